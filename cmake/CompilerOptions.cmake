@@ -1,0 +1,20 @@
+# Flags every target of the project gets, through quenzel_options.
+#
+# Every design and filtering operation is single precision and rounded by
+# itself: -ffp-contract=off stops GCC from fusing a*b+c into an FMA (its
+# default whenever FMA is enabled). Never -ffast-math; no FTZ/DAZ.
+add_library(quenzel_options INTERFACE)
+target_compile_options(quenzel_options INTERFACE
+  -ffp-contract=off
+  -fno-fast-math
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wdouble-promotion
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Wold-style-cast>)
+
+if(QUENZEL_SANITIZE)
+  set(QUENZEL_SANITIZER_FLAGS
+    -fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_compile_options(quenzel_options INTERFACE ${QUENZEL_SANITIZER_FLAGS})
+  target_link_options(quenzel_options INTERFACE ${QUENZEL_SANITIZER_FLAGS})
+endif()

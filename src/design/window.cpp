@@ -1,0 +1,94 @@
+#include "design/window.h"
+
+#include <cmath>
+
+#include "quenzel.h"
+
+namespace quenzel {
+
+float TapCountEstimate(float Fs, float dF, int32_t WindowType) {
+    const float r = dF / Fs;
+    const float q = TapFactor[WindowType] / r;
+    return q + 0.5f;
+}
+
+int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType) {
+    const int32_t N = static_cast<int32_t>(TapCountEstimate(Fs, dF, WindowType));
+    return N % 2 == 0 ? N + 1 : N;
+}
+
+float BesselI0(float x) {
+    float sum = 1.0f;
+    float term = 1.0f;
+    const float h = x * 0.5f;
+    int32_t k = 1;
+    // The first term after the leading 1 is added before the first test; a
+    // NaN ends the loop because the comparison is false.
+    do {
+        float t = h / static_cast<float>(k);
+        t = t * t;
+        term = term * t;
+        k = k + 1;
+        sum = sum + term;
+    } while (term >= sum * 1e-21f);
+    return sum;
+}
+
+namespace {
+
+float CosineWindowValue(int32_t WindowType, int32_t i, float d) {
+    const float fi = static_cast<float>(i);
+    const float a = (fi * 6.2831855f) / d;
+    switch (WindowType) {
+    case Hann:
+        return 0.5f - (std::cos(a) * 0.5f);
+    case Blackman: {
+        // 12.566371 is exactly 2 × 6.2831855, so b is exactly 2a.
+        const float b = (fi * 12.566371f) / d;
+        return (0.42f - (std::cos(a) * 0.5f)) + (std::cos(b) * 0.08f);
+    }
+    default:
+        return 0.54f - (std::cos(a) * 0.46f);
+    }
+}
+
+void FillKaiser(std::vector<float>& w, float beta) {
+    const int32_t N = static_cast<int32_t>(w.size());
+    const float c = 1.0f / BesselI0(beta);
+    const float M = static_cast<float>(N - 1) / 2.0f;
+    for (int32_t i = 0; i < N; ++i) {
+        // r for tap i and tap N-1-i are exact negatives: exactly symmetric.
+        const float r = (static_cast<float>(i) - M) / M;
+        const float u = 1.0f - (r * r);
+        const float s = std::sqrt(u);
+        w[static_cast<std::size_t>(i)] = BesselI0(s * beta) * c;
+    }
+}
+
+}  // namespace
+
+std::vector<float> MakeWindow(int32_t WindowType, int32_t N, float beta) {
+    std::vector<float> w(static_cast<std::size_t>(N));
+    if (N == 1) {
+        // The formulas divide by N-1; the centre of every window is 1.
+        w[0] = 1.0f;
+        return w;
+    }
+    switch (WindowType) {
+    case Rectangular:
+        for (float& v : w) v = 1.0f;
+        break;
+    case Kaiser:
+        FillKaiser(w, beta);
+        break;
+    default: {
+        const float d = static_cast<float>(N - 1);
+        for (int32_t i = 0; i < N; ++i)
+            w[static_cast<std::size_t>(i)] = CosineWindowValue(WindowType, i, d);
+        break;
+    }
+    }
+    return w;
+}
+
+}  // namespace quenzel

@@ -1,0 +1,28 @@
+// Window functions and the tap-count estimate.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quenzel {
+
+// Transition width of each window in units of Fs / N, indexed by WindowType.
+inline constexpr float TapFactor[5] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+
+// TapFactor / (dF / Fs) + 0.5 in single precision: the value ComputeTapCount
+// truncates. Callers that cannot trust their inputs range-check it first.
+float TapCountEstimate(float Fs, float dF, int32_t WindowType);
+
+// The estimate truncated toward zero, raised by one when even. Needs a
+// WindowType of 0 … 4 and an estimate that fits an int32.
+int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
+
+// I0(x), the zeroth-order modified Bessel function of the first kind, summed
+// as a power series until a term drops below 1e-21 of the sum.
+float BesselI0(float x);
+
+// N window values, each from its own index. Unknown WindowType values give
+// Hamming. A one-tap window is its centre value, 1.
+std::vector<float> MakeWindow(int32_t WindowType, int32_t N, float beta);
+
+}  // namespace quenzel

@@ -1,0 +1,21 @@
+#include "filter/convolve.h"
+
+namespace quenzel {
+
+void ConvolveReference(const float* h, int32_t N, int32_t C,
+                       const float* history, const float* x, std::size_t S,
+                       float* y) {
+    const std::ptrdiff_t span = std::ptrdiff_t(N) * C;
+    for (std::size_t j = 0; j < S; ++j) {
+        float sum = 0.0f;
+        for (int32_t k = 0; k < N; ++k) {
+            const std::ptrdiff_t m = std::ptrdiff_t(j) - std::ptrdiff_t(k) * C;
+            const float v = m >= 0 ? x[m] : history[span + m];
+            const float product = h[k] * v;
+            sum = sum + product;
+        }
+        y[j] = sum;
+    }
+}
+
+}  // namespace quenzel

@@ -1,0 +1,9 @@
+#include "filter/convolve.h"
+
+namespace quenzel {
+
+ConvolveKernel SelectedConvolveKernel() {
+    return ConvolveReference;
+}
+
+}  // namespace quenzel
