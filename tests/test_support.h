@@ -1,0 +1,88 @@
+// Shared helpers for the unit tests.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "filter/convolve.h"
+#include "quenzel.h"
+#include "state/filter_state.h"
+
+namespace quenzel::testing {
+
+inline uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+inline float FromBits(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+inline FilterParameters Parameters(int32_t channels, int32_t type, int32_t window, float fs,
+                                   float fc1, float fc2, float gain, float dF) {
+    FilterParameters p{};
+    p.Channels = channels;
+    p.FilterType = type;
+    p.WindowType = window;
+    p.Fs = fs;
+    p.Fc1 = fc1;
+    p.Fc2 = fc2;
+    p.Gain = gain;
+    p.dF = dF;
+    return p;
+}
+
+// Bytes of `a` and `b` are identical (so NaN payloads and signed zeros count).
+inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+// The whole stream filtered in one reference pass, starting from silence.
+inline std::vector<float> FilterInOnePass(const std::vector<float>& h, int32_t C,
+                                          const std::vector<float>& stream) {
+    const std::vector<float> silence(h.size() * static_cast<std::size_t>(C), 0.0f);
+    std::vector<float> y(stream.size());
+    ConvolveReference(h.data(), static_cast<int32_t>(h.size()), C, silence.data(),
+                      stream.data(), stream.size(), y.data());
+    return y;
+}
+
+// Samples of all kinds the arithmetic must get right: ordinary values,
+// signed zeros, subnormals, huge values; `special` adds infinities and NaN.
+inline std::vector<float> MixedSignal(std::size_t n, uint32_t seed, bool special = false) {
+    std::mt19937 rng(seed);  // its results are 32-bit
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& s : v) {
+        switch (rng() % 16) {
+        case 0: s = 0.0f; break;
+        case 1: s = -0.0f; break;
+        case 2: s = FromBits(1u + static_cast<uint32_t>(rng() % 0x7FFFFFu)) * (rng() % 2 ? 1.0f : -1.0f); break;
+        case 3: s = uniform(rng) * 1e30f; break;
+        case 4:
+            if (special) {
+                const float specials[] = {INFINITY, -INFINITY, NAN, FromBits(0xFFC12345u)};
+                s = specials[rng() % 4];
+                break;
+            }
+            [[fallthrough]];
+        default: s = uniform(rng); break;
+        }
+    }
+    return v;
+}
+
+// Puts the library into its load-time state again.
+inline void ReloadLibrary() {
+    InitialiseFilterState();
+}
+
+}  // namespace quenzel::testing
