@@ -1,0 +1,14 @@
+// The Windows loader's entry point. The C runtime has already constructed
+// the module's statics when it calls us, and destroys them (releasing the
+// coefficients) only after we have returned for DLL_PROCESS_DETACH.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "state/filter_state.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    // Detach and the thread notifications leave the state alone; the
+    // reserved pointer means nothing to us and is never read.
+    if (reason == DLL_PROCESS_ATTACH) quenzel::InitialiseFilterState();
+    return TRUE;
+}
