@@ -39,10 +39,16 @@ inline FilterParameters Parameters(int32_t channels, int32_t type, int32_t windo
     return p;
 }
 
-// Bytes of `a` and `b` are identical (so NaN payloads and signed zeros count).
+// Bytes of `a` and `b` are identical (so signed zeros count), except that
+// any NaN matches any NaN: which operand's payload an x86 add passes on
+// depends on the operand order the compiler picked, which C++ leaves open.
 inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+        if (Bits(a[i]) != Bits(b[i])) return false;
+    }
+    return true;
 }
 
 // The whole stream filtered in one reference pass, starting from silence.
