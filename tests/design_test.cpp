@@ -12,6 +12,10 @@
 namespace quenzel {
 namespace {
 
+double Widen(float v) {
+    return static_cast<double>(v);
+}
+
 struct TapCountCase {
     float Fs, dF;
     int32_t expected[5];  // Hamming, Hann, Blackman, Rectangular, Kaiser
@@ -48,7 +52,7 @@ double BesselI0InDouble(double x) {
 TEST(BesselI0, MatchesTheSeries) {
     EXPECT_EQ(BesselI0(0.0f), 1.0f);
     for (const float x : {0.5f, 1.0f, 3.0f, 6.76f, 20.0f, 80.0f})
-        EXPECT_NEAR(double{BesselI0(x)} / BesselI0InDouble(double{x}), 1.0, 2e-6) << x;
+        EXPECT_NEAR(Widen(BesselI0(x)) / BesselI0InDouble(Widen(x)), 1.0, 2e-6) << x;
     EXPECT_NEAR(BesselI0(6.76f), 135.0f, 1.0f);
     EXPECT_TRUE(std::isnan(BesselI0(NAN)));
 }
@@ -72,7 +76,7 @@ TEST(MakeWindow, FiveTapValues) {
     for (const FiveTapCase& c : cases) {
         const std::vector<float> w = MakeWindow(c.window, 5, KaiserBeta);
         ASSERT_EQ(w.size(), 5u);
-        for (int i = 0; i < 5; ++i)
+        for (std::size_t i = 0; i < 5; ++i)
             EXPECT_NEAR(w[i], c.expected[i], 1e-6f) << "window " << c.window << " tap " << i;
         // cos(0) is exactly 1, so the first tap is exact.
         EXPECT_EQ(w[0], c.expected[0]) << "window " << c.window;
@@ -121,14 +125,14 @@ std::vector<float> Design(const FilterParameters& p) {
 double Magnitude(const std::vector<float>& h, double f, double Fs) {
     std::complex<double> sum = 0.0;
     for (std::size_t k = 0; k < h.size(); ++k)
-        sum += double{h[k]} * std::polar(1.0, -2.0 * M_PI * f * double(k) / Fs);
+        sum += Widen(h[k]) * std::polar(1.0, -2.0 * M_PI * f * double(k) / Fs);
     return std::abs(sum);
 }
 
 double ReferenceFrequency(const FilterParameters& p) {
     switch (p.FilterType) {
-    case Highpass: return double{p.Fs} / 2.0;
-    case Bandpass: return (double{p.Fc1} + double{p.Fc2}) / 2.0;
+    case Highpass: return Widen(p.Fs) / 2.0;
+    case Bandpass: return (Widen(p.Fc1) + Widen(p.Fc2)) / 2.0;
     default: return 0.0;
     }
 }
@@ -149,7 +153,7 @@ TEST_P(EveryTypeAndWindow, OddLengthSymmetricAndScaledToGain) {
     const std::size_t M = h.size() / 2;
     for (std::size_t k = 1; k <= M; ++k)
         ASSERT_NEAR(h[M - k], h[M + k], 1e-6f) << "k " << k;
-    EXPECT_NEAR(Magnitude(h, ReferenceFrequency(p), p.Fs), 0.7, 1e-5);
+    EXPECT_NEAR(Magnitude(h, ReferenceFrequency(p), Widen(p.Fs)), 0.7, 1e-5);
 }
 
 TEST_P(EveryTypeAndWindow, GainScalesEveryTapExactly) {
@@ -165,7 +169,7 @@ TEST_P(EveryTypeAndWindow, PassesAndStopsTheRightBands) {
     const FilterParameters p = Set();
     const std::vector<float> h = Design(p);
     const double stopLimit[] = {0.01, 0.02, 0.002, 0.12, 0.002};  // per WindowType
-    const double Fs = p.Fs, lo = p.Fc1, hi = p.Fc2, margin = p.dF;
+    const double Fs = Widen(p.Fs), lo = Widen(p.Fc1), hi = Widen(p.Fc2), margin = Widen(p.dF);
     std::vector<double> passes, stops;
     switch (p.FilterType) {
     case Lowpass: passes = {0.0, lo - margin}; stops = {lo + margin, Fs / 2}; break;
