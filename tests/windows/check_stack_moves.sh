@@ -1,0 +1,45 @@
+#!/bin/sh
+# Win64 keeps the stack 16-byte aligned only. An aligned 32- or 64-byte move
+# (vmovaps, vmovapd, vmovdqa*) on a ymm/zmm register addressed off rsp or rbp
+# faults on real Windows at one of the two stack phases. The build turns
+# every aligned vector move into its unaligned twin
+# (-Wa,-muse-unaligned-vector-move); this check fails if any slipped through.
+#   check_stack_moves.sh OBJDUMP DLL [AS]
+# With AS, first proves on a known-bad snippet that the scan catches one and
+# that the assembler option removes it.
+set -eu
+objdump=$1
+dll=$2
+as=${3:-}
+
+scan() {
+  # AT&T syntax: either operand order; base register rsp or rbp.
+  "$objdump" -d --no-show-raw-insn "$1" |
+    grep -E 'vmov(aps|apd|dqa|dqa32|dqa64)[[:space:]]' |
+    grep -E '%[yz]mm[0-9]' |
+    grep -E '\(%r[sb]p[,)]' || true
+}
+
+if [ -n "$as" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  printf '\t.text\n\tvmovaps %%ymm1, 32(%%rsp)\n\tvmovdqa -64(%%rbp), %%ymm2\n\tvmovapd %%ymm3, (%%rsp,%%rax,1)\n' >"$work/bad.s"
+  "$as" -o "$work/plain.o" "$work/bad.s"
+  "$as" -muse-unaligned-vector-move -o "$work/fixed.o" "$work/bad.s"
+  caught=$(scan "$work/plain.o" | wc -l)
+  left=$(scan "$work/fixed.o" | wc -l)
+  if [ "$caught" -ne 3 ] || [ "$left" -ne 0 ]; then
+    echo "FAIL: self-test: scan caught $caught of 3 bad moves, $left left after -muse-unaligned-vector-move"
+    exit 1
+  fi
+  echo "self-test: 3 of 3 planted moves caught, none left with -muse-unaligned-vector-move"
+fi
+
+ymm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%ymm' || true)
+bad=$(scan "$dll")
+if [ -n "$bad" ]; then
+  echo "FAIL: aligned 32-byte moves off the stack in $dll:"
+  echo "$bad"
+  exit 1
+fi
+echo "no aligned ymm/zmm moves off rsp/rbp ($ymm instructions on ymm registers scanned)"

@@ -1,0 +1,326 @@
+// A host's view of Quenzel.dll: load it by name, find the four entry points
+// by name and by ordinal, and check the filter through them alone. Every
+// call goes through CallWithStackPhase, alternating between the two stack
+// phases a Win64 caller can present.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "check.h"
+#include "quenzel.h"
+#include "stack_phase.h"
+
+namespace {
+
+struct Exports {
+    const void* apply = nullptr;
+    const void* get = nullptr;
+    const void* send = nullptr;
+    const void* set = nullptr;
+};
+
+Exports dll;
+
+// The stack phase for the next call: alternates, so consecutive blocks of a
+// stream, and consecutive designs, see both.
+std::uintptr_t nextPhase = 0;
+std::uintptr_t Phase() {
+    const std::uintptr_t p = nextPhase;
+    nextPhase ^= 16;
+    return p;
+}
+
+std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+void Apply(float* samples, std::uint32_t bytes, std::uintptr_t phase) {
+    CallWithStackPhase(dll.apply, Arg(samples), bytes, phase);
+}
+void Apply(float* samples, std::uint32_t bytes) { Apply(samples, bytes, Phase()); }
+
+void Set(const FilterParameters& p, std::uintptr_t phase) {
+    CallWithStackPhase(dll.set, Arg(&p), 0, phase);
+}
+void Set(const FilterParameters& p) { Set(p, Phase()); }
+
+FilterParameters Get(std::uintptr_t phase) {
+    FilterParameters p;
+    std::memset(&p, 0xA5, sizeof p);
+    CallWithStackPhase(dll.get, Arg(&p), 0, phase);
+    return p;
+}
+
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+bool SameBits(const FilterParameters& a, const FilterParameters& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+FilterParameters Params(std::int32_t channels, std::int32_t type, std::int32_t window, float fs,
+                        float fc1, float fc2, float gain, float dF) {
+    return FilterParameters{channels, type, window, fs, fc1, fc2, gain, dF};
+}
+
+const FilterParameters Defaults = Params(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+
+// The coefficients the current kernel applies to channel 0, read from the
+// response to a unit impulse after a fresh set (history all zero): output
+// frame k of channel 0 is h[k]. Trailing zero taps (a Hann window's ends)
+// are dropped: they add nothing to any sum.
+std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames) {
+    Set(p);
+    const std::size_t C = static_cast<std::size_t>(p.Channels);
+    std::vector<float> block(maxFrames * C, 0.0f);
+    block[0] = 1.0f;
+    Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
+    std::vector<float> h(maxFrames);
+    for (std::size_t k = 0; k < maxFrames; ++k) h[k] = block[k * C];
+    while (!h.empty() && h.back() == 0.0f) h.pop_back();
+    return h;
+}
+
+// The plain loop every output must equal: one float accumulator from +0,
+// taps in order, each product and sum rounded to float; samples before the
+// stream are zero.
+std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size_t C,
+                                   const std::vector<float>& x) {
+    std::vector<float> y(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        float acc = 0.0f;
+        for (std::size_t k = 0; k < h.size(); ++k) {
+            const std::size_t back = k * C;
+            const float sample = back <= j ? x[j - back] : 0.0f;
+            const float product = h[k] * sample;
+            acc = acc + product;
+        }
+        y[j] = acc;
+    }
+    return y;
+}
+
+// Deterministic test signal in [-1, 1).
+std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
+    std::vector<float> x(n);
+    std::uint32_t s = seed;
+    for (float& v : x) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<std::int32_t>(s)) * 0x1p-31f;
+    }
+    return x;
+}
+
+void CheckExportTable(HMODULE module) {
+    check::Section("the four exports, by name and by ordinal");
+    static const char* const names[] = {"fnApplyFilterCallback", "fnFiltersGetParameters",
+                                        "fnFiltersSendCommand", "fnFiltersSetParameters"};
+    const void* found[4] = {};
+    for (WORD ordinal = 1; ordinal <= 4; ++ordinal) {
+        const char* name = names[ordinal - 1];
+        const FARPROC byName = GetProcAddress(module, name);
+        const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+        CHECK_MSG(byName != nullptr, "%s not found by name", name);
+        CHECK_MSG(byName == byOrdinal, "%s: by name %p, ordinal %u gives %p", name,
+                  reinterpret_cast<void*>(byName), ordinal, reinterpret_cast<void*>(byOrdinal));
+        found[ordinal - 1] = reinterpret_cast<const void*>(byName);
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) CHECK(found[i] != found[j]);
+    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(5)) == nullptr);
+    CHECK(GetProcAddress(module, "DllMain") == nullptr);
+    dll.apply = found[0];
+    dll.get = found[1];
+    dll.send = found[2];
+    dll.set = found[3];
+}
+
+void CheckStackPhases() {
+    check::Section("the call helper sets both stack phases");
+    for (const std::uintptr_t phase : StackPhases) {
+        const std::uintptr_t rsp =
+            CallWithStackPhase(reinterpret_cast<const void*>(&StackAtCall), 0, 0, phase);
+        CHECK_MSG(rsp % 32 == phase, "asked for %u, got rsp %% 32 = %u",
+                  static_cast<unsigned>(phase), static_cast<unsigned>(rsp % 32));
+    }
+}
+
+void CheckLoadDefaultsAndSendCommand() {
+    check::Section("load-time defaults and fnFiltersSendCommand");
+    for (const std::uintptr_t phase : StackPhases) {
+        const FilterParameters p = Get(phase);
+        CHECK_MSG(SameBits(p, Defaults), "phase %u: Channels %d FilterType %d WindowType %d "
+                  "Fs %g Fc1 %g Fc2 %g Gain %g dF %g", static_cast<unsigned>(phase), p.Channels,
+                  p.FilterType, p.WindowType, static_cast<double>(p.Fs), static_cast<double>(p.Fc1),
+                  static_cast<double>(p.Fc2), static_cast<double>(p.Gain), static_cast<double>(p.dF));
+    }
+    // Whatever lands in the argument registers is ignored.
+    const std::uintptr_t junk[][2] = {{0, 0}, {0xDEADBEEF, 0xFFFFFFFFFFFFFFFFu}, {1, 2}};
+    for (const std::uintptr_t phase : StackPhases)
+        for (const auto& args : junk) {
+            const std::uintptr_t result = CallWithStackPhase(dll.send, args[0], args[1], phase);
+            CHECK_MSG(static_cast<std::uint32_t>(result) == 0, "returned %u",
+                      static_cast<unsigned>(result));
+        }
+    CHECK(SameBits(Get(0), Defaults));
+}
+
+// Runs first, before any set: the kernel DllMain installed.
+std::vector<float> CheckDefaultKernel() {
+    check::Section("default kernel: 45 taps summing to 1");
+    std::vector<float> block(128, 0.0f);
+    block[0] = 1.0f;
+    Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), 16);
+    std::size_t taps = block.size();
+    while (taps > 0 && block[taps - 1] == 0.0f) --taps;
+    CHECK_MSG(taps == 45, "the impulse response has %u taps", static_cast<unsigned>(taps));
+    std::vector<float> h(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(taps));
+    double sum = 0.0;
+    for (const float v : h) sum += static_cast<double>(v);
+    CHECK_MSG(std::fabs(sum - 1.0) < 1e-5, "taps sum to %.9g", sum);
+    for (std::size_t i = 0; i < h.size(); ++i)
+        CHECK_MSG(std::fabs(h[i] - h[h.size() - 1 - i]) <= 1e-7f, "h[%u] = %a, its mirror %a",
+                  static_cast<unsigned>(i), static_cast<double>(h[i]),
+                  static_cast<double>(h[h.size() - 1 - i]));
+
+    // The default set given back rebuilds the same kernel, value for value,
+    // at either phase.
+    for (const std::uintptr_t phase : StackPhases) {
+        Set(Defaults, phase);
+        std::vector<float> again(128, 0.0f);
+        again[0] = 1.0f;
+        Apply(again.data(), static_cast<std::uint32_t>(again.size() * sizeof(float)), phase);
+        CHECK_MSG(std::memcmp(again.data(), block.data(), again.size() * sizeof(float)) == 0,
+                  "phase %u: the rebuilt kernel differs", static_cast<unsigned>(phase));
+    }
+    return h;
+}
+
+struct StreamCase {
+    const char* name;
+    FilterParameters p;
+    std::size_t maxTaps;
+    std::vector<std::size_t> blockSamples;  // cut the stream into these
+};
+
+void CheckStreaming() {
+    check::Section("streaming is bit-identical to the reference loop");
+    const StreamCase cases[] = {
+        // One block beyond the scratch buffer: it is filtered in pieces.
+        {"mono default lowpass", Defaults, 64, {1, 44, 45, 46, 1000, 70001, 7}},
+        {"stereo Hamming bandpass", Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f),
+         256, {2, 170, 2, 4096, 502, 64}},
+        {"3 channels Kaiser highpass", Params(3, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 0.5f, 1500.0f),
+         512, {3, 297, 1500, 9, 3000, 6}},
+        {"stereo Blackman bandstop", Params(2, Bandstop, Blackman, 96000.0f, 1000.0f, 9000.0f, 1.0f, 2500.0f),
+         512, {10, 2, 600, 4000, 2}},
+        {"mono Hann lowpass", Params(1, Lowpass, Hann, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f),
+         256, {13, 97, 1, 2048}},
+    };
+    for (const StreamCase& c : cases) {
+        const std::size_t C = static_cast<std::size_t>(c.p.Channels);
+        const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
+        if (!CHECK_MSG(h.size() >= 5 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
+                       static_cast<unsigned>(h.size())))
+            continue;
+        std::size_t total = 0;
+        for (const std::size_t s : c.blockSamples) total += s;
+        const std::vector<float> x = Signal(total, static_cast<std::uint32_t>(total));
+        const std::vector<float> expected = ReferenceFilter(h, C, x);
+
+        Set(c.p);  // clears the history the impulse left
+        std::vector<float> y = x;
+        std::size_t at = 0;
+        for (const std::size_t s : c.blockSamples) {
+            Apply(y.data() + at, static_cast<std::uint32_t>(s * sizeof(float)));
+            at += s;
+        }
+        std::size_t mismatches = 0, first = 0;
+        for (std::size_t j = 0; j < y.size(); ++j)
+            if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
+        CHECK_MSG(mismatches == 0, "%s (%u taps): %u of %u samples differ, first at %u: %a, expected %a",
+                  c.name, static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
+                  static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
+                  static_cast<double>(y[first]), static_cast<double>(expected[first]));
+    }
+
+    // Bytes past the last whole sample are the host's, not ours.
+    Set(Defaults);
+    std::vector<float> block = Signal(33, 3);
+    const std::vector<float> before = block;
+    Apply(block.data(), 32 * sizeof(float) + 3);
+    CHECK(Bits(block[32]) == Bits(before[32]));
+    CHECK(std::memcmp(block.data(), before.data(), 32 * sizeof(float)) != 0);
+}
+
+void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
+    check::Section("bypass on a rejected set, recovery on the next valid one");
+    const FilterParameters band = Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f);
+    Set(band);
+    std::vector<float> warmup = Signal(2000, 11);
+    Apply(warmup.data(), static_cast<std::uint32_t>(warmup.size() * sizeof(float)));
+
+    const FilterParameters rejected[] = {
+        Params(2, Bandpass, Hamming, 48000.0f, 0.0f, 4000.0f, 2.0f, 900.0f),     // Fc1 = 0
+        Params(1, Bandpass, Hamming, 48000.0f, 5000.0f, 4000.0f, 1.0f, 900.0f),  // Fc1 > Fc2
+        Params(1, Lowpass, Hamming, 48000.0f, 1000.0f, 0.0f, 1.0f, 19.5f),       // dF < 20
+        Params(1, 4, Hamming, 48000.0f, 1000.0f, 2000.0f, 1.0f, 900.0f),         // FilterType 4
+        Params(1, Lowpass, 5, 48000.0f, 1000.0f, 0.0f, 1.0f, 900.0f),            // WindowType 5
+        Params(0, Lowpass, Hamming, 48000.0f, 1000.0f, 0.0f, 1.0f, 900.0f),      // Channels 0
+        Params(1, Lowpass, Hamming, 48000.0f, 1000.0f, 0.0f, 0.0f, 900.0f),      // Gain 0
+    };
+    for (const FilterParameters& r : rejected) {
+        Set(r);
+        for (const std::uintptr_t phase : StackPhases) {
+            CHECK(SameBits(Get(phase), r));
+            std::vector<float> block = Signal(999, 5);
+            const std::vector<float> input = block;
+            Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), phase);
+            CHECK_MSG(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0,
+                      "a block changed in bypass (Channels %d, FilterType %d, Fc1 %g)", r.Channels,
+                      r.FilterType, static_cast<double>(r.Fc1));
+        }
+    }
+
+    // The next valid set filters again, from a cleared history.
+    const std::vector<float> h = RevealKernel(Defaults, 64);
+    CHECK_MSG(h.size() == defaultKernel.size() &&
+                  std::memcmp(h.data(), defaultKernel.data(), h.size() * sizeof(float)) == 0,
+              "after recovery the default kernel reads back with %u taps",
+              static_cast<unsigned>(h.size()));
+    const std::vector<float> hb = RevealKernel(band, 256);
+    Set(band);
+    std::vector<float> y = Signal(1200, 9);
+    const std::vector<float> expected = ReferenceFilter(hb, 2, y);
+    Apply(y.data(), static_cast<std::uint32_t>(y.size() * sizeof(float)));
+    CHECK(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
+}
+
+}  // namespace
+
+int main() {
+    // By name, the way a host finds it: the loader's search, not a path.
+    const HMODULE module = LoadLibraryA("Quenzel.dll");
+    check::Section("LoadLibrary(\"Quenzel.dll\")");
+    if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, MAX_PATH);
+    std::printf("loaded %s\n", path);
+
+    CheckExportTable(module);
+    if (dll.apply == nullptr || dll.get == nullptr || dll.send == nullptr || dll.set == nullptr)
+        return check::Finish();
+    CheckStackPhases();
+    CheckLoadDefaultsAndSendCommand();
+    const std::vector<float> defaultKernel = CheckDefaultKernel();
+    CheckStreaming();
+    CheckBypassAndRecovery(defaultKernel);
+
+    CHECK(FreeLibrary(module) != 0);
+    return check::Finish();
+}

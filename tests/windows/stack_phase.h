@@ -1,0 +1,20 @@
+// Calls at a chosen stack phase. Win64 promises 16-byte alignment at a call,
+// so rsp modulo 32 is 0 or 16 there; code that spills 32-byte vectors with
+// aligned moves faults at one of the two phases only. Calling every export
+// at both makes such a fault show wherever the test runs.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Calls fn(a, b) with rsp ≡ phase (mod 32) at the call instruction and
+// returns its rax. phase is 0 or 16.
+std::uintptr_t CallWithStackPhase(const void* fn, std::uintptr_t a, std::uintptr_t b,
+                                  std::uintptr_t phase);
+
+// Returns rsp as it was at the call instruction that called it.
+std::uintptr_t StackAtCall();
+}
+
+inline constexpr std::uintptr_t StackPhases[] = {0, 16};
