@@ -20,7 +20,27 @@ void ConvolveReference(const float* h, int32_t N, int32_t C,
                        const float* history, const float* x, std::size_t S,
                        float* y);
 
-// The kernel fnApplyFilterCallback uses, chosen once per process.
+// The kernel fnApplyFilterCallback uses: the widest one the CPU supports,
+// chosen once per process, unless a path has been forced (below).
 ConvolveKernel SelectedConvolveKernel();
+
+// The vector kernels. Each may only run where its instruction set is
+// present; ConvolveKernelFor checks that.
+void ConvolveSse2(const float* h, int32_t N, int32_t C, const float* history,
+                  const float* x, std::size_t S, float* y);
+void ConvolveAvx2(const float* h, int32_t N, int32_t C, const float* history,
+                  const float* x, std::size_t S, float* y);
+
+enum class ConvolvePath { Reference, Sse2, Avx2 };
+
+// The kernel of one path, or nullptr where this CPU or build cannot run it.
+ConvolveKernel ConvolveKernelFor(ConvolvePath path);
+
+// For tests and benchmarks: makes SelectedConvolveKernel return the given
+// path's kernel until ResetConvolvePath. Returns false, and changes nothing,
+// where the path cannot run. Not for use while blocks are being filtered on
+// another thread.
+bool ForceConvolvePath(ConvolvePath path);
+void ResetConvolvePath();
 
 }  // namespace quenzel

@@ -1,0 +1,248 @@
+// Block convolution speed: the scalar reference, each vector kernel,
+// fnApplyFilterCallback itself and, when installed, two peers filtering the
+// same mono signal, all in one process so that every ratio comes from one run.
+//
+// Counter taps/s: tap-outputs per second, N × S per call.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "filter/convolve.h"
+#include "quenzel.h"
+#include "state/filter_state.h"
+
+#if QUENZEL_BENCH_LIQUID
+#  include <complex>
+#  include <liquid/liquid.h>
+#endif
+#if QUENZEL_BENCH_VOLK
+#  include <volk/volk.h>
+#endif
+
+namespace {
+
+using quenzel::ConvolveKernel;
+using quenzel::ConvolvePath;
+
+const int32_t TapCounts[] = {5, 45, 221, 2205, 22051};
+const int32_t ChannelCounts[] = {1, 2, 6};
+const std::size_t BlockSizes[] = {128, 1024, 16384, 65536};
+
+// This VM exposes no cycle counter. A chain of dependent integer adds runs
+// at one add per cycle on every current x86 core, so adds per nanosecond is
+// the clock in GHz (the clock under this load; turbo may differ under AVX).
+double CalibrateGigahertz() {
+    constexpr int blocks = 20000;  // of 1000 adds each
+    double best = 0.0;
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        uint64_t v = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < blocks; ++i) {
+            __asm__ volatile(".rept 1000\n\taddq $1, %0\n\t.endr" : "+r"(v));
+        }
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(v);
+        const double ns = std::chrono::duration<double, std::nano>(end - start).count();
+        best = std::max(best, 1000.0 * blocks / ns);
+    }
+    return best;
+}
+
+// Taps that keep an in-place filtered block in a steady state: h[0] = 1 and
+// small random taps after it, so repeated passes neither grow nor decay
+// towards subnormals. The arithmetic costs the same as for any other taps.
+std::vector<float> SteadyTaps(int32_t N, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> h(static_cast<std::size_t>(N));
+    const float scale = 1e-3f / static_cast<float>(N);
+    for (float& v : h) v = uniform(rng) * scale;
+    h[0] = 1.0f;
+    return h;
+}
+
+std::vector<float> Signal(std::size_t n, uint32_t seed, float scale = 1.0f) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& s : v) s = uniform(rng) * scale;
+    return v;
+}
+
+struct AlignedFree {
+    void operator()(float* p) const { std::free(p); }
+};
+using AlignedBuffer = std::unique_ptr<float[], AlignedFree>;
+
+AlignedBuffer Aligned(std::size_t n) {
+    const std::size_t bytes = (n * sizeof(float) + 63) / 64 * 64 + 64;
+    return AlignedBuffer(static_cast<float*>(std::aligned_alloc(64, bytes)));
+}
+
+void SetTapRate(benchmark::State& state, int32_t N, std::size_t S) {
+    state.counters["taps/s"] = benchmark::Counter(static_cast<double>(N) * static_cast<double>(S),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void RunKernel(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_t C, std::size_t S,
+               float inputScale) {
+    const std::vector<float> h = SteadyTaps(N, 1);
+    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
+    const std::vector<float> history = Signal(span, 2, inputScale);
+    const std::vector<float> x = Signal(S, 3, inputScale);
+    AlignedBuffer y = Aligned(S);
+    for (auto _ : state) {
+        kernel(h.data(), N, C, history.data(), x.data(), S, y.get());
+        benchmark::ClobberMemory();
+    }
+    SetTapRate(state, N, S);
+}
+
+// The whole per-block path: FP guard, kernel, history refill, copy back.
+void RunApply(benchmark::State& state, int32_t N, int32_t C, std::size_t S) {
+    quenzel::InitialiseFilterState();
+    quenzel::ResetConvolvePath();
+    quenzel::FilterState& filter = quenzel::filterState;
+    filter.coefficients = SteadyTaps(N, 1);
+    filter.tapCount = N;
+    filter.parameters.Channels = C;
+    filter.bypass = 0;
+    const std::vector<float> history =
+        Signal(static_cast<std::size_t>(N) * static_cast<std::size_t>(C), 2);
+    std::copy(history.begin(), history.end(), filter.history);
+    std::vector<float> block = Signal(S, 3);
+    const uint32_t bytes = static_cast<uint32_t>(S * sizeof(float));
+    for (auto _ : state) {
+        fnApplyFilterCallback(block.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    SetTapRate(state, N, S);
+    quenzel::InitialiseFilterState();
+}
+
+#if QUENZEL_BENCH_LIQUID
+void RunLiquid(benchmark::State& state, int32_t N, std::size_t S) {
+    std::vector<float> h = SteadyTaps(N, 1);
+    firfilt_rrrf q = firfilt_rrrf_create(h.data(), static_cast<unsigned>(N));
+    std::vector<float> x = Signal(S, 3);
+    std::vector<float> y(S);
+    for (auto _ : state) {
+        firfilt_rrrf_execute_block(q, x.data(), static_cast<unsigned>(S), y.data());
+        benchmark::ClobberMemory();
+    }
+    firfilt_rrrf_destroy(q);
+    SetTapRate(state, N, S);
+}
+#endif
+
+#if QUENZEL_BENCH_VOLK
+// The usual dot-product FIR: the taps reversed, the history and the block
+// joined in one buffer, one dot product per output.
+void RunVolk(benchmark::State& state, int32_t N, std::size_t S) {
+    const std::vector<float> h = SteadyTaps(N, 1);
+    const std::size_t alignment = volk_get_alignment();
+    const std::size_t n = static_cast<std::size_t>(N);
+    float* reversed = static_cast<float*>(volk_malloc(n * sizeof(float), alignment));
+    std::reverse_copy(h.begin(), h.end(), reversed);
+    float* window = static_cast<float*>(volk_malloc((n - 1 + S) * sizeof(float), alignment));
+    const std::vector<float> history = Signal(n - 1, 2);
+    std::copy(history.begin(), history.end(), window);
+    const std::vector<float> x = Signal(S, 3);
+    std::vector<float> y(S);
+    for (auto _ : state) {
+        std::memcpy(window + n - 1, x.data(), S * sizeof(float));
+        for (std::size_t j = 0; j < S; ++j) {
+            volk_32f_x2_dot_prod_32f(&y[j], window + j, reversed, static_cast<unsigned>(N));
+        }
+        benchmark::ClobberMemory();
+    }
+    volk_free(window);
+    volk_free(reversed);
+    SetTapRate(state, N, S);
+}
+#endif
+
+std::string Name(const char* what, int32_t N, int32_t C, std::size_t S) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s/N:%d/C:%d/S:%zu", what, N, C, S);
+    return text;
+}
+
+void RegisterAll() {
+    struct Path {
+        const char* name;
+        ConvolvePath path;
+    };
+    const Path paths[] = {{"reference", ConvolvePath::Reference},
+                          {"sse2", ConvolvePath::Sse2},
+                          {"avx2", ConvolvePath::Avx2}};
+    for (int32_t N : TapCounts) {
+        for (int32_t C : ChannelCounts) {
+            for (std::size_t S : BlockSizes) {
+                for (const Path& p : paths) {
+                    const ConvolveKernel kernel = quenzel::ConvolveKernelFor(p.path);
+                    if (kernel == nullptr) continue;
+                    benchmark::RegisterBenchmark(Name(p.name, N, C, S).c_str(),
+                                                 [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S, 1.0f); });
+                }
+                if (static_cast<int64_t>(N) * C <= quenzel::HistoryCapacity) {
+                    benchmark::RegisterBenchmark(Name("apply", N, C, S).c_str(),
+                                                 [=](benchmark::State& s) { RunApply(s, N, C, S); });
+                }
+                if (C != 1) continue;
+#if QUENZEL_BENCH_LIQUID
+                benchmark::RegisterBenchmark(Name("liquid", N, C, S).c_str(),
+                                             [=](benchmark::State& s) { RunLiquid(s, N, S); });
+#endif
+#if QUENZEL_BENCH_VOLK
+                benchmark::RegisterBenchmark(Name("volk", N, C, S).c_str(),
+                                             [=](benchmark::State& s) { RunVolk(s, N, S); });
+#endif
+            }
+        }
+    }
+    // Subnormal samples (products and sums then underflow gradually): the
+    // results stay exact, the question is only what they cost.
+    for (int32_t N : {45, 221}) {
+        const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
+        for (const auto& [label, scale] : {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {
+            const std::string name = std::string("subnormal-") + label;
+            benchmark::RegisterBenchmark(Name((name + "/dispatched").c_str(), N, 1, 1024).c_str(),
+                                         [=](benchmark::State& s) { RunKernel(s, selected, N, 1, 1024, scale); });
+            benchmark::RegisterBenchmark(Name((name + "/reference").c_str(), N, 1, 1024).c_str(),
+                                         [=](benchmark::State& s) {
+                                             RunKernel(s, quenzel::ConvolveReference, N, 1, 1024, scale);
+                                         });
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    char ghz[32];
+    std::snprintf(ghz, sizeof ghz, "%.3f", CalibrateGigahertz());
+    benchmark::AddCustomContext("calibrated_ghz", ghz);
+    const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
+    benchmark::AddCustomContext("dispatched_kernel",
+                                selected == quenzel::ConvolveKernelFor(ConvolvePath::Avx2)   ? "avx2"
+                                : selected == quenzel::ConvolveKernelFor(ConvolvePath::Sse2) ? "sse2"
+                                                                                              : "reference");
+#if QUENZEL_BENCH_VOLK
+    benchmark::AddCustomContext("volk_machine", volk_get_machine());
+#endif
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The vectorised block convolution, written once over a small vector
+// interface and instantiated by each kernel file for its own instruction set.
+//
+// Lane t of a vector accumulator holds output j + t and adds
+// h[k] · x[j + t − k·C] for k = 0, 1, …, N − 1, exactly the scalar loop's
+// sequence of roundings for that output; only different outputs run side by
+// side. The inputs of consecutive outputs are consecutive samples for every
+// channel count, so one kernel serves every C: the taps are simply C samples
+// apart.
+//
+// Everything here has internal linkage. The file is compiled once per
+// instruction set, and a shared inline copy built with wider instructions
+// must never be picked by the linker for the baseline kernel. For the same
+// reason it uses nothing from the standard library but plain types.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/convolve.h"
+
+namespace quenzel {
+namespace {
+
+// Accumulators in flight per group: enough to hide the add latency behind
+// throughput, few enough that every compiler keeps them in registers.
+constexpr std::ptrdiff_t GroupVectors = 8;
+
+inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a < b ? a : b; }
+inline std::ptrdiff_t MaxIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a > b ? a : b; }
+
+// V provides: Lanes, Vec, Zero(), Load(p) (unaligned), Broadcast(p),
+// Mul(a, b) = a · b and Add(a, b) = a + b, each rounded by itself, and
+// Store(p, v) (unaligned).
+template <class V>
+class BlockConvolver {
+public:
+    using Vec = typename V::Vec;
+    static constexpr std::ptrdiff_t L = V::Lanes;
+
+    BlockConvolver(const float* h, std::ptrdiff_t N, std::ptrdiff_t C, const float* history,
+                   const float* x, std::ptrdiff_t S, float* y)
+        : h_(h), N_(N), C_(C), historyEnd_(history + N * C), x_(x), y_(y) {
+        // The seam: the last L history samples followed by the first L block
+        // samples, so that the one vector of a tap that crosses from history
+        // into the block is a single load. Only entries that exist are copied;
+        // the others are never selected by any lane.
+        const std::ptrdiff_t span = N * C;
+        for (std::ptrdiff_t i = 0; i < L; ++i) {
+            seamStore_[i] = span - L + i >= 0 ? history[span - L + i] : 0.0f;
+            seamStore_[L + i] = i < S ? x[i] : 0.0f;
+        }
+    }
+
+    // Outputs j0 … j0 + B·L − 1, all inside the block.
+    template <int B>
+    void Group(std::ptrdiff_t j0) const {
+        Vec acc[B];
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b) acc[b] = V::Zero();  // +0.0: so no output is −0.0
+
+        // Tap k reads x[base … base + B·L − 1] with base = j0 − k·C. The taps
+        // with base ≥ 0 read only the block, those with base + B·L ≤ 0 only the
+        // history; in between (about B·L / C taps) each vector picks its own
+        // source. Each range runs in increasing k, so every lane keeps tap order.
+        const std::ptrdiff_t blockTaps = MinIndex(N_, j0 / C_ + 1);
+        const std::ptrdiff_t mixedEnd =
+            MaxIndex(blockTaps, MinIndex(N_, (j0 + B * L + C_ - 1) / C_));
+
+        std::ptrdiff_t k = 0;
+        for (; k < blockTaps; ++k) {
+            const float* p = x_ + (j0 - k * C_);
+            const Vec hk = V::Broadcast(h_ + k);
+#pragma GCC unroll 16
+            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
+        }
+        for (; k < mixedEnd; ++k) {
+            const std::ptrdiff_t base = j0 - k * C_;
+            const Vec hk = V::Broadcast(h_ + k);
+#pragma GCC unroll 16
+            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, LoadAt(base + b * L)));
+        }
+        for (; k < N_; ++k) {
+            const float* p = historyEnd_ + (j0 - k * C_);
+            const Vec hk = V::Broadcast(h_ + k);
+#pragma GCC unroll 16
+            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
+        }
+
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b) V::Store(y_ + j0 + b * L, acc[b]);
+    }
+
+    // A group of 1 … GroupVectors vectors starting at j0.
+    void NarrowGroup(std::ptrdiff_t vectors, std::ptrdiff_t j0) const {
+        switch (vectors) {
+            case 1: Group<1>(j0); break;
+            case 2: Group<2>(j0); break;
+            case 3: Group<3>(j0); break;
+            case 4: Group<4>(j0); break;
+            case 5: Group<5>(j0); break;
+            case 6: Group<6>(j0); break;
+            case 7: Group<7>(j0); break;
+            default: Group<8>(j0); break;
+        }
+    }
+
+private:
+    // The vector x[o … o + L − 1], from wherever each sample lives.
+    Vec LoadAt(std::ptrdiff_t o) const {
+        if (o >= 0) return V::Load(x_ + o);
+        if (o <= -L) return V::Load(historyEnd_ + o);
+        return V::Load(seamStore_ + L + o);
+    }
+
+    const float* h_;
+    std::ptrdiff_t N_;
+    std::ptrdiff_t C_;
+    const float* historyEnd_;
+    const float* x_;
+    float* y_;
+    float seamStore_[2 * L];
+};
+
+template <class V>
+void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, const float* x,
+                   std::size_t S, float* y) {
+    constexpr std::ptrdiff_t L = V::Lanes;
+    constexpr std::ptrdiff_t width = GroupVectors * L;
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
+    if (count < L) {
+        // Fewer samples than one vector: nothing to gain.
+        ConvolveReference(h, N, C, history, x, S, y);
+        return;
+    }
+    const BlockConvolver<V> convolver(h, N, C, history, x, count, y);
+
+    std::ptrdiff_t j0 = 0;
+    for (; j0 + width <= count; j0 += width) convolver.template Group<GroupVectors>(j0);
+
+    // The rest: one narrower group, shifted back so that it ends at the
+    // block's end. The outputs it recomputes come out identical.
+    const std::ptrdiff_t rest = count - j0;
+    if (rest == 0) return;
+    const std::ptrdiff_t vectors = (rest + L - 1) / L;
+    if (vectors * L <= count) {
+        convolver.NarrowGroup(vectors, count - vectors * L);
+    } else {
+        // A block shorter than its rounded-up rest, so j0 is 0: the whole
+        // vectors first, then one last vector ending at the block's end.
+        convolver.NarrowGroup(rest / L, 0);
+        convolver.template Group<1>(count - L);
+    }
+}
+
+}  // namespace
+}  // namespace quenzel

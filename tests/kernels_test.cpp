@@ -1,0 +1,238 @@
+// The vector kernels against the scalar loop, bit for bit: every shape of
+// block (head straddling the history, narrow tails, blocks shorter than one
+// vector or than the history), every channel count, and samples of every
+// kind; then whole streams through fnApplyFilterCallback on each path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace quenzel {
+namespace {
+
+using testing::Bits;
+using testing::MixedSignal;
+using testing::SameBits;
+
+struct NamedPath {
+    const char* name;
+    ConvolvePath path;
+};
+
+const NamedPath VectorPaths[] = {{"Sse2", ConvolvePath::Sse2}, {"Avx2", ConvolvePath::Avx2}};
+
+std::vector<float> Uniform(std::size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& s : v) s = uniform(rng);
+    return v;
+}
+
+// Where two outputs first differ, as bit patterns.
+std::string FirstDifference(const std::vector<float>& expected, const std::vector<float>& actual) {
+    for (std::size_t j = 0; j < expected.size() && j < actual.size(); ++j) {
+        if (Bits(expected[j]) != Bits(actual[j])) {
+            char text[96];
+            std::snprintf(text, sizeof text, "y[%zu]: expected 0x%08X, got 0x%08X", j,
+                          Bits(expected[j]), Bits(actual[j]));
+            return text;
+        }
+    }
+    return "sizes differ";
+}
+
+// Block lengths around every boundary the kernels treat apart: one vector
+// (4, 8), one group (32, 64), the history span, and a few of each kind.
+std::vector<std::size_t> BlockLengths(std::size_t span, bool thorough) {
+    std::set<std::size_t> lengths = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 31, 32, 33, 63, 64, 65, 100,
+                                     127, 129, 200};
+    for (std::size_t d : {0u, 1u}) {
+        lengths.insert(span + d);
+        if (span > d) lengths.insert(span - d);
+    }
+    lengths.insert(2 * span + 5);
+    if (thorough) {
+        lengths.insert(span / 2 + 3);
+        lengths.insert(3 * span);
+    }
+    return {lengths.begin(), lengths.end()};
+}
+
+struct Shape {
+    int32_t N;
+    std::vector<int32_t> channels;
+    bool thorough;  // longer blocks too; the scalar oracle's time grows as N²
+};
+
+const Shape Shapes[] = {
+    {1, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {3, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {5, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {45, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {221, {1, 2, 3, 4, 5, 6, 7, 8}, false}, {2205, {1, 2, 5, 8}, false},
+};
+
+// The kinds of data each case cycles through. Coefficients stay finite, as
+// the designers guarantee; "wild" ones still overflow products into
+// infinities and NaN.
+enum class Data { Ordinary, Special, WildTaps };
+
+TEST(ConvolveKernels, MatchTheScalarLoopBitForBit) {
+    std::vector<std::pair<NamedPath, ConvolveKernel>> kernels;
+    for (const NamedPath& p : VectorPaths) {
+        if (ConvolveKernel kernel = ConvolveKernelFor(p.path)) kernels.emplace_back(p, kernel);
+    }
+    ASSERT_FALSE(kernels.empty()) << "no vector kernel in this build";
+
+    uint32_t seed = 1;
+    for (const Shape& shape : Shapes) {
+        for (int32_t C : shape.channels) {
+            const std::size_t span = static_cast<std::size_t>(shape.N) * static_cast<std::size_t>(C);
+            for (std::size_t S : BlockLengths(span, shape.thorough)) {
+                ++seed;
+                const Data data = static_cast<Data>(seed % 3);
+                // Exactly sized buffers, so that the address sanitizer sees
+                // any read past the history or the block.
+                const std::vector<float> h = data == Data::WildTaps
+                                                 ? MixedSignal(static_cast<std::size_t>(shape.N), seed)
+                                                 : Uniform(static_cast<std::size_t>(shape.N), seed);
+                const std::vector<float> history =
+                    seed % 4 == 0 ? std::vector<float>(span, 0.0f)
+                                  : MixedSignal(span, seed + 1, data == Data::Special);
+                const std::vector<float> x = data == Data::Ordinary ? Uniform(S, seed + 2)
+                                                                    : MixedSignal(S, seed + 2, true);
+                std::vector<float> expected(S);
+                ConvolveReference(h.data(), shape.N, C, history.data(), x.data(), S, expected.data());
+
+                for (const auto& [path, kernel] : kernels) {
+                    // Sentinels after the outputs catch writes past S.
+                    std::vector<float> y(S + 16, testing::FromBits(0x7FBADBADu));
+                    kernel(h.data(), shape.N, C, history.data(), x.data(), S, y.data());
+                    const std::vector<float> outputs(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(S));
+                    ASSERT_TRUE(SameBits(expected, outputs))
+                        << path.name << " N " << shape.N << " C " << C << " S " << S << " data "
+                        << static_cast<int>(data) << ": " << FirstDifference(expected, outputs);
+                    for (std::size_t i = S; i < y.size(); ++i) {
+                        ASSERT_EQ(Bits(y[i]), 0x7FBADBADu)
+                            << path.name << " wrote y[" << i << "] with S " << S;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The longest kernel the history allows for mono, on a block that is mostly
+// head: every output straddles history and block.
+TEST(ConvolveKernels, LongestMonoKernelOnShortBlocks) {
+    const int32_t N = HistoryCapacity;
+    const std::vector<float> h = Uniform(static_cast<std::size_t>(N), 7);
+    const std::vector<float> history = MixedSignal(static_cast<std::size_t>(N), 8);
+    for (std::size_t S : {std::size_t{37}, std::size_t{128}, std::size_t{1024}}) {
+        const std::vector<float> x = MixedSignal(S, 9);
+        std::vector<float> expected(S);
+        ConvolveReference(h.data(), N, 1, history.data(), x.data(), S, expected.data());
+        for (const NamedPath& p : VectorPaths) {
+            const ConvolveKernel kernel = ConvolveKernelFor(p.path);
+            if (kernel == nullptr) continue;
+            std::vector<float> y(S);
+            kernel(h.data(), N, 1, history.data(), x.data(), S, y.data());
+            EXPECT_TRUE(SameBits(expected, y)) << p.name << " S " << S << ": "
+                                               << FirstDifference(expected, y);
+        }
+    }
+}
+
+TEST(ConvolveDispatch, PicksTheWidestKernelTheCpuRuns) {
+    ResetConvolvePath();
+    const ConvolveKernel avx2 = ConvolveKernelFor(ConvolvePath::Avx2);
+    EXPECT_EQ(SelectedConvolveKernel(), avx2 != nullptr ? avx2 : ConvolveKernelFor(ConvolvePath::Sse2));
+    EXPECT_NE(SelectedConvolveKernel(), ConvolveReference);
+    EXPECT_EQ(ConvolveKernelFor(ConvolvePath::Reference), ConvolveReference);
+}
+
+TEST(ConvolveDispatch, ForcedPathHoldsUntilReset) {
+    const ConvolveKernel detected = (ResetConvolvePath(), SelectedConvolveKernel());
+    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Reference));
+    EXPECT_EQ(SelectedConvolveKernel(), ConvolveReference);
+    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Sse2));
+    EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
+    if (ConvolveKernelFor(ConvolvePath::Avx2) == nullptr) {
+        EXPECT_FALSE(ForceConvolvePath(ConvolvePath::Avx2)) << "a path the CPU lacks is refused";
+        EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
+    }
+    ResetConvolvePath();
+    EXPECT_EQ(SelectedConvolveKernel(), detected);
+}
+
+// Streams through the exported entry point, cut at random block sizes, on
+// every path: each must give the one-pass scalar result.
+class ForcedPathStream : public ::testing::TestWithParam<NamedPath> {
+protected:
+    void SetUp() override {
+        if (!ForceConvolvePath(GetParam().path)) GTEST_SKIP() << "this CPU lacks " << GetParam().name;
+    }
+    void TearDown() override {
+        ResetConvolvePath();
+        testing::ReloadLibrary();
+    }
+};
+
+struct StreamCase {
+    FilterParameters parameters;
+    std::size_t frames;
+    std::size_t maxBlock;  // samples
+};
+
+TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
+    const StreamCase cases[] = {
+        // Default-like 45-tap lowpass, mono, host-sized blocks.
+        {testing::Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f), 20000, 2100},
+        // Stereo Hamming bandpass, short blocks: most outputs straddle.
+        {testing::Parameters(2, Bandpass, Hamming, 48000.0f, 1000.0f, 5000.0f, 1.0f, 500.0f), 9000, 300},
+        // Six channels, Kaiser: a long kernel.
+        {testing::Parameters(6, Highpass, Kaiser, 44100.0f, 2000.0f, 0.0f, 2.0f, 400.0f), 9000, 4000},
+        // Odd channel count, blocks up to beyond the scratch buffer.
+        {testing::Parameters(3, Bandstop, Blackman, 44100.0f, 2000.0f, 6000.0f, 1.0f, 1500.0f), 60000, 70000},
+    };
+    std::mt19937 rng(11);
+    for (const StreamCase& c : cases) {
+        fnFiltersSetParameters(&c.parameters);
+        ASSERT_EQ(filterState.bypass, 0);
+        const std::vector<float> h(filterState.coefficients.begin(),
+                                   filterState.coefficients.begin() + filterState.tapCount);
+        const int32_t C = c.parameters.Channels;
+        const std::vector<float> stream =
+            MixedSignal(c.frames * static_cast<std::size_t>(C), static_cast<uint32_t>(rng()), true);
+        const std::vector<float> expected = testing::FilterInOnePass(h, C, stream);
+
+        std::vector<float> work = stream;
+        for (std::size_t done = 0; done < work.size();) {
+            // Whole frames, now and then an empty block.
+            const std::size_t frames = std::uniform_int_distribution<std::size_t>(
+                0, c.maxBlock / static_cast<std::size_t>(C))(rng);
+            const std::size_t samples = std::min(frames * static_cast<std::size_t>(C), work.size() - done);
+            fnApplyFilterCallback(work.data() + done, static_cast<uint32_t>(samples * sizeof(float)));
+            done += samples;
+        }
+        EXPECT_TRUE(SameBits(expected, work))
+            << GetParam().name << " C " << C << " N " << h.size() << ": "
+            << FirstDifference(expected, work);
+    }
+}
+
+std::string PathName(const ::testing::TestParamInfo<NamedPath>& p) { return p.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(AllPaths, ForcedPathStream,
+                         ::testing::Values(NamedPath{"Reference", ConvolvePath::Reference},
+                                           NamedPath{"Sse2", ConvolvePath::Sse2},
+                                           NamedPath{"Avx2", ConvolvePath::Avx2}),
+                         PathName);
+
+}  // namespace
+}  // namespace quenzel
