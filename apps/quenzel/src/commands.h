@@ -1,0 +1,68 @@
+// The subcommands. Each Add* registers its options on `app` and returns the
+// subcommand; Run* does the work and returns the exit code, or throws a
+// Failure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "filter_options.h"
+#include "sound_file.h"
+
+namespace quenzel::cli {
+
+struct FilterCommand {
+    std::string input;
+    std::string output;
+    FilterOptions filter;
+    int64_t blockFrames = 512;
+    std::optional<RequestedFormat> format;
+    bool align = false;
+    bool inPlace = false;
+    bool quiet = false;
+};
+CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& command);
+int RunFilter(const FilterCommand& command, const FilterParameters& defaults);
+
+struct DesignCommand {
+    FilterOptions filter;
+    float fs = 0.0f;
+    int32_t channels = 0;
+    std::string csv;
+    std::string plot;
+    int points = 1000;
+    bool linear = false;
+    CLI::Option* fsOption = nullptr;
+    CLI::Option* channelsOption = nullptr;
+};
+CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& command);
+int RunDesign(const DesignCommand& command, const FilterParameters& defaults);
+
+struct DemoCommand {
+    std::string directory = "demo";
+};
+CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& command);
+int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
+
+// The library's message on one line: its blank line becomes a space.
+std::string OneLine(const std::string& message);
+
+}  // namespace quenzel::cli
+
+#include <vector>
+
+#include "inspect.h"
+#include "response.h"
+#include "svg_plot.h"
+
+namespace quenzel::cli {
+
+// The response as CSV: frequency, magnitude (linear and dB), phase.
+std::string ResponseCsv(const std::vector<ResponsePoint>& points);
+// Title and corner markers for the plot of `p`'s response.
+PlotSpec PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis);
+
+}  // namespace quenzel::cli

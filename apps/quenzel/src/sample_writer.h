@@ -1,0 +1,55 @@
+// How float samples become the output's sample format, with clipping made
+// explicit instead of left to the encoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quenzel::cli {
+
+enum class SampleCoding {
+    Float,    // float or double: written as they are, nothing clips
+    Integer,  // linear PCM of `bits` bits: rounded to nearest, saturated
+    Bounded,  // other codecs (companded, ADPCM, lossy): limited to [-1, 1]
+};
+
+struct SampleFormatInfo {
+    SampleCoding coding;
+    int bits;  // Integer only
+};
+
+// The coding of a libsndfile format's subtype.
+SampleFormatInfo SampleFormatOf(int format);
+
+// A float x of an integer format with b bits is the integer round(x · 2^(b-1))
+// saturated to [-2^(b-1), 2^(b-1) - 1]: the inverse of how libsndfile reads
+// integer samples as floats (q / 2^(b-1)), so unfiltered samples survive
+// exactly. Returned left-aligned in 32 bits, as sf_writef_int takes them.
+struct Quantised {
+    int32_t value;
+    bool clipped;
+};
+Quantised Quantise(float x, int bits);
+
+// Converts blocks for writing and counts the samples that had to be clipped
+// (NaN included, written as 0).
+class SampleEncoder {
+public:
+    explicit SampleEncoder(SampleFormatInfo format) : format_(format) {}
+
+    SampleCoding coding() const { return format_.coding; }
+    // For Integer output.
+    const std::vector<int32_t>& ToIntegers(const float* x, std::size_t count);
+    // For Bounded output.
+    const std::vector<float>& ToBounded(const float* x, std::size_t count);
+    int64_t clipped() const { return clipped_; }
+
+private:
+    SampleFormatInfo format_;
+    std::vector<int32_t> integers_;
+    std::vector<float> bounded_;
+    int64_t clipped_ = 0;
+};
+
+}  // namespace quenzel::cli

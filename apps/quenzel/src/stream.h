@@ -1,0 +1,35 @@
+// A stream through the library, block by block, as a host plays it.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+
+namespace quenzel::cli {
+
+struct StreamShape {
+    int channels;
+    int64_t blockFrames;
+    // Frames the kernel delays by (its centre tap).
+    int64_t latency;
+    // Drop the first `latency` output frames and flush as many frames of
+    // silence through at the end, so the output lines up with the input and
+    // keeps its length.
+    bool align;
+};
+
+// Reads up to n frames into the buffer, returns how many (0 at the end).
+using FrameSource = std::function<int64_t(float* samples, int64_t frames)>;
+using FrameSink = std::function<void(const float* samples, int64_t frames)>;
+
+// Streams every frame of `source` through fnApplyFilterCallback in blocks of
+// at most `blockFrames` frames, into `sink`. Returns the frames written, which
+// equal the frames read. The library must already hold the stream's set.
+int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const StreamShape& shape,
+                     const std::function<void(int64_t)>& onProgress = {});
+
+// Set by SIGINT and SIGTERM; FilterStream stops with an interrupted failure.
+extern volatile std::sig_atomic_t interruptRequested;
+void CatchInterrupts();
+
+}  // namespace quenzel::cli
