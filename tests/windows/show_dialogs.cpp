@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
                             L"CONDITION: 0 < Fc1 < Sampling Frequency /2");
         SetWindowPos(dialog, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         SetForegroundWindow(dialog);
+        // Drawn as the active window, as the host shows it.
+        SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);
         Pump(1500);
         const std::string path = dir + "\\" + shot.file;
         if (!Capture(dialog, path)) {
