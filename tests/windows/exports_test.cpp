@@ -140,14 +140,39 @@ void CheckExportTable(HMODULE module) {
     dll.set = found[3];
 }
 
+int spillFaults = 0;
+
+LONG CALLBACK SkipPlantedSpill(EXCEPTION_POINTERS* e) {
+    if (e->ExceptionRecord->ExceptionAddress != AlignedSpillInstruction) return EXCEPTION_CONTINUE_SEARCH;
+    ++spillFaults;
+    e->ContextRecord->Rip += AlignedSpillLength;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
 void CheckStackPhases() {
-    check::Section("the call helper sets both stack phases");
+    check::Section("the call helper sets both stack phases, and one of them faults an aligned spill");
     for (const std::uintptr_t phase : StackPhases) {
         const std::uintptr_t rsp =
             CallWithStackPhase(reinterpret_cast<const void*>(&StackAtCall), 0, 0, phase);
         CHECK_MSG(rsp % 32 == phase, "asked for %u, got rsp %% 32 = %u",
                   static_cast<unsigned>(phase), static_cast<unsigned>(rsp % 32));
     }
+    // What the two phases are for: an aligned ymm spill faults at exactly one.
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx")) {
+        std::printf("no AVX here: the planted spill is not run\n");
+        return;
+    }
+    void* handler = AddVectoredExceptionHandler(1, SkipPlantedSpill);
+    int faults[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        spillFaults = 0;
+        CallWithStackPhase(reinterpret_cast<const void*>(&AlignedSpillAtEntry), 0, 0, StackPhases[i]);
+        faults[i] = spillFaults;
+    }
+    RemoveVectoredExceptionHandler(handler);
+    CHECK_MSG(faults[0] == 1 && faults[1] == 0, "planted spill faulted %d time(s) at phase 0, %d at phase 16",
+              faults[0], faults[1]);
 }
 
 void CheckLoadDefaultsAndSendCommand() {

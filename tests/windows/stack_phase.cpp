@@ -24,4 +24,14 @@ __asm__(
     ".def StackAtCall; .scl 2; .type 32; .endef\n"
     "StackAtCall:\n"
     "    leaq 8(%rsp), %rax\n"
+    "    ret\n"
+    // Written as bytes: the assembler option that makes every aligned vector
+    // move unaligned must not rewrite this one.
+    ".globl AlignedSpillAtEntry\n"
+    ".def AlignedSpillAtEntry; .scl 2; .type 32; .endef\n"
+    "AlignedSpillAtEntry:\n"
+    ".globl AlignedSpillInstruction\n"
+    "AlignedSpillInstruction:\n"
+    "    .byte 0xc5, 0xfc, 0x29, 0x44, 0x24, 0xd8\n"  // vmovaps %ymm0, -40(%rsp)
+    "    xorl %eax, %eax\n"
     "    ret\n");

@@ -15,6 +15,13 @@ std::uintptr_t CallWithStackPhase(const void* fn, std::uintptr_t a, std::uintptr
 
 // Returns rsp as it was at the call instruction that called it.
 std::uintptr_t StackAtCall();
+
+// A stand-in for a miscompiled ymm spill: one aligned 32-byte store to
+// -40(%rsp), aligned only when called at phase 16. The store is the
+// AlignedSpillInstruction, 6 bytes long.
+std::uintptr_t AlignedSpillAtEntry();
+extern const unsigned char AlignedSpillInstruction[];
+inline constexpr std::uintptr_t AlignedSpillLength = 6;
 }
 
 inline constexpr std::uintptr_t StackPhases[] = {0, 16};
