@@ -197,6 +197,10 @@ TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
         {testing::Parameters(2, Bandpass, Hamming, 48000.0f, 1000.0f, 5000.0f, 1.0f, 500.0f), 9000, 300},
         // Six channels, Kaiser: a long kernel.
         {testing::Parameters(6, Highpass, Kaiser, 44100.0f, 2000.0f, 0.0f, 2.0f, 400.0f), 9000, 4000},
+        // Long mono kernel, four and eight channels: the skewed groups.
+        {testing::Parameters(1, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f), 20000, 3000},
+        {testing::Parameters(4, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f), 6000, 2000},
+        {testing::Parameters(8, Highpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f), 3000, 1200},
         // Odd channel count, blocks up to beyond the scratch buffer.
         {testing::Parameters(3, Bandstop, Blackman, 44100.0f, 2000.0f, 6000.0f, 1.0f, 1500.0f), 60000, 70000},
     };

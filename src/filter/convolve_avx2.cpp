@@ -11,6 +11,7 @@ namespace {
 struct Avx2Vector {
     using Vec = __m256;
     static constexpr std::ptrdiff_t Lanes = 8;
+    static constexpr bool BroadcastIsOneLoad = true;
     static Vec Zero() { return _mm256_setzero_ps(); }
     static Vec Load(const float* p) { return _mm256_loadu_ps(p); }
     static Vec Broadcast(const float* p) { return _mm256_broadcast_ss(p); }

@@ -10,6 +10,7 @@ namespace {
 struct Sse2Vector {
     using Vec = __m128;
     static constexpr std::ptrdiff_t Lanes = 4;
+    static constexpr bool BroadcastIsOneLoad = false;
     static Vec Zero() { return _mm_setzero_ps(); }
     static Vec Load(const float* p) { return _mm_loadu_ps(p); }
     static Vec Broadcast(const float* p) { return _mm_load1_ps(p); }
