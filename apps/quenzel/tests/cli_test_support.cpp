@@ -1,0 +1,167 @@
+#include "cli_test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "library_host.h"
+
+extern char** environ;
+
+namespace quenzel::cli::testing {
+
+RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& directory) {
+    ScratchDirectory capture;
+    const std::string outPath = capture / "stdout";
+    const std::string errPath = capture / "stderr";
+    std::vector<std::string> argv = {QUENZEL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string cwd = std::filesystem::current_path();
+    if (!directory.empty()) std::filesystem::current_path(directory);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    if (!directory.empty()) std::filesystem::current_path(cwd);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(outPath),
+            ReadBytes(errPath)};
+}
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = std::filesystem::temp_directory_path() / "quenzel-cli-test-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDirectory::Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteSound(const std::string& path, int format, int rate, int channels,
+                const std::vector<float>& samples) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (f == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    // Integer codes go in left-aligned, so libsndfile stores them as they are.
+    const int sub = format & SF_FORMAT_SUBMASK;
+    const int bits = sub == SF_FORMAT_PCM_16 ? 16 : sub == SF_FORMAT_PCM_24 ? 24 : 0;
+    sf_count_t written = 0;
+    if (bits == 0) {
+        written = sf_writef_float(f, samples.data(), frames);
+    } else {
+        std::vector<int32_t> codes(samples.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            codes[i] = static_cast<int32_t>(std::ldexp(static_cast<double>(samples[i]), 31));
+        written = sf_writef_int(f, codes.data(), frames);
+    }
+    sf_close(f);
+    if (written != frames) throw std::runtime_error("short write to " + path);
+}
+
+Sound ReadSound(const std::string& path) {
+    Sound s;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &s.info);
+    if (f == nullptr) throw std::runtime_error("cannot read " + path + ": " + sf_strerror(nullptr));
+    s.samples.resize(static_cast<std::size_t>(s.info.frames * s.info.channels));
+    sf_readf_float(f, s.samples.data(), s.info.frames);
+    sf_close(f);
+    return s;
+}
+
+std::vector<int32_t> ReadCodes(const std::string& path, int bits) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr) throw std::runtime_error("cannot read " + path);
+    std::vector<int32_t> codes(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_int(f, codes.data(), info.frames);
+    sf_close(f);
+    for (int32_t& c : codes) c >>= (32 - bits);
+    return codes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> uniform(-amplitude, amplitude);
+    std::vector<float> x(count);
+    for (float& v : x) {
+        v = uniform(random);
+        if (bits > 0) v = std::ldexp(std::nearbyint(std::ldexp(v, bits - 1)), 1 - bits);
+    }
+    return x;
+}
+
+std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples) {
+    ConfigureLibrary(p);
+    FilterSamples(samples.data(), samples.size(), p.Channels);
+    return samples;
+}
+
+FilterParameters DefaultsFor(int rate, int channels) {
+    FilterParameters p{};
+    p.Channels = channels;
+    p.FilterType = Lowpass;
+    p.WindowType = Rectangular;
+    p.Fs = static_cast<float>(rate);
+    p.Fc1 = 3000.0f;
+    p.Fc2 = 0.0f;
+    p.Gain = 1.0f;
+    p.dF = 2000.0f;
+    return p;
+}
+
+double Magnitude(const std::vector<float>& h, double fs, double hz) {
+    std::complex<double> sum = 0.0;
+    for (std::size_t i = 0; i < h.size(); ++i)
+        sum += static_cast<double>(h[i]) *
+               std::exp(std::complex<double>(0.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / fs));
+    return std::abs(sum);
+}
+
+}  // namespace quenzel::cli::testing

@@ -1,0 +1,68 @@
+// Running the built quenzel program, and sound files for it, in the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sndfile.h>
+
+#include "quenzel.h"
+
+namespace quenzel::cli::testing {
+
+struct RunResult {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with `args`, in `directory` when given.
+RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& directory = "");
+
+// A fresh empty directory, removed with everything in it on destruction.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    // Names in the directory, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string path_;
+};
+
+struct Sound {
+    SF_INFO info{};
+    std::vector<float> samples;  // interleaved
+    int64_t frames() const { return info.frames; }
+};
+
+// Writes floats exactly (float formats) or as given integers (PCM formats:
+// the samples must already be multiples of 2^-(bits-1)).
+void WriteSound(const std::string& path, int format, int rate, int channels,
+                const std::vector<float>& samples);
+Sound ReadSound(const std::string& path);
+// Integer formats: every sample as its integer code.
+std::vector<int32_t> ReadCodes(const std::string& path, int bits);
+
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+
+// Uniform noise in [-amplitude, amplitude), rounded to `bits` when nonzero.
+std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t seed);
+
+// What libquenzel.so makes of `samples` in one call, from a fresh history.
+std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples);
+
+// The library's load-time parameter set, with a stream's rate and channels.
+FilterParameters DefaultsFor(int rate, int channels);
+
+// |H(f)| of a kernel, summed directly in double.
+double Magnitude(const std::vector<float>& h, double fs, double hz);
+
+}  // namespace quenzel::cli::testing

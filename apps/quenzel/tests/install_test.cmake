@@ -1,0 +1,51 @@
+# cmake -P: installs the build tree into a fresh prefix, checks the layout,
+# then builds and runs the consumer against it, through the CMake package and
+# through pkg-config. Variables: BUILD_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR,
+# C_COMPILER, FLAGS (sanitizer flags the library was built with, ;-list).
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+foreach(file include/quenzel.h lib/libquenzel.so lib/libquenzel.so.1 lib/pkgconfig/quenzel.pc
+             lib/cmake/Quenzel/QuenzelConfig.cmake lib/cmake/Quenzel/QuenzelConfigVersion.cmake
+             bin/quenzel)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(READ_SYMLINK ${prefix}/lib/libquenzel.so link)
+if(NOT link STREQUAL "libquenzel.so.1")
+  message(FATAL_ERROR "libquenzel.so should point at the SONAME libquenzel.so.1, not ${link}")
+endif()
+
+list(JOIN FLAGS " " flags)
+foreach(way cmake pkgconfig)
+  set(build ${WORK_DIR}/consumer-${way})
+  if(way STREQUAL "pkgconfig")
+    set(env ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/lib/pkgconfig)
+    set(option -DUSE_PKG_CONFIG=ON)
+  else()
+    set(env ${CMAKE_COMMAND} -E env --unset=PKG_CONFIG_PATH)
+    set(option -DCMAKE_PREFIX_PATH=${prefix})
+  endif()
+  run(${env} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
+      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
+      ${option})
+  run(${CMAKE_COMMAND} --build ${build})
+  run(${build}/consumer)
+  message(STATUS "${way}: ${last_output}")
+endforeach()
+
+# The installed program finds the installed library through its RUNPATH.
+run(${prefix}/bin/quenzel design)
+if(NOT last_output MATCHES "taps: +45")
+  message(FATAL_ERROR "the installed quenzel did not design the default filter:\n${last_output}")
+endif()

@@ -1,0 +1,32 @@
+# cmake --install: the header, libquenzel.so with its SONAME links, a CMake
+# package (find_package(Quenzel) -> Quenzel::quenzel), a pkg-config file and
+# the quenzel command-line host.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS quenzel EXPORT QuenzelTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/quenzel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+set(QUENZEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quenzel)
+install(EXPORT QuenzelTargets NAMESPACE Quenzel:: DESTINATION ${QUENZEL_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuenzelConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/QuenzelConfig.cmake INSTALL_DESTINATION ${QUENZEL_CMAKE_DIR})
+# One ABI per major version: the SONAME carries it.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuenzelConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/QuenzelConfig.cmake ${PROJECT_BINARY_DIR}/QuenzelConfigVersion.cmake
+  DESTINATION ${QUENZEL_CMAKE_DIR})
+
+# pkg-config resolves ${pcfiledir} itself, so the installed tree can move.
+file(RELATIVE_PATH QUENZEL_PC_PREFIX
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" QUENZEL_PC_PREFIX "${QUENZEL_PC_PREFIX}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quenzel.pc.in ${PROJECT_BINARY_DIR}/quenzel.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/quenzel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(TARGET quenzel_cli)
+  set_target_properties(quenzel_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  install(TARGETS quenzel_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
