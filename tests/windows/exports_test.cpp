@@ -326,6 +326,70 @@ void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
     CHECK(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
 }
 
+DWORD WINAPI DoNothing(LPVOID) { return 0; }
+
+// A new thread makes the loader call DllMain with DLL_THREAD_ATTACH, its end
+// with DLL_THREAD_DETACH; neither may touch the filter.
+void StartAndJoinThread() {
+    const HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
+    if (!CHECK(thread != nullptr)) return;
+    CHECK(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0);
+    CloseHandle(thread);
+}
+
+void CheckThreadNotifications() {
+    check::Section("thread attach and detach leave the filter alone");
+    const FilterParameters band = Params(2, Bandpass, Hann, 44100.0f, 500.0f, 5000.0f, 1.5f, 1200.0f);
+    const std::vector<float> h = RevealKernel(band, 256);
+    const std::vector<float> x = Signal(3000, 21);
+    const std::vector<float> expected = ReferenceFilter(h, 2, x);
+    Set(band);
+    std::vector<float> y = x;
+    Apply(y.data(), 1000 * sizeof(float));
+    StartAndJoinThread();
+    CHECK(SameBits(Get(0), band));
+    // The history across the thread's life is intact: the stream goes on
+    // exactly as if nothing had happened.
+    Apply(y.data() + 1000, 2000 * sizeof(float));
+    CHECK(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
+
+    const FilterParameters rejected = Params(1, Lowpass, Hann, 44100.0f, -1.0f, 0.0f, 1.0f, 1000.0f);
+    Set(rejected);
+    StartAndJoinThread();
+    std::vector<float> block = Signal(500, 4);
+    const std::vector<float> input = block;
+    Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
+    CHECK_MSG(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0,
+              "bypass was lost");
+    CHECK(SameBits(Get(16), rejected));
+}
+
+bool ResolveExports(HMODULE module) {
+    dll.apply = reinterpret_cast<const void*>(GetProcAddress(module, "fnApplyFilterCallback"));
+    dll.get = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersGetParameters"));
+    dll.send = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSendCommand"));
+    dll.set = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
+    return dll.apply != nullptr && dll.get != nullptr && dll.send != nullptr && dll.set != nullptr;
+}
+
+// Unloading releases everything; loading again starts from the defaults,
+// whatever was set before.
+void CheckReload(HMODULE& module, const std::vector<float>& defaultKernel) {
+    check::Section("unload and reload: back to the load-time defaults");
+    CHECK(FreeLibrary(module) != 0);
+    CHECK(GetModuleHandleA("Quenzel.dll") == nullptr);
+    module = LoadLibraryA("Quenzel.dll");
+    if (!CHECK(module != nullptr) || !CHECK(ResolveExports(module))) return;
+    CHECK(SameBits(Get(0), Defaults));
+    std::vector<float> block(128, 0.0f);
+    block[0] = 1.0f;
+    Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
+    CHECK(std::memcmp(block.data(), defaultKernel.data(), defaultKernel.size() * sizeof(float)) == 0);
+    bool restZero = true;
+    for (std::size_t k = defaultKernel.size(); k < block.size(); ++k) restZero = restZero && block[k] == 0.0f;
+    CHECK(restZero);
+}
+
 }  // namespace
 
 int main() {
@@ -345,7 +409,10 @@ int main() {
     const std::vector<float> defaultKernel = CheckDefaultKernel();
     CheckStreaming();
     CheckBypassAndRecovery(defaultKernel);
+    CheckThreadNotifications();
+    HMODULE loaded = module;
+    CheckReload(loaded, defaultKernel);
 
-    CHECK(FreeLibrary(module) != 0);
+    if (loaded != nullptr) CHECK(FreeLibrary(loaded) != 0);
     return check::Finish();
 }
