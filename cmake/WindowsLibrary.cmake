@@ -20,12 +20,19 @@ add_custom_target(quenzel_icon DEPENDS ${quenzel_icon})
 set(quenzel_def ${CMAKE_CURRENT_SOURCE_DIR}/state/quenzel.def)
 set(quenzel_rc ${PROJECT_SOURCE_DIR}/res/quenzel.rc)
 
+# Every aligned vector move assembled as its unaligned twin, whatever the
+# cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
+# Win64 guarantees 16-byte stack alignment, and a ymm spill with vmovaps
+# faults at one of the two stack phases.
+target_compile_options(quenzel_core PRIVATE -Wa,-muse-unaligned-vector-move)
+
 add_library(quenzel SHARED
   state/dllmain_windows.cpp
   ${quenzel_def}
   ${quenzel_rc})
 add_dependencies(quenzel quenzel_icon)
 target_link_libraries(quenzel PRIVATE quenzel_core quenzel_options)
+target_compile_options(quenzel PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move>)
 target_include_directories(quenzel PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
   $<INSTALL_INTERFACE:include>)
