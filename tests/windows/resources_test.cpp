@@ -378,6 +378,18 @@ void CheckCreatedDialog(HMODULE module, const DialogTemplate& want) {
               "dialog %u: client %ldx%ld, template maps to %ldx%ld", want.id, client.right,
               client.bottom, units.right, units.bottom);
 
+    if (want.style & DS_CENTER) {
+        // Centred on the work area of its monitor, to the pixel.
+        RECT frame = {}, work = {};
+        GetWindowRect(dialog, &frame);
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const long dx = (frame.left + frame.right) - (work.left + work.right);
+        const long dy = (frame.top + frame.bottom) - (work.top + work.bottom);
+        CHECK_MSG(dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2, "dialog %u at %ld,%ld-%ld,%ld in %ld,%ld-%ld,%ld",
+                  want.id, frame.left, frame.top, frame.right, frame.bottom, work.left, work.top, work.right,
+                  work.bottom);
+    }
+
     for (const Control& c : want.controls) {
         const HWND control = GetDlgItem(dialog, c.id);
         if (!CHECK_MSG(control != nullptr, "%s not created", c.what)) continue;
