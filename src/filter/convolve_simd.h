@@ -99,65 +99,37 @@ public:
     // The same outputs as Group<GroupVectors>(j0) with fewer input loads, for
     // a channel count CC that divides SkewChain · L, known at compile time.
     //
-    // Accumulator b (outputs j0 + L·b …) runs skew[b] taps ahead of
-    // accumulator 0 (see SkewChain): at step t it takes tap t + skew[b], whose
-    // input vector starts at j0 − t·CC + L·b − skew[b]·CC. Accumulators in the
-    // same place of their chains get the same vector, so a step loads
-    // SkewChain input vectors and broadcasts GroupVectors / SkewChain taps
-    // instead of loading GroupVectors vectors; the loads, half of which split
-    // a cache line, are what bounds the plain form. Every accumulator still
-    // takes its taps one by one in increasing order; the skew only changes
-    // which outputs run side by side. Steps where some accumulator has no tap
-    // (the first and last skew[B − 1]) or where the vectors straddle the seam
-    // take the general path.
+    // Accumulator b (outputs j0 + L·b …) belongs to chain b / SkewChain, and
+    // chain c runs Skew(c) = c · SkewChain · L / CC taps ahead of chain 0: at
+    // step t it takes tap t + Skew(c), whose input vector starts at
+    // j0 − t·CC + L·(b mod SkewChain). So all chains share the same
+    // SkewChain input vectors and each chain broadcasts one tap: a step makes
+    // SkewChain + Chains loads instead of GroupVectors + 1, and the loads, half
+    // of which split a cache line, are what bounds the plain form. Every
+    // accumulator still takes its taps one by one in increasing order; the
+    // skew only changes which outputs run side by side.
+    //
+    // Steps t = −Skew(Chains − 1) … N − 1: in the first and last Skew(Chains − 1)
+    // steps only some chains have a tap, and within each range of steps the
+    // vectors come from the block, from the history, or (near the seam) from
+    // both; each case has its own loop.
     template <int CC>
     void SkewedGroup(std::ptrdiff_t j0) const {
-        constexpr int B = static_cast<int>(GroupVectors);
-        constexpr std::ptrdiff_t lastSkew = Skew<CC>(B - 1);
-        Vec acc[B];
+        static_assert((SkewChain * L) % CC == 0, "chains must share their input vectors");
+        Vec acc[GroupVectors];
 #pragma GCC unroll 16
-        for (int b = 0; b < B; ++b) acc[b] = V::Zero();
-
-        // Steps t = −lastSkew … N − 1. All accumulators have a tap for
-        // t in [0, N − lastSkew); all vectors lie in the block while
-        // j0 − t·CC ≥ 0 and all in the history once j0 + rest + L ≤ t·CC.
-        const std::ptrdiff_t fullEnd = N_ - lastSkew;
-        const std::ptrdiff_t blockEnd = MaxIndex(0, MinIndex(fullEnd, j0 / CC + 1));
-        const std::ptrdiff_t historyBegin =
-            MaxIndex(blockEnd, MinIndex(fullEnd, (j0 + MaxRest<CC>() + L + CC - 1) / CC));
-        // SkewedPaysOff guarantees fullEnd > 0.
-        std::ptrdiff_t t = -lastSkew;
-        for (; t < 0; ++t) SkewedStep<CC, false>(acc, j0, t);
-        for (; t < blockEnd; ++t) {
-            const float* p = x_ + (j0 - t * CC);
+        for (int b = 0; b < static_cast<int>(GroupVectors); ++b) acc[b] = V::Zero();
+        ChainsStarting<CC, Chains - 1>(acc, j0);
+        ChainRange<CC, 0, Chains>(acc, j0, 0, N_ - Skew<CC>(Chains - 1));
+        ChainsEnding<CC, Chains - 1>(acc, j0);
 #pragma GCC unroll 16
-            for (int b = 0; b < B; ++b) {
-                const std::ptrdiff_t skew = Skew<CC>(b);
-                acc[b] = V::Add(acc[b], V::Mul(V::Broadcast(h_ + t + skew),
-                                               V::Load(p + (L * b - skew * CC))));
-            }
-        }
-        for (; t < historyBegin; ++t) SkewedStep<CC, true>(acc, j0, t);
-        for (; t < fullEnd; ++t) {
-            const float* p = historyEnd_ + (j0 - t * CC);
-#pragma GCC unroll 16
-            for (int b = 0; b < B; ++b) {
-                const std::ptrdiff_t skew = Skew<CC>(b);
-                acc[b] = V::Add(acc[b], V::Mul(V::Broadcast(h_ + t + skew),
-                                               V::Load(p + (L * b - skew * CC))));
-            }
-        }
-        for (; t < N_; ++t) SkewedStep<CC, false>(acc, j0, t);
-
-#pragma GCC unroll 16
-        for (int b = 0; b < B; ++b) V::Store(y_ + j0 + b * L, acc[b]);
+        for (int b = 0; b < static_cast<int>(GroupVectors); ++b) V::Store(y_ + j0 + b * L, acc[b]);
     }
 
-    // Whether SkewedGroup pays off: its general steps (about twice the
-    // largest skew, plus the seam) must be few beside the fast ones.
-    static constexpr bool SkewedPaysOff(std::ptrdiff_t N, std::ptrdiff_t C) {
-        return (SkewChain * L) % C == 0 &&
-               N >= 16 * (L * SkewChain * ((GroupVectors - 1) / SkewChain) / C) + 8;
+    // Whether SkewedGroup applies: the block must hold more taps than the
+    // largest skew, so that there are steps where every chain has a tap.
+    static constexpr bool SkewedApplies(std::ptrdiff_t N, std::ptrdiff_t C) {
+        return (SkewChain * L) % C == 0 && N > 2 * (Chains - 1) * SkewChain * L / C;
     }
 
     // A group of 1 … GroupVectors vectors starting at j0.
@@ -175,30 +147,70 @@ public:
     }
 
 private:
+    static constexpr int Chains = static_cast<int>(GroupVectors / SkewChain);
+
     template <int CC>
-    static constexpr std::ptrdiff_t Skew(std::ptrdiff_t b) {
-        return L * SkewChain * (b / SkewChain) / CC;
+    static constexpr std::ptrdiff_t Skew(int chain) {
+        return chain * SkewChain * L / CC;
     }
 
-    // The largest distance from a step's first input to an accumulator's.
-    template <int CC>
-    static constexpr std::ptrdiff_t MaxRest() {
-        std::ptrdiff_t rest = 0;
-        for (std::ptrdiff_t b = 0; b < GroupVectors; ++b) rest = MaxIndex(rest, L * b - Skew<CC>(b) * CC);
-        return rest;
+    // The steps before chain 0 starts: chains first … Chains − 1 have a tap
+    // in [−Skew(first), −Skew(first − 1)); their vectors lie past j0, in the block.
+    template <int CC, int first>
+    void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
+        if constexpr (first > 0) {
+            for (std::ptrdiff_t t = -Skew<CC>(first); t < -Skew<CC>(first - 1); ++t) {
+                ChainStep<CC, first, Chains, Source::Block>(acc, j0, t);
+            }
+            ChainsStarting<CC, first - 1>(acc, j0);
+        }
     }
 
-    // One step of SkewedGroup with every test made: which accumulators have a
-    // tap at step t (all of them when allActive) and where each vector lives.
-    template <int CC, bool allActive>
-    void SkewedStep(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t t) const {
+    // The steps after the last chain has run out of taps: chains 0 … last − 1
+    // have a tap in [N − Skew(last), N − Skew(last − 1)).
+    template <int CC, int last>
+    void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
+        if constexpr (last > 0) {
+            ChainRange<CC, 0, last>(acc, j0, N_ - Skew<CC>(last), N_ - Skew<CC>(last - 1));
+            ChainsEnding<CC, last - 1>(acc, j0);
+        }
+    }
+
+    // Steps [tBegin, tEnd) of chains [first, end): block-only steps, then
+    // those that straddle the seam, then history-only ones (t grows, so the
+    // inputs move back in time).
+    template <int CC, int first, int end>
+    void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
+        // Inputs of step t span j0 − t·CC … j0 − t·CC + SkewChain·L − 1.
+        const std::ptrdiff_t blockEnd = MaxIndex(tBegin, MinIndex(tEnd, j0 / CC + 1));
+        const std::ptrdiff_t historyBegin =
+            MaxIndex(blockEnd, MinIndex(tEnd, (j0 + SkewChain * L + CC - 1) / CC));
+        std::ptrdiff_t t = tBegin;
+        for (; t < blockEnd; ++t) ChainStep<CC, first, end, Source::Block>(acc, j0, t);
+        for (; t < historyBegin; ++t) ChainStep<CC, first, end, Source::Either>(acc, j0, t);
+        for (; t < tEnd; ++t) ChainStep<CC, first, end, Source::History>(acc, j0, t);
+    }
+
+    enum class Source { Block, History, Either };
+
+    template <int CC, int first, int end, Source source>
+    void ChainStep(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t t) const {
+        const std::ptrdiff_t o = j0 - t * CC;
+        Vec v[SkewChain];
 #pragma GCC unroll 16
-        for (int b = 0; b < static_cast<int>(GroupVectors); ++b) {
-            const std::ptrdiff_t skew = Skew<CC>(b);
-            const std::ptrdiff_t k = t + skew;
-            if (allActive || (k >= 0 && k < N_)) {
-                acc[b] = V::Add(acc[b], V::Mul(V::Broadcast(h_ + k),
-                                               LoadAt(j0 - t * CC + (L * b - skew * CC))));
+        for (int q = 0; q < static_cast<int>(SkewChain); ++q) {
+            const std::ptrdiff_t oq = o + q * L;
+            v[q] = source == Source::Block     ? V::Load(x_ + oq)
+                   : source == Source::History ? V::Load(historyEnd_ + oq)
+                                               : LoadAt(oq);
+        }
+#pragma GCC unroll 16
+        for (int c = first; c < end; ++c) {
+            const Vec hk = V::Broadcast(h_ + t + Skew<CC>(c));
+#pragma GCC unroll 16
+            for (int q = 0; q < static_cast<int>(SkewChain); ++q) {
+                Vec& a = acc[c * SkewChain + q];
+                a = V::Add(a, V::Mul(hk, v[q]));
             }
         }
     }
@@ -240,7 +252,7 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
     };
     // Skewing trades input loads for tap broadcasts: it needs a one-load
     // broadcast, which SSE2 lacks.
-    const bool skew = V::BroadcastIsOneLoad && BlockConvolver<V>::SkewedPaysOff(N, C);
+    const bool skew = V::BroadcastIsOneLoad && BlockConvolver<V>::SkewedApplies(N, C);
     std::ptrdiff_t j0 = 0;
     switch (skew ? C : 0) {
         case 1: j0 = groups([&](std::ptrdiff_t j) { convolver.template SkewedGroup<1>(j); }); break;
