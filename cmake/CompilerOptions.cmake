@@ -17,4 +17,9 @@ if(QUENZEL_SANITIZE)
     -fno-omit-frame-pointer)
   target_compile_options(quenzel_options INTERFACE ${QUENZEL_SANITIZER_FLAGS})
   target_link_options(quenzel_options INTERFACE ${QUENZEL_SANITIZER_FLAGS})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang links the sanitizer runtimes into executables only; a shared
+    # library takes them from the executable that loads it.
+    target_link_options(quenzel_options INTERFACE "LINKER:-z,undefs")
+  endif()
 endif()

@@ -1,0 +1,200 @@
+// What both fuzz targets share: a fresh load of the library for every input,
+// an independent model of the filtered stream, and bit-level comparisons.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <xmmintrin.h>
+
+#include "filter/convolve.h"
+#include "quenzel.h"
+#include "state/filter_state.h"
+
+// For the fuzzer's own loops over every sample: coverage feedback from them
+// says nothing about the library, and tracing their compares and checking
+// their accesses would make them most of each run's time.
+#define QUENZEL_FUZZ_PLAIN_LOOP __attribute__((no_sanitize("coverage", "address")))
+
+namespace quenzel::fuzz {
+
+// A property does not hold: say which, and abort so libFuzzer keeps the input.
+[[noreturn]] inline void Fail(const char* what, long long a = 0, long long b = 0) {
+    std::fprintf(stderr, "\nPROPERTY VIOLATED: %s (%lld, %lld)\n", what, a, b);
+    std::abort();
+}
+
+inline void Require(bool holds, const char* what, long long a = 0, long long b = 0) {
+    if (!holds) Fail(what, a, b);
+}
+
+inline uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+inline float FromBits(uint32_t b) {
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// memcmp that also takes empty ranges, whose pointers may be null.
+inline bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+// Two outputs agree when their bits do. Two NaNs agree whatever their
+// payloads: which operand's payload survives an addition is an instruction
+// detail, not part of the arithmetic being checked.
+inline bool SameOutput(float a, float b) {
+    return Bits(a) == Bits(b) || (std::isnan(a) && std::isnan(b));
+}
+
+// The state the library has right after it is loaded into a fresh process:
+// FilterState all zero, then the load-time initialisation.
+inline void LoadLibraryAfresh() {
+    FilterState& s = filterState;
+    s.lastError = nullptr;
+    s.parameters = FilterParameters{};
+    s.tapCount = 0;
+    s.bypass = 0;
+    std::vector<float>().swap(s.coefficients);
+    std::memset(s.history, 0, sizeof s.history);
+    std::memset(s.scratch, 0, sizeof s.scratch);
+    ResetConvolvePath();
+    InitialiseFilterState();
+}
+
+inline FilterParameters LoadTimeParameters() {
+    FilterParameters p{};
+    p.Channels = 1;
+    p.FilterType = 0;
+    p.WindowType = 3;
+    p.Fs = 44100.0f;
+    p.Fc1 = 3000.0f;
+    p.Fc2 = 0.0f;
+    p.Gain = 1.0f;
+    p.dF = 2000.0f;
+    return p;
+}
+
+// The filtered stream as the plain loop defines it, kept apart from the
+// library's code: the stream is the carried-over input followed by the block,
+// joined into one buffer, and every output is one accumulator fed in tap
+// order. The history is simply the stream's last N·C input samples.
+class StreamModel {
+public:
+    void Restart(const std::vector<float>& h, int32_t C) {
+        h_ = h;
+        C_ = static_cast<std::size_t>(C);
+        history_.assign(h_.size() * C_, 0.0f);
+    }
+
+    // Filters S samples of x into y and carries the input over.
+    void Filter(const float* x, std::size_t S, float* y) {
+        const std::size_t span = history_.size();
+        stream_.resize(span + S);
+        std::copy(history_.begin(), history_.end(), stream_.begin());
+        if (S > 0) std::memcpy(stream_.data() + span, x, S * sizeof(float));
+        Convolve(h_.data(), h_.size(), C_, stream_.data() + span, S, y);
+        std::copy(stream_.end() - static_cast<std::ptrdiff_t>(span), stream_.end(),
+                  history_.begin());
+    }
+
+    // stream[-1], stream[-2], ... are the samples before the block.
+    QUENZEL_FUZZ_PLAIN_LOOP static void Convolve(const float* h, std::size_t N, std::size_t C,
+                                                 const float* stream, std::size_t S, float* y) {
+        for (std::size_t j = 0; j < S; ++j) {
+            const float* current = stream + j;
+            float sum = 0.0f;
+            for (std::size_t k = 0; k < N; ++k) {
+                const float product = h[k] * current[-static_cast<std::ptrdiff_t>(k * C)];
+                sum = sum + product;
+            }
+            y[j] = sum;
+        }
+    }
+
+    const std::vector<float>& history() const { return history_; }
+    std::size_t taps() const { return h_.size(); }
+
+private:
+    std::vector<float> h_;
+    std::size_t C_ = 1;
+    std::vector<float> history_;
+    std::vector<float> stream_;
+};
+
+// The first j < n at which the outputs disagree, or n.
+QUENZEL_FUZZ_PLAIN_LOOP inline std::size_t FirstMismatch(const float* got, const float* expected,
+                                                        std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j)
+        if (!SameOutput(got[j], expected[j])) return j;
+    return n;
+}
+
+// The library's history must hold exactly the model's carried-over samples.
+inline void RequireHistoryMatches(const StreamModel& model) {
+    const std::vector<float>& expected = model.history();
+    Require(SameBytes(filterState.history, expected.data(), expected.size() * sizeof(float)),
+            "history differs from the input samples that precede the next block",
+            static_cast<long long>(expected.size()));
+}
+
+// Host floating-point modes the library must neither depend on nor leak:
+// MXCSR values with flush-to-zero, denormals-are-zero, other roundings,
+// unmasked exceptions and sticky flags set.
+inline unsigned int HostMxcsr(uint32_t selector) {
+    static constexpr unsigned int Modes[] = {
+        0x1F80u,           // the default
+        0x9FC0u,           // FTZ and DAZ
+        0x3F80u,           // round toward zero
+        0x5F80u,           // round toward -inf
+        0x1F80u | 0x003Fu, // every sticky flag set
+        0x0000u,           // every exception unmasked, round to nearest
+        0xDD80u,           // FTZ, round up, divide-by-zero exceptions unmasked
+    };
+    return Modes[selector % (sizeof Modes / sizeof Modes[0])];
+}
+
+// Runs one library call with the host's MXCSR in place and checks that the
+// call hands it back unchanged.
+template <class Call>
+inline void WithHostMxcsr(unsigned int mxcsr, Call&& call) {
+    _mm_setcsr(mxcsr);
+    call();
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(0x1F80u);
+    Require(after == mxcsr, "the caller's MXCSR was not restored", mxcsr, after);
+}
+
+// A small, fixed generator, so an input always produces the same samples.
+class SampleGenerator {
+public:
+    explicit SampleGenerator(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1u) {}
+    uint32_t Next() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state_ >> 32);
+    }
+    // Uniform in [-1, 1): 24 random bits, exactly representable.
+    float Modest() {
+        return static_cast<float>(static_cast<int32_t>(Next() >> 8) - (1 << 23)) * 0x1p-23f;
+    }
+
+private:
+    uint64_t state_;
+};
+
+inline uint64_t HashBytes(const uint8_t* p, std::size_t n, uint64_t h = 0xCBF29CE484222325ull) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+}  // namespace quenzel::fuzz

@@ -1,0 +1,368 @@
+// Real-time safety of the per-block path: fnApplyFilterCallback allocates
+// nothing, takes no lock and makes no system call, for any block shape and
+// any accepted kernel, from the first block after a rebuild on.
+//
+// How each is shown:
+//   - Allocations: this binary replaces the global operator new/delete and
+//     the malloc family (forwarding to glibc's own entry points), so every
+//     allocation the library could make reaches a counter. Under ASan the
+//     sanitizer owns malloc; its allocator hooks count instead.
+//   - Locks: pthread mutex, rwlock, spin and condition-variable waits,
+//     semaphores and the guard of function-local statics are interposed
+//     here and counted (std::mutex and call_once end in these too).
+//   - System calls: the stream runs in a forked child under a seccomp filter
+//     that traps every system call but the final exit; the trap handler
+//     records the call's number in memory shared with the parent. The kernel
+//     enforces this, so it also sees calls that bypass libc. Under valgrind,
+//     whose own machinery makes system calls, this case is skipped.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <string>
+#include <vector>
+
+#if __has_include(<valgrind/valgrind.h>)
+#  include <valgrind/valgrind.h>
+#else
+#  define RUNNING_ON_VALGRIND 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define QUENZEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define QUENZEL_TEST_ASAN 1
+#  endif
+#endif
+
+#if defined(QUENZEL_TEST_ASAN)
+#  include <sanitizer/allocator_interface.h>
+#endif
+
+#include "quenzel.h"
+#include "state/filter_state.h"
+#include "test_support.h"
+
+namespace {
+
+// Counting is armed only around the stream; relaxed atomics are enough for
+// counters read after the fact on the same thread.
+std::atomic<bool> armed{false};
+std::atomic<long> allocations{0};
+std::atomic<long> lockCalls{0};
+
+void CountAllocation() {
+    if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountLock() {
+    if (armed.load(std::memory_order_relaxed)) lockCalls.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+// ---- allocations ------------------------------------------------------------
+
+#if defined(QUENZEL_TEST_ASAN)
+
+namespace {
+void OnMalloc(const volatile void*, std::size_t) { CountAllocation(); }
+void OnFree(const volatile void*) {}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+
+#else
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
+    CountAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t n) {
+    CountAllocation();
+    return __libc_calloc(count, n);
+}
+void* realloc(void* p, std::size_t n) {
+    CountAllocation();
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    void* p = __libc_memalign(alignment, n);
+    if (p == nullptr) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}  // extern "C"
+
+// operator new reaches malloc above, so libstdc++'s own versions would be
+// counted too; replacing them keeps the count independent of how the
+// standard library is built.
+void* operator new(std::size_t n) {
+    CountAllocation();
+    if (void* p = __libc_malloc(n > 0 ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    CountAllocation();
+    return __libc_malloc(n > 0 ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void* operator new(std::size_t n, std::align_val_t a) {
+    CountAllocation();
+    if (void* p = __libc_memalign(static_cast<std::size_t>(a), n > 0 ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete[](void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
+
+#endif
+
+// ---- locks ------------------------------------------------------------------
+
+// Each forwards to the next definition of its symbol, looked up on first use.
+// The pointer is a plain atomic, not a function-local static: such a static's
+// guard would call __cxa_guard_acquire, which is interposed here as well.
+#define QUENZEL_COUNTED_LOCK(ret, name, params, args)                          \
+    extern "C" ret name params {                                               \
+        CountLock();                                                           \
+        using Fn = ret(*) params;                                              \
+        static std::atomic<Fn> next{nullptr};                                  \
+        Fn real = next.load(std::memory_order_relaxed);                        \
+        if (real == nullptr) {                                                 \
+            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));              \
+            next.store(real, std::memory_order_relaxed);                       \
+        }                                                                      \
+        return real args;                                                      \
+    }
+
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), (m, t))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), (c, m))
+QUENZEL_COUNTED_LOCK(int, pthread_once, (pthread_once_t* o, void (*routine)()), (o, routine))
+QUENZEL_COUNTED_LOCK(int, sem_wait, (sem_t* s), (s))
+QUENZEL_COUNTED_LOCK(int, __cxa_guard_acquire, (int64_t* g), (g))
+
+namespace quenzel {
+namespace {
+
+using testing::Parameters;
+
+// Kernels a host would use, from the load-time default to long multichannel
+// ones, each with a block plan that covers empty, ragged, short (history
+// shift) and long (several pieces) blocks.
+const FilterParameters Configurations[] = {
+    Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f),
+    Parameters(2, Bandpass, Kaiser, 48000.0f, 1000.0f, 5000.0f, 1.0f, 300.0f),
+    Parameters(6, Bandstop, Blackman, 96000.0f, 2000.0f, 9000.0f, 2.0f, 1500.0f),
+    Parameters(1, Highpass, Hann, 44100.0f, 200.0f, 0.0f, 1.0f, 200.0f),
+    Parameters(255, Lowpass, Hamming, 48000.0f, 8000.0f, 0.0f, 1.0f, 800.0f),
+};
+
+constexpr uint32_t BlockLengths[] = {
+    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * ScratchCapacity + 4 * 513 + 1, 512, 4 * 48000, 4,
+    4 * 65536};
+
+constexpr std::size_t BufferBytes = 4u * ScratchCapacity + 4u * 1024u;
+alignas(64) float buffer[BufferBytes / 4];
+
+uint32_t noise = 12345u;
+
+// The host side of the stream, itself free of allocations, locks and calls.
+void FillBlock(uint32_t length) {
+    for (std::size_t j = 0; j < length / 4u + 1u && j < BufferBytes / 4u; ++j) {
+        noise = noise * 1664525u + 1013904223u;
+        buffer[j] = static_cast<float>(static_cast<int32_t>(noise >> 8) - (1 << 23)) * 0x1p-24f;
+    }
+}
+
+// Streams `rounds` block plans through the filter as it stands.
+void StreamBlocks(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+        for (const uint32_t length : BlockLengths) {
+            FillBlock(length);
+            fnApplyFilterCallback(buffer, length);
+        }
+        fnApplyFilterCallback(nullptr, 64);
+        FilterParameters stored;
+        fnFiltersGetParameters(&stored);
+    }
+}
+
+// A set that fails validation: the stream after it is in bypass.
+const FilterParameters Refused = Parameters(1, Lowpass, Hann, 44100.0f, 0.0f, 0.0f, 1.0f, 100.0f);
+
+class RealTime : public ::testing::Test {
+protected:
+    void SetUp() override { InitialiseFilterState(); }
+};
+
+TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
+    // The counters themselves must work, or a zero below proves nothing.
+    armed = true;
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    delete new int(7);
+    static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock(&mutex);
+    pthread_mutex_unlock(&mutex);
+    armed = false;
+    ASSERT_GE(allocations.load(), 2) << "the allocation counter does not see allocations";
+    ASSERT_EQ(lockCalls.load(), 1) << "the lock counter does not see pthread_mutex_lock";
+
+    // Setting parameters may allocate: it is not the per-block path.
+    for (const FilterParameters& p : Configurations) {
+        fnFiltersSetParameters(&p);
+        ASSERT_EQ(filterState.bypass, 0);
+        allocations = 0;
+        lockCalls = 0;
+        armed = true;
+        StreamBlocks(2);
+        armed = false;
+        EXPECT_EQ(allocations.load(), 0) << "the per-block path allocated, Channels " << p.Channels;
+        EXPECT_EQ(lockCalls.load(), 0) << "the per-block path took a lock, Channels " << p.Channels;
+    }
+    fnFiltersSetParameters(&Refused);
+    ASSERT_EQ(filterState.bypass, 1);
+    allocations = 0;
+    lockCalls = 0;
+    armed = true;
+    StreamBlocks(1);
+    armed = false;
+    EXPECT_EQ(allocations.load(), 0) << "a bypassed block allocated";
+    EXPECT_EQ(lockCalls.load(), 0) << "a bypassed block took a lock";
+}
+
+#if defined(__x86_64__)
+// Shared between the child under seccomp and the parent.
+struct SyscallLog {
+    std::atomic<int> count;
+    int numbers[16];
+};
+SyscallLog* syscallLog = nullptr;
+
+void OnTrappedSyscall(int, siginfo_t* info, void*) {
+    const int n = syscallLog->count.fetch_add(1, std::memory_order_relaxed);
+    if (n < 16) syscallLog->numbers[n] = info->si_syscall;
+}
+
+// Traps every system call except the ones the child needs to return from the
+// trap handler and to exit.
+int InstallSyscallTrap() {
+    struct sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rt_sigreturn, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit_group, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_exit, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog fprog = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return errno;
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &fprog) != 0) return errno;
+    return 0;
+}
+
+// Runs the stream for `p` in a child that can make no system call once the
+// trap is installed. Its exit code: 0 streamed, 2 the kernel refused the filter.
+int StreamInTrappedChild(const FilterParameters& p) {
+    const pid_t child = fork();
+    if (child != 0) {
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    // Set up before the trap: the parameters (allocating), the handler.
+    fnFiltersSetParameters(&p);
+    struct sigaction action {};
+    action.sa_sigaction = OnTrappedSyscall;
+    action.sa_flags = SA_SIGINFO;
+    sigaction(SIGSYS, &action, nullptr);
+    if (InstallSyscallTrap() != 0) syscall(SYS_exit_group, 2);
+    StreamBlocks(1);
+    // Exiting is the one call the filter lets through.
+    syscall(SYS_exit_group, 0);
+    return 0;
+}
+
+TEST_F(RealTime, PerBlockPathMakesNoSystemCall) {
+    if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "valgrind makes system calls of its own";
+    void* shared = mmap(nullptr, sizeof(SyscallLog), PROT_READ | PROT_WRITE,
+                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    syscallLog = new (shared) SyscallLog{};
+
+    std::vector<FilterParameters> sets(std::begin(Configurations), std::end(Configurations));
+    sets.push_back(Refused);
+    for (const FilterParameters& p : sets) {
+        syscallLog->count = 0;
+        const int exitCode = StreamInTrappedChild(p);
+        if (exitCode == 2) GTEST_SKIP() << "this kernel refuses seccomp filters";
+        const int trapped = syscallLog->count.load();
+        std::string numbers;
+        for (int i = 0; i < trapped && i < 16; ++i) {
+            numbers += ' ';
+            numbers += std::to_string(syscallLog->numbers[i]);
+        }
+        EXPECT_EQ(exitCode, 0) << "the stream did not finish, Channels " << p.Channels;
+        EXPECT_EQ(trapped, 0) << "system calls (numbers" << numbers << ") in the per-block path, Channels "
+                              << p.Channels;
+    }
+    munmap(shared, sizeof(SyscallLog));
+}
+#endif
+
+}  // namespace
+}  // namespace quenzel
