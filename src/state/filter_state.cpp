@@ -4,6 +4,7 @@
 #include <new>
 
 #include "design/kernel.h"
+#include "filter/convolve.h"
 #include "state/fp_mode.h"
 #include "state/rebuild.h"
 
@@ -37,6 +38,9 @@ void InstallKernel(std::vector<float>&& kernel) noexcept {
 
 void InitialiseFilterState() noexcept {
     FloatingPointModeGuard fpMode;
+    // Choose the kernel now rather than on the first block: the guard of the
+    // function-local static that holds the choice is a lock.
+    static_cast<void>(SelectedConvolveKernel());
     filterState.parameters = DefaultParameters();
     const FilterParameters& p = filterState.parameters;
     try {
