@@ -25,11 +25,16 @@ namespace {
 // Accumulators in flight per group: enough to hide the add latency behind
 // throughput, few enough that every compiler keeps them in registers.
 constexpr std::ptrdiff_t GroupVectors = 8;
-// In the skewed form, accumulators run in chains of this many neighbours
-// that take the same tap (one broadcast) from consecutive input vectors;
-// chain c runs c · SkewChain · L / C taps ahead of chain 0, so that the
-// chains share their input vectors.
-constexpr std::ptrdiff_t SkewChain = 2;
+// A skewed group (see BlockConvolver::SkewedGroup): `chains` chains of
+// `chainLength` neighbouring accumulators, for channel count CC, which must
+// divide chainLength · lanes so that all chains share their input vectors.
+template <int CC_, int chainLength, int chains>
+struct SkewShape {
+    static constexpr int CC = CC_;
+    static constexpr int Q = chainLength;
+    static constexpr int Chains = chains;
+    static constexpr int Vectors = chainLength * chains;
+};
 
 inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a < b ? a : b; }
 inline std::ptrdiff_t MaxIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a > b ? a : b; }
@@ -96,16 +101,16 @@ public:
         for (int b = 0; b < B; ++b) V::Store(y_ + j0 + b * L, acc[b]);
     }
 
-    // The same outputs as Group<GroupVectors>(j0) with fewer input loads, for
-    // a channel count CC that divides SkewChain · L, known at compile time.
+    // Outputs j0 … j0 + K::Vectors·L − 1, as Group would compute them but with
+    // fewer input loads, for the channel count K::CC.
     //
-    // Accumulator b (outputs j0 + L·b …) belongs to chain b / SkewChain, and
-    // chain c runs Skew(c) = c · SkewChain · L / CC taps ahead of chain 0: at
-    // step t it takes tap t + Skew(c), whose input vector starts at
-    // j0 − t·CC + L·(b mod SkewChain). So all chains share the same
-    // SkewChain input vectors and each chain broadcasts one tap: a step makes
-    // SkewChain + Chains loads instead of GroupVectors + 1, and the loads, half
-    // of which split a cache line, are what bounds the plain form. Every
+    // Accumulator b (outputs j0 + L·b …) belongs to chain c = b / Q, and
+    // chain c runs Skew(c) = c·Q·L / CC taps ahead of chain 0: at step t it
+    // takes tap t + Skew(c), whose input vector starts at j0 − t·CC + L·(b mod Q).
+    // So all chains share the same Q input vectors and each chain broadcasts
+    // one tap: a step makes Q + Chains loads for Q·Chains accumulators, where
+    // the plain form makes one per accumulator and one broadcast; those loads,
+    // half of which split a cache line, are what bounds the plain form. Every
     // accumulator still takes its taps one by one in increasing order; the
     // skew only changes which outputs run side by side.
     //
@@ -113,23 +118,25 @@ public:
     // steps only some chains have a tap, and within each range of steps the
     // vectors come from the block, from the history, or (near the seam) from
     // both; each case has its own loop.
-    template <int CC>
+    template <class K>
     void SkewedGroup(std::ptrdiff_t j0) const {
-        static_assert((SkewChain * L) % CC == 0, "chains must share their input vectors");
-        Vec acc[GroupVectors];
+        static_assert((K::Q * L) % K::CC == 0, "chains must share their input vectors");
+        Vec acc[K::Vectors];
 #pragma GCC unroll 16
-        for (int b = 0; b < static_cast<int>(GroupVectors); ++b) acc[b] = V::Zero();
-        ChainsStarting<CC, Chains - 1>(acc, j0);
-        ChainRange<CC, 0, Chains>(acc, j0, 0, N_ - Skew<CC>(Chains - 1));
-        ChainsEnding<CC, Chains - 1>(acc, j0);
+        for (int b = 0; b < K::Vectors; ++b) acc[b] = V::Zero();
+        ChainsStarting<K, K::Chains - 1>(acc, j0);
+        ChainRange<K, 0, K::Chains>(acc, j0, 0, N_ - Skew<K>(K::Chains - 1));
+        ChainsEnding<K, K::Chains - 1>(acc, j0);
 #pragma GCC unroll 16
-        for (int b = 0; b < static_cast<int>(GroupVectors); ++b) V::Store(y_ + j0 + b * L, acc[b]);
+        for (int b = 0; b < K::Vectors; ++b) V::Store(y_ + j0 + b * L, acc[b]);
     }
 
-    // Whether SkewedGroup applies: the block must hold more taps than the
-    // largest skew, so that there are steps where every chain has a tap.
-    static constexpr bool SkewedApplies(std::ptrdiff_t N, std::ptrdiff_t C) {
-        return (SkewChain * L) % C == 0 && N > 2 * (Chains - 1) * SkewChain * L / C;
+    // Whether SkewedGroup<K> applies: the kernel must have more taps than the
+    // largest skew, so that there are steps where every chain has a tap, and
+    // enough more that the ramps stay short beside them.
+    template <class K>
+    static constexpr bool SkewedApplies(std::ptrdiff_t N) {
+        return N > 2 * Skew<K>(K::Chains - 1);
     }
 
     // A group of 1 … GroupVectors vectors starting at j0.
@@ -147,58 +154,57 @@ public:
     }
 
 private:
-    static constexpr int Chains = static_cast<int>(GroupVectors / SkewChain);
-
-    template <int CC>
+    template <class K>
     static constexpr std::ptrdiff_t Skew(int chain) {
-        return chain * SkewChain * L / CC;
+        return chain * K::Q * L / K::CC;
     }
 
     // The steps before chain 0 starts: chains first … Chains − 1 have a tap
     // in [−Skew(first), −Skew(first − 1)); their vectors lie past j0, in the block.
-    template <int CC, int first>
+    template <class K, int first>
     void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (first > 0) {
-            for (std::ptrdiff_t t = -Skew<CC>(first); t < -Skew<CC>(first - 1); ++t) {
-                ChainStep<CC, first, Chains, Source::Block>(acc, j0, t);
+            for (std::ptrdiff_t t = -Skew<K>(first); t < -Skew<K>(first - 1); ++t) {
+                ChainStep<K, first, K::Chains, Source::Block>(acc, j0, t);
             }
-            ChainsStarting<CC, first - 1>(acc, j0);
+            ChainsStarting<K, first - 1>(acc, j0);
         }
     }
 
     // The steps after the last chain has run out of taps: chains 0 … last − 1
     // have a tap in [N − Skew(last), N − Skew(last − 1)).
-    template <int CC, int last>
+    template <class K, int last>
     void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (last > 0) {
-            ChainRange<CC, 0, last>(acc, j0, N_ - Skew<CC>(last), N_ - Skew<CC>(last - 1));
-            ChainsEnding<CC, last - 1>(acc, j0);
+            ChainRange<K, 0, last>(acc, j0, N_ - Skew<K>(last), N_ - Skew<K>(last - 1));
+            ChainsEnding<K, last - 1>(acc, j0);
         }
     }
 
     // Steps [tBegin, tEnd) of chains [first, end): block-only steps, then
     // those that straddle the seam, then history-only ones (t grows, so the
     // inputs move back in time).
-    template <int CC, int first, int end>
+    template <class K, int first, int end>
     void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
-        // Inputs of step t span j0 − t·CC … j0 − t·CC + SkewChain·L − 1.
+        // Inputs of step t span j0 − t·CC … j0 − t·CC + Q·L − 1.
+        constexpr std::ptrdiff_t CC = K::CC;
         const std::ptrdiff_t blockEnd = MaxIndex(tBegin, MinIndex(tEnd, j0 / CC + 1));
         const std::ptrdiff_t historyBegin =
-            MaxIndex(blockEnd, MinIndex(tEnd, (j0 + SkewChain * L + CC - 1) / CC));
+            MaxIndex(blockEnd, MinIndex(tEnd, (j0 + K::Q * L + CC - 1) / CC));
         std::ptrdiff_t t = tBegin;
-        for (; t < blockEnd; ++t) ChainStep<CC, first, end, Source::Block>(acc, j0, t);
-        for (; t < historyBegin; ++t) ChainStep<CC, first, end, Source::Either>(acc, j0, t);
-        for (; t < tEnd; ++t) ChainStep<CC, first, end, Source::History>(acc, j0, t);
+        for (; t < blockEnd; ++t) ChainStep<K, first, end, Source::Block>(acc, j0, t);
+        for (; t < historyBegin; ++t) ChainStep<K, first, end, Source::Either>(acc, j0, t);
+        for (; t < tEnd; ++t) ChainStep<K, first, end, Source::History>(acc, j0, t);
     }
 
     enum class Source { Block, History, Either };
 
-    template <int CC, int first, int end, Source source>
+    template <class K, int first, int end, Source source>
     void ChainStep(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t t) const {
-        const std::ptrdiff_t o = j0 - t * CC;
-        Vec v[SkewChain];
+        const std::ptrdiff_t o = j0 - t * K::CC;
+        Vec v[K::Q];
 #pragma GCC unroll 16
-        for (int q = 0; q < static_cast<int>(SkewChain); ++q) {
+        for (int q = 0; q < K::Q; ++q) {
             const std::ptrdiff_t oq = o + q * L;
             v[q] = source == Source::Block     ? V::Load(x_ + oq)
                    : source == Source::History ? V::Load(historyEnd_ + oq)
@@ -206,10 +212,10 @@ private:
         }
 #pragma GCC unroll 16
         for (int c = first; c < end; ++c) {
-            const Vec hk = V::Broadcast(h_ + t + Skew<CC>(c));
+            const Vec hk = V::Broadcast(h_ + t + Skew<K>(c));
 #pragma GCC unroll 16
-            for (int q = 0; q < static_cast<int>(SkewChain); ++q) {
-                Vec& a = acc[c * SkewChain + q];
+            for (int q = 0; q < K::Q; ++q) {
+                Vec& a = acc[c * K::Q + q];
                 a = V::Add(a, V::Mul(hk, v[q]));
             }
         }
@@ -245,24 +251,34 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
     const BlockConvolver<V> convolver(h, N, C, history, x, count, y);
 
     // Full groups; the channel count picks the skewed form at compile time.
-    const auto groups = [&](auto skewed) {
-        std::ptrdiff_t j0 = 0;
-        for (; j0 + width <= count; j0 += width) skewed(j0);
-        return j0;
-    };
-    // Skewing trades input loads for tap broadcasts: it needs a one-load
-    // broadcast, which SSE2 lacks.
-    const bool skew = V::BroadcastIsOneLoad && BlockConvolver<V>::SkewedApplies(N, C);
     std::ptrdiff_t j0 = 0;
-    switch (skew ? C : 0) {
-        case 1: j0 = groups([&](std::ptrdiff_t j) { convolver.template SkewedGroup<1>(j); }); break;
-        case 2: j0 = groups([&](std::ptrdiff_t j) { convolver.template SkewedGroup<2>(j); }); break;
-        case 4: j0 = groups([&](std::ptrdiff_t j) { convolver.template SkewedGroup<4>(j); }); break;
-        case 8: j0 = groups([&](std::ptrdiff_t j) { convolver.template SkewedGroup<8>(j); }); break;
-        default:
-            j0 = groups([&](std::ptrdiff_t j) { convolver.template Group<GroupVectors>(j); });
-            break;
+    const auto groups = [&](auto shape) {
+        using K = decltype(shape);
+        if constexpr (!V::BroadcastIsOneLoad) {
+            return false;  // skewing trades input loads for broadcasts, which SSE2 lacks
+        } else {
+            if (!BlockConvolver<V>::template SkewedApplies<K>(N)) return false;
+            for (; j0 + K::Vectors * L <= count; j0 += K::Vectors * L) {
+                convolver.template SkewedGroup<K>(j0);
+            }
+            return true;
+        }
+    };
+    bool skewed = false;
+    switch (C) {
+        case 1: skewed = groups(SkewShape<1, 2, 4>{}); break;
+        case 2: skewed = groups(SkewShape<2, 2, 4>{}); break;
+        case 3: skewed = groups(SkewShape<3, 3, 3>{}); break;
+        case 4: skewed = groups(SkewShape<4, 2, 4>{}); break;
+        case 6: skewed = groups(SkewShape<6, 3, 3>{}); break;
+        case 8: skewed = groups(SkewShape<8, 2, 4>{}); break;
+        default: break;
     }
+    if (!skewed) {
+        for (; j0 + width <= count; j0 += width) convolver.template Group<GroupVectors>(j0);
+    }
+    // A skewed group may be wider than a plain one.
+    for (; count - j0 > width; j0 += width) convolver.template Group<GroupVectors>(j0);
 
     // The rest: one narrower group, shifted back so that it ends at the
     // block's end. The outputs it recomputes come out identical.
