@@ -57,8 +57,8 @@ PlotSpec PlotFor(const FilterParameters& p, const DesignInspection& design, Freq
     spec.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
                  std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
     const bool band = p.FilterType == Bandpass || p.FilterType == Bandstop;
-    spec.markers.push_back({p.Fc1, "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
-    if (band) spec.markers.push_back({p.Fc2, "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
+    spec.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
+    if (band) spec.markers.push_back({static_cast<double>(p.Fc2), "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
     return spec;
 }
 
@@ -102,16 +102,16 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         throw Failure(ExitRejected, "the library rejected the parameters: " + OneLine(design.rejection));
     }
     const std::vector<float>& h = design.kernel;
-    const double fs = p.Fs;
+    const auto fs = static_cast<double>(p.Fs);
     std::printf("%-13s accepted\n", "verdict:");
     std::printf("%-13s %d\n", "taps:", design.taps());
     std::printf("%-13s %d frames (%.3f ms)\n", "latency:", design.latency(),
                 1000.0 * design.latency() / fs);
     PrintLevel("at DC:", h, fs, 0.0);
-    PrintLevel("at Fc1:", h, fs, p.Fc1);
-    if (p.FilterType == Bandpass || p.FilterType == Bandstop) PrintLevel("at Fc2:", h, fs, p.Fc2);
+    PrintLevel("at Fc1:", h, fs, static_cast<double>(p.Fc1));
+    if (p.FilterType == Bandpass || p.FilterType == Bandstop) PrintLevel("at Fc2:", h, fs, static_cast<double>(p.Fc2));
     PrintLevel("at Nyquist:", h, fs, fs / 2.0);
-    const double gain = p.Gain;
+    const auto gain = static_cast<double>(p.Gain);
     std::printf("%-13s %s\n", "-3 dB at:", HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -3.0 / 20.0))).c_str());
     std::printf("%-13s %s\n", "-6 dB at:", HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -6.0 / 20.0))).c_str());
     const std::vector<Band> stop = Stopbands(p);

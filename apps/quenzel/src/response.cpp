@@ -47,7 +47,7 @@ MagnitudeGrid SampleOnGrid(const std::vector<float>& h, double fs) {
     std::size_t size = 4096;
     while (size < 16 * h.size()) size <<= 1;
     std::vector<Complex> x(size);
-    for (std::size_t i = 0; i < h.size(); ++i) x[i] = h[i];
+    for (std::size_t i = 0; i < h.size(); ++i) x[i] = static_cast<double>(h[i]);
     Fft(x);
     MagnitudeGrid grid{fs / static_cast<double>(size), std::vector<double>(size / 2 + 1)};
     for (std::size_t k = 0; k < grid.magnitude.size(); ++k) grid.magnitude[k] = std::abs(x[k]);
@@ -176,8 +176,8 @@ std::optional<Peak> LargestIn(const std::vector<float>& h, double fs,
 std::vector<Band> Stopbands(const FilterParameters& p) {
     const double nyquist = static_cast<double>(p.Fs) / 2.0;
     const double half = static_cast<double>(p.dF) / 2.0;
-    const double f1 = p.Fc1;
-    const double f2 = p.Fc2;
+    const auto f1 = static_cast<double>(p.Fc1);
+    const auto f2 = static_cast<double>(p.Fc2);
     std::vector<Band> bands;
     const auto add = [&](double low, double high) {
         low = std::max(low, 0.0);

@@ -70,12 +70,12 @@ TEST_P(DesignReport, PrintsTheKernelsTapsLatencyAndLevels) {
     EXPECT_EQ(Field(report, "latency").substr(0, Field(report, "latency").find(' ')),
               std::to_string((design.taps() - 1) / 2));
 
-    const auto db = [&](double hz) { return 20 * std::log10(Magnitude(design.kernel, c.p.Fs, hz)); };
+    const auto db = [&](double hz) { return 20 * std::log10(Magnitude(design.kernel, static_cast<double>(c.p.Fs), hz)); };
     EXPECT_NEAR(DbField(report, "at DC"), db(0.0), 0.006);
-    EXPECT_NEAR(DbField(report, "at Fc1"), db(c.p.Fc1), 0.006);
+    EXPECT_NEAR(DbField(report, "at Fc1"), db(static_cast<double>(c.p.Fc1)), 0.006);
     EXPECT_NEAR(DbField(report, "at Nyquist"), db(static_cast<double>(c.p.Fs) / 2.0), 0.006);
     if (c.p.FilterType >= Bandpass) {
-        EXPECT_NEAR(DbField(report, "at Fc2"), db(c.p.Fc2), 0.006);
+        EXPECT_NEAR(DbField(report, "at Fc2"), db(static_cast<double>(c.p.Fc2)), 0.006);
     }
 
     // At each printed -6 dB frequency the kernel is 6 dB below the gain.

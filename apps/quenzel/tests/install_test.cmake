@@ -1,7 +1,8 @@
 # cmake -P: installs the build tree into a fresh prefix, checks the layout,
 # then builds and runs the consumer against it, through the CMake package and
 # through pkg-config. Variables: BUILD_DIR, WORK_DIR, CONSUMER_DIR, GENERATOR,
-# C_COMPILER, FLAGS (sanitizer flags the library was built with, ;-list).
+# C_COMPILER, FLAGS and LINK_FLAGS (the sanitizer flags the library was built
+# with, ;-lists).
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT result EQUAL 0)
@@ -27,6 +28,7 @@ if(NOT link STREQUAL "libquenzel.so.1")
 endif()
 
 list(JOIN FLAGS " " flags)
+list(JOIN LINK_FLAGS " " link_flags)
 foreach(way cmake pkgconfig)
   set(build ${WORK_DIR}/consumer-${way})
   if(way STREQUAL "pkgconfig")
@@ -37,7 +39,7 @@ foreach(way cmake pkgconfig)
     set(option -DCMAKE_PREFIX_PATH=${prefix})
   endif()
   run(${env} ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
-      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${flags}"
+      -DCMAKE_C_COMPILER=${C_COMPILER} "-DCMAKE_C_FLAGS=${flags}" "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}"
       ${option})
   run(${CMAKE_COMMAND} --build ${build})
   run(${build}/consumer)
