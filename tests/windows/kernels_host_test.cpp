@@ -1,0 +1,165 @@
+// The vector kernels inside Quenzel.dll against the plain loop, bit for bit,
+// as a Windows host sees them: streams of every kind of sample (signed zeros,
+// subnormals, infinities, NaN with distinct payloads) for one to eight
+// channels and kernels up to thousands of taps, cut into blocks of awkward
+// sizes, each call made at alternating stack phases.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "check.h"
+#include "quenzel.h"
+#include "stack_phase.h"
+
+namespace {
+
+const void* applyFn = nullptr;
+const void* setFn = nullptr;
+std::uintptr_t nextPhase = 0;
+
+std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+void Apply(float* samples, std::size_t count) {
+    CallWithStackPhase(applyFn, Arg(samples), static_cast<std::uint32_t>(count * sizeof(float)),
+                       nextPhase);
+    nextPhase ^= 16;
+}
+
+void Set(const FilterParameters& p) {
+    CallWithStackPhase(setFn, Arg(&p), 0, nextPhase);
+    nextPhase ^= 16;
+}
+
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float FromBits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+struct Lcg {
+    std::uint32_t s;
+    std::uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+    std::uint32_t Below(std::uint32_t n) { return (Next() >> 8) % n; }
+};
+
+// Mostly ordinary samples in [-1, 1), and one in eight special.
+std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
+    static const std::uint32_t specials[] = {
+        0x00000000u, 0x80000000u,  // ±0
+        0x00000001u, 0x807FFFFFu,  // subnormals
+        0x7F800000u, 0xFF800000u,  // ±inf
+        0x7FC00000u, 0xFFC12345u,  // NaN of two signs and payloads
+        0x7F7FFFFFu,               // the largest float: products overflow
+    };
+    Lcg rng{seed};
+    std::vector<float> x(n);
+    for (float& v : x) {
+        const std::uint32_t r = rng.Next();
+        v = r % 8 == 0 ? FromBits(specials[rng.Below(sizeof specials / sizeof specials[0])])
+                       : static_cast<float>(static_cast<std::int32_t>(r)) * 0x1p-31f;
+    }
+    return x;
+}
+
+// The taps the DLL applies, from its response to a unit impulse in channel
+// 0 after a fresh set: output frame k of channel 0 is h[k]. The cases use
+// windows whose end taps are not zero, so the length comes out exact.
+std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames) {
+    Set(p);
+    const std::size_t C = static_cast<std::size_t>(p.Channels);
+    std::vector<float> block(maxFrames * C, 0.0f);
+    block[0] = 1.0f;
+    Apply(block.data(), block.size());
+    std::vector<float> h(maxFrames);
+    for (std::size_t k = 0; k < maxFrames; ++k) h[k] = block[k * C];
+    while (!h.empty() && h.back() == 0.0f) h.pop_back();
+    Set(p);  // clears the history the impulse left
+    return h;
+}
+
+// The plain loop: one accumulator from +0, taps in order, each product and
+// sum rounded to float; the stream is preceded by silence.
+std::vector<float> Reference(const std::vector<float>& h, std::size_t C, const std::vector<float>& x) {
+    std::vector<float> y(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < h.size(); ++k) {
+            const float v = k * C <= j ? x[j - k * C] : 0.0f;
+            const float product = h[k] * v;
+            sum = sum + product;
+        }
+        y[j] = sum;
+    }
+    return y;
+}
+
+struct Case {
+    const char* name;
+    FilterParameters p;
+    std::size_t maxTaps;
+    std::size_t frames;
+    std::size_t maxBlockFrames;
+};
+
+void CheckStreams() {
+    check::Section("streams of special samples, 1 to 8 channels, bit-identical to the plain loop");
+    const Case cases[] = {
+        {"mono Kaiser lowpass, 4411 taps", {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f}, 5000, 12000, 1500},
+        {"mono Hamming highpass", {1, Highpass, Hamming, 44100.0f, 2000.0f, 0.0f, 1.0f, 800.0f}, 400, 6000, 300},
+        {"stereo rectangular bandpass", {2, Bandpass, Rectangular, 48000.0f, 500.0f, 3000.0f, 2.0f, 1000.0f}, 400, 6000, 200},
+        {"3 channels Kaiser bandstop", {3, Bandstop, Kaiser, 44100.0f, 1000.0f, 4000.0f, 1.0f, 700.0f}, 800, 3000, 500},
+        {"4 channels Hamming lowpass", {4, Lowpass, Hamming, 44100.0f, 5000.0f, 0.0f, 1.0f, 1500.0f}, 200, 3000, 100},
+        {"5 channels rectangular lowpass", {5, Lowpass, Rectangular, 44100.0f, 5000.0f, 0.0f, 1.0f, 2000.0f}, 100, 2000, 90},
+        {"6 channels Kaiser highpass", {6, Highpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f}, 1200, 2000, 700},
+        {"7 channels Hamming bandpass", {7, Bandpass, Hamming, 44100.0f, 1000.0f, 5000.0f, 1.0f, 1200.0f}, 200, 1500, 64},
+        {"8 channels rectangular highpass", {8, Highpass, Rectangular, 44100.0f, 6000.0f, 0.0f, 1.0f, 900.0f}, 200, 1500, 40},
+    };
+    Lcg cuts{99};
+    for (const Case& c : cases) {
+        const std::size_t C = static_cast<std::size_t>(c.p.Channels);
+        const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
+        if (!CHECK_MSG(h.size() % 2 == 1 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
+                       static_cast<unsigned>(h.size())))
+            continue;
+        const std::vector<float> x = Signal(c.frames * C, static_cast<std::uint32_t>(h.size()));
+        const std::vector<float> expected = Reference(h, C, x);
+        std::vector<float> y = x;
+        for (std::size_t at = 0; at < y.size();) {
+            // Whole frames: now and then none, or a single one.
+            const std::size_t frames = cuts.Below(static_cast<std::uint32_t>(c.maxBlockFrames + 1));
+            const std::size_t n = frames * C < y.size() - at ? frames * C : y.size() - at;
+            Apply(y.data() + at, n);
+            at += n;
+        }
+        std::size_t mismatches = 0, first = 0;
+        for (std::size_t j = 0; j < y.size(); ++j)
+            if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
+        CHECK_MSG(mismatches == 0, "%s (%u taps): %u of %u samples differ, first at %u: 0x%08X, expected 0x%08X",
+                  c.name, static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
+                  static_cast<unsigned>(y.size()), static_cast<unsigned>(first), Bits(y[first]),
+                  Bits(expected[first]));
+    }
+}
+
+}  // namespace
+
+int main() {
+    const HMODULE module = LoadLibraryA("Quenzel.dll");
+    check::Section("LoadLibrary(\"Quenzel.dll\")");
+    if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
+    applyFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnApplyFilterCallback"));
+    setFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
+    if (!CHECK(applyFn != nullptr && setFn != nullptr)) return check::Finish();
+    CheckStreams();
+    CHECK(FreeLibrary(module) != 0);
+    return check::Finish();
+}
