@@ -92,9 +92,15 @@ void SetTapRate(benchmark::State& state, int32_t N, std::size_t S) {
                                                   benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Taps of a designed kernel's size: |h| around 1/N.
+std::vector<float> TypicalTaps(int32_t N, uint32_t seed) {
+    return Signal(static_cast<std::size_t>(N), seed, 2.0f / static_cast<float>(N));
+}
+
 void RunKernel(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_t C, std::size_t S,
-               float inputScale) {
-    const std::vector<float> h = SteadyTaps(N, 1);
+               float inputScale = 1.0f) {
+    // Input and history are read only, so the taps need not keep a steady state.
+    const std::vector<float> h = TypicalTaps(N, 1);
     const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
     const std::vector<float> history = Signal(span, 2, inputScale);
     const std::vector<float> x = Signal(S, 3, inputScale);
@@ -191,7 +197,7 @@ void RegisterAll() {
                     const ConvolveKernel kernel = quenzel::ConvolveKernelFor(p.path);
                     if (kernel == nullptr) continue;
                     benchmark::RegisterBenchmark(Name(p.name, N, C, S).c_str(),
-                                                 [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S, 1.0f); });
+                                                 [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S); });
                 }
                 if (static_cast<int64_t>(N) * C <= quenzel::HistoryCapacity) {
                     benchmark::RegisterBenchmark(Name("apply", N, C, S).c_str(),
@@ -209,8 +215,8 @@ void RegisterAll() {
             }
         }
     }
-    // Subnormal samples (products and sums then underflow gradually): the
-    // results stay exact, the question is only what they cost.
+    // Subnormal samples (every product and most sums are then subnormal):
+    // the results stay exact, the question is only what they cost.
     for (int32_t N : {45, 221}) {
         const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
         for (const auto& [label, scale] : {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {

@@ -13,7 +13,7 @@ bench=$build/bench/quenzel_bench
 json=$build/bench/results.json
 table=$build/bench/results.md
 "$bench" --benchmark_repetitions="${QUENZEL_BENCH_REPETITIONS:-5}" \
-    --benchmark_report_aggregates_only=true \
+    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
     --benchmark_min_time="${QUENZEL_BENCH_MIN_TIME:-0.1}" \
     --benchmark_out="$json" --benchmark_out_format=json "$@" >&2
 python3 "$here/table.py" "$json" > "$table"
