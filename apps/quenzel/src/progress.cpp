@@ -17,13 +17,13 @@ Progress::~Progress() {
 
 void Progress::Advance(int64_t frames) {
     done_ += frames;
-    if (shown_) Draw(false);
+    if (shown_) Draw();
 }
 
-void Progress::Draw(bool force) {
+void Progress::Draw() {
     const auto now = std::chrono::steady_clock::now();
     const int percent = static_cast<int>(total_ > 0 ? done_ * 100 / total_ : 100);
-    if (!force && (percent == lastPercent_ || now - lastDraw_ < std::chrono::milliseconds(100)))
+    if (percent == lastPercent_ || now - lastDraw_ < std::chrono::milliseconds(100))
         return;
     lastPercent_ = percent;
     lastDraw_ = now;

@@ -18,7 +18,7 @@ public:
     void Advance(int64_t frames);
 
 private:
-    void Draw(bool force);
+    void Draw();
 
     bool shown_;
     int64_t total_;

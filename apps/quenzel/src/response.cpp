@@ -196,12 +196,4 @@ std::vector<Band> Stopbands(const FilterParameters& p) {
     return bands;
 }
 
-double ReferenceFrequency(const FilterParameters& p) {
-    switch (p.FilterType) {
-    case Highpass: return static_cast<double>(p.Fs) / 2.0;
-    case Bandpass: return (static_cast<double>(p.Fc1) + static_cast<double>(p.Fc2)) / 2.0;
-    default: return 0.0;
-    }
-}
-
 }  // namespace quenzel::cli

@@ -52,7 +52,4 @@ std::optional<Peak> LargestIn(const std::vector<float>& h, double fs,
 // each corner, on the stop side, within [0, Fs/2]. Empty bands are left out.
 std::vector<Band> Stopbands(const FilterParameters& p);
 
-// The frequency the designer normalises the response to Gain at.
-double ReferenceFrequency(const FilterParameters& p);
-
 }  // namespace quenzel::cli

@@ -71,6 +71,19 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// mkstemp makes the file private. A replaced file keeps its permissions; a
+// new one gets what the umask leaves of rw-rw-rw-.
+void GiveModeOfDestination(int fd, const std::string& path) {
+    struct stat current{};
+    if (::stat(path.c_str(), &current) == 0) {
+        ::fchmod(fd, current.st_mode & 07777);
+        return;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+}
+
 }  // namespace
 
 SoundReader::SoundReader(const std::string& path) : path_(path) {
@@ -117,10 +130,7 @@ SoundWriter::SoundWriter(const std::string& path, int format, int channels, int 
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
     temporary_ = pattern;
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    GiveModeOfDestination(fd, path);
 
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -242,9 +252,7 @@ void WriteTextFile(const std::string& path, const std::string& content) {
     std::string temporary = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    GiveModeOfDestination(fd, path);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {

@@ -22,6 +22,12 @@ std::string Number(double v) {
     return text;
 }
 
+std::string DbLabel(double db) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", db);
+    return text;
+}
+
 std::string HzLabel(double hz) {
     char text[32];
     if (hz >= 1000.0)
@@ -130,9 +136,11 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
         if (labelled)
             svg += "<text x=\"" + Number(f.X(hz)) + "\" y=\"" + Number(Height - Bottom + 16) +
                    "\" text-anchor=\"middle\">" + HzLabel(hz) + "</text>\n";
-    for (double db = f.dbTop; db >= f.dbBottom; db -= (f.dbTop - f.dbBottom > 60 ? 20.0 : 10.0))
-        svg += "<text x=\"" + Number(Left - 6) + "\" y=\"" + Number(f.Y(db) + 4) +
-               "\" text-anchor=\"end\">" + Number(db).substr(0, Number(db).size() - 3) + "</text>\n";
+    const double labelStep = f.dbTop - f.dbBottom > 60 ? 20.0 : 10.0;
+    for (double db = f.dbTop; db >= f.dbBottom; db -= 10.0)
+        if (std::fmod(db, labelStep) == 0.0)
+            svg += "<text x=\"" + Number(Left - 6) + "\" y=\"" + Number(f.Y(db) + 4) +
+               "\" text-anchor=\"end\">" + DbLabel(db) + "</text>\n";
     svg += "<text x=\"" + Number((Left + Width - Right) / 2) + "\" y=\"" + Number(Height - 12) +
            "\" text-anchor=\"middle\">frequency (Hz)</text>\n";
     svg += "<text transform=\"translate(16 " + Number((Top + Height - Bottom) / 2) +
