@@ -75,9 +75,9 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
         ->option_text("FILE");
     sub->add_option("--plot", c.plot, "Write the magnitude response as an SVG plot")
         ->option_text("FILE.svg");
-    sub->add_option("--points", c.points, "Frequencies in the CSV and the plot")
+    sub->add_option("--points", c.points, "Frequencies in the CSV and the plot (default 1000)")
         ->check(CLI::Range(2, 100000))
-        ->capture_default_str();
+        ->option_text("N");
     sub->add_flag("--linear", c.linear, "Linear frequency axis from DC (default: logarithmic)");
     sub->footer(
         "Levels are 20 log10 |H| of the kernel the library installs; the -3 dB and -6 dB\n"

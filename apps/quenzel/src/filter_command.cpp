@@ -42,10 +42,9 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     sub->add_option("OUT", c.output, "Sound file to write; replaced only when all went well")
         ->required();
     c.filter.AddTo(*sub);
-    sub->add_option("--block", c.blockFrames, "Frames per block handed to the library")
+    sub->add_option("--block", c.blockFrames, "Frames per block handed to the library (default 512)")
         ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
-        ->option_text("FRAMES")
-        ->capture_default_str();
+        ->option_text("FRAMES");
     sub->add_option("--format", c.format, "Output sample format: float, pcm16, pcm24 (default: the input's)")
         ->transform(NamedValue(FormatNames, "format"))
         ->option_text("FORMAT");
