@@ -99,6 +99,8 @@ struct Session {
         lastGiven = record;
         if (filterState.bypass == 0)
             model.Restart(filterState.coefficients, filterState.parameters.Channels);
+        // Accepted: cleared history; refused: the history as it was.
+        RequireHistoryMatches(model);
     }
 
     void GetParameters() {
@@ -163,7 +165,10 @@ struct Session {
 
         std::vector<float> expected(S);
         if (filtering) model.Filter(x, S, expected.data());
-        fnApplyFilterCallback(x, static_cast<uint32_t>(length));
+        // Whatever FP mode the host runs in, the outputs are those of the
+        // model, computed in the default mode.
+        WithHostMxcsr(HostMxcsr(seed >> 24),
+                      [&] { fnApplyFilterCallback(x, static_cast<uint32_t>(length)); });
 
         if (!filtering) {
             Require(SameBytes(block, input.data(), length), "a bypassed block changed");

@@ -3,10 +3,13 @@
 // any accepted kernel, from the first block after a rebuild on.
 //
 // How each is shown:
-//   - Allocations: this binary replaces the global operator new/delete and
-//     the malloc family (forwarding to glibc's own entry points), so every
-//     allocation the library could make reaches a counter. Under ASan the
-//     sanitizer owns malloc; its allocator hooks count instead.
+//   - Allocations: this binary replaces the malloc family (forwarding to
+//     glibc's own entry points); the standard library's operator new and
+//     new[] allocate through malloc, so every allocation the library could
+//     make reaches a counter. Under ASan the sanitizer owns malloc and
+//     operator new; its allocator hooks count instead. Under valgrind, which
+//     supplies its own operator new, allocations are not counted; the stream
+//     still runs, for memcheck.
 //   - Locks: pthread mutex, rwlock, spin and condition-variable waits,
 //     semaphores and the guard of function-local statics are interposed
 //     here and counted (std::mutex and call_once end in these too).
@@ -56,7 +59,9 @@
 #endif
 
 #if defined(QUENZEL_TEST_ASAN)
-#  include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC does not ship the header that declares it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
 #endif
 
 #include "quenzel.h"
@@ -131,35 +136,6 @@ void free(void* p) {
     __libc_free(p);
 }
 }  // extern "C"
-
-// operator new reaches malloc above, so libstdc++'s own versions would be
-// counted too; replacing them keeps the count independent of how the
-// standard library is built.
-void* operator new(std::size_t n) {
-    CountAllocation();
-    if (void* p = __libc_malloc(n > 0 ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    CountAllocation();
-    return __libc_malloc(n > 0 ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    CountAllocation();
-    if (void* p = __libc_memalign(static_cast<std::size_t>(a), n > 0 ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
 
 #endif
 
@@ -248,15 +224,24 @@ protected:
 
 TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     // The counters themselves must work, or a zero below proves nothing.
+    const bool countsAllocations = !RUNNING_ON_VALGRIND;
     armed = true;
     void* volatile probe = std::malloc(16);
+    const long afterMalloc = allocations.load();
+    int* volatile object = new int(7);
+    const long afterNew = allocations.load();
+    armed = false;
     std::free(probe);
-    delete new int(7);
+    delete object;
+    if (countsAllocations) {
+        ASSERT_EQ(afterMalloc, 1) << "the allocation counter does not see malloc";
+        ASSERT_EQ(afterNew, 2) << "the allocation counter does not see operator new";
+    }
     static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    armed = true;
     pthread_mutex_lock(&mutex);
     pthread_mutex_unlock(&mutex);
     armed = false;
-    ASSERT_GE(allocations.load(), 2) << "the allocation counter does not see allocations";
     ASSERT_EQ(lockCalls.load(), 1) << "the lock counter does not see pthread_mutex_lock";
 
     // Setting parameters may allocate: it is not the per-block path.
@@ -268,7 +253,9 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
         armed = true;
         StreamBlocks(2);
         armed = false;
-        EXPECT_EQ(allocations.load(), 0) << "the per-block path allocated, Channels " << p.Channels;
+        if (countsAllocations) {
+            EXPECT_EQ(allocations.load(), 0) << "the per-block path allocated, Channels " << p.Channels;
+        }
         EXPECT_EQ(lockCalls.load(), 0) << "the per-block path took a lock, Channels " << p.Channels;
     }
     fnFiltersSetParameters(&Refused);
@@ -278,7 +265,9 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     armed = true;
     StreamBlocks(1);
     armed = false;
-    EXPECT_EQ(allocations.load(), 0) << "a bypassed block allocated";
+    if (countsAllocations) {
+        EXPECT_EQ(allocations.load(), 0) << "a bypassed block allocated";
+    }
     EXPECT_EQ(lockCalls.load(), 0) << "a bypassed block took a lock";
 }
 

@@ -8,6 +8,12 @@
 # BUILD_DIR/tests (not the Windows host tests, not the CLI tests). Each runs
 # once, all its cases in one process, several executables at a time.
 # VALGRIND_JOBS sets how many (default 4).
+#
+# Left out, because valgrind's synthetic CPU and allocator cannot show them:
+#   - host FP modes: valgrind keeps only the rounding mode of MXCSR (no FTZ,
+#     DAZ, exception masks or sticky flags) and ignores the x87 control word;
+#   - injected allocation failures: valgrind supplies its own operator new.
+# Both run natively and under ASan in the other presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,26 +40,42 @@ for test in json.load(sys.stdin).get("tests", []):
 
 [ ${#executables[@]} -gt 0 ] || { echo "no unit test executables found in $build" >&2; exit 2; }
 
+# Per executable: a GoogleTest filter of the cases left out (see above).
+declare -A excluded=(
+  [fp_mode_test]='-Modes/HostModeTest.*'
+  [exports_test]='-OutOfMemory.*'
+)
+suppressions=$PWD/tests/valgrind.supp
+
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
 run_one() {
-  local exe=$1 log=$2
+  local exe=$1 log=$2 filter=$3
   local start=$SECONDS
   if valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
-       --errors-for-leak-kinds=definite,indirect --quiet \
-       "$exe" --gtest_brief=1 >"$log" 2>&1; then
+       --errors-for-leak-kinds=definite,indirect --suppressions="$suppressions" --quiet \
+       "$exe" --gtest_brief=1 ${filter:+"--gtest_filter=$filter"} >"$log" 2>&1; then
     echo "ok     $(basename "$exe") ($((SECONDS - start)) s)"
   else
     echo "FAILED $(basename "$exe") ($((SECONDS - start)) s)"
-    cat "$log"
-    return 1
+    touch "$log.failed"
   fi
 }
-export -f run_one
 
 echo "valgrind memcheck: ${#executables[@]} unit test executables, $jobs at a time"
+for exe in "${executables[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  name=$(basename "$exe")
+  run_one "$exe" "$logs/$name.log" "${excluded[$name]:-}" &
+done
+wait
+
 status=0
-printf '%s\n' "${executables[@]}" |
-  xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2/$(basename "$1").log"' _ {} "$logs" || status=1
+for failed in "$logs"/*.failed; do
+  [ -e "$failed" ] || continue
+  status=1
+  echo "==== ${failed%.failed}" | sed "s|$logs/||"
+  cat "${failed%.failed}"
+done
 exit $status
