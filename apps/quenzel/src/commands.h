@@ -3,11 +3,10 @@
 // Failure.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "filter_options.h"
 #include "sound_file.h"

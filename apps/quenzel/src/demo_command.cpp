@@ -1,10 +1,7 @@
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -41,10 +38,11 @@ std::vector<float> TestSignal() {
         const double t = static_cast<double>(n) / SampleRate;
         const double phase = 2.0 * std::numbers::pi * SweepLow * Seconds / rate *
                              (std::exp(t / Seconds * rate) - 1.0);
-        const double edge = std::min({1.0, static_cast<double>(n) / fade,
-                                      static_cast<double>(frames - 1 - n) / fade});
+        const double edge = std::min(
+            {1.0, static_cast<double>(n) / fade, static_cast<double>(frames - 1 - n) / fade});
         for (std::size_t ch = 0; ch < Channels; ++ch)
-            x[n * Channels + ch] = static_cast<float>(edge * (0.5 * std::sin(phase) + noise(random)));
+            x[n * Channels + ch] =
+                static_cast<float>(edge * (0.5 * std::sin(phase) + noise(random)));
     }
     return x;
 }
@@ -64,10 +62,13 @@ double MeasuredGain(const std::vector<float>& x, const std::vector<float>& y, in
             std::complex<double> X = 0.0;
             std::complex<double> Y = 0.0;
             for (std::size_t n = 0; n < Segment; ++n) {
-                const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) / Segment);
+                const double w =
+                    0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(n) / Segment);
                 const std::complex<double> e = std::polar(w, -omega * static_cast<double>(n));
                 X += static_cast<double>(x[(start + n) * Channels + ch]) * e;
-                Y += static_cast<double>(y[(start + n + static_cast<std::size_t>(latency)) * Channels + ch]) * e;
+                Y += static_cast<double>(
+                         y[(start + n + static_cast<std::size_t>(latency)) * Channels + ch]) *
+                     e;
             }
             cross += std::conj(X) * Y;
             power += std::norm(X);
@@ -86,15 +87,17 @@ void WriteWav(const std::string& path, const std::vector<float>& samples) {
 
 CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& c) {
     CLI::App* sub = app.add_subcommand(
-        "demo", "Filter a generated stereo test signal with the library's load-time default filter");
+        "demo",
+        "Filter a generated stereo test signal with the library's load-time default filter");
     sub->add_option("DIR", c.directory, "Directory for input.wav, output.wav and response.svg")
         ->capture_default_str();
     return sub;
 }
 
 int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
-    if (::mkdir(c.directory.c_str(), 0777) != 0 && errno != EEXIST)
-        throw FileError("cannot create '" + c.directory + "': " + std::strerror(errno));
+    std::error_code error;
+    std::filesystem::create_directories(c.directory, error);
+    if (error) throw FileError("cannot create '" + c.directory + "': " + error.message());
 
     FilterParameters p = defaults;
     p.Channels = Channels;
@@ -109,7 +112,8 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
     ConfigureLibrary(p);
     FilterStream(
         [&](float* x, int64_t frames) {
-            const auto n = std::min(static_cast<std::size_t>(frames) * Channels, input.size() - position);
+            const auto n =
+                std::min(static_cast<std::size_t>(frames) * Channels, input.size() - position);
             std::copy_n(input.begin() + static_cast<std::ptrdiff_t>(position), n, x);
             position += n;
             return static_cast<int64_t>(n / Channels);
@@ -124,12 +128,15 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
     WriteWav(dir + "output.wav", output);
     const auto points = SampleResponse(design.kernel, SampleRate,
                                        FrequencyGrid(SampleRate, 1000, FrequencyAxis::Log));
-    WriteTextFile(dir + "response.svg", ResponseSvg(points, PlotFor(p, design, FrequencyAxis::Log)));
+    WriteTextFile(dir + "response.svg",
+                  ResponseSvg(points, PlotFor(p, design, FrequencyAxis::Log)));
     WriteTextFile(dir + "response.csv", ResponseCsv(points));
 
-    std::printf("quenzel demo: the library's load-time default filter on a generated test signal\n");
-    std::printf("  signal:  log sweep 20 Hz to 20 kHz plus white noise, %.0f s, %d Hz, %d channels\n",
-                Seconds, SampleRate, Channels);
+    std::printf(
+        "quenzel demo: the library's load-time default filter on a generated test signal\n");
+    std::printf(
+        "  signal:  log sweep 20 Hz to 20 kHz plus white noise, %.0f s, %d Hz, %d channels\n",
+        Seconds, SampleRate, Channels);
     std::printf("  filter:  %s\n", DescribeFilter(p).c_str());
     std::printf("  kernel:  %d taps, latency %d frames (%.3f ms), blocks of 512 frames\n",
                 design.taps(), design.latency(), 1000.0 * design.latency() / SampleRate);

@@ -58,7 +58,8 @@ PlotSpec PlotFor(const FilterParameters& p, const DesignInspection& design, Freq
                  std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
     const bool band = p.FilterType == Bandpass || p.FilterType == Bandstop;
     spec.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
-    if (band) spec.markers.push_back({static_cast<double>(p.Fc2), "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
+    if (band)
+        spec.markers.push_back({static_cast<double>(p.Fc2), "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
     return spec;
 }
 
@@ -99,7 +100,8 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
                 p.Channels == 1 ? "" : "s");
     if (!design.accepted()) {
         std::printf("%-13s rejected: %s\n", "verdict:", design.rejection);
-        throw Failure(ExitRejected, "the library rejected the parameters: " + OneLine(design.rejection));
+        throw Failure(ExitRejected,
+                      "the library rejected the parameters: " + OneLine(design.rejection));
     }
     const std::vector<float>& h = design.kernel;
     const auto fs = static_cast<double>(p.Fs);
@@ -109,18 +111,22 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
                 1000.0 * design.latency() / fs);
     PrintLevel("at DC:", h, fs, 0.0);
     PrintLevel("at Fc1:", h, fs, static_cast<double>(p.Fc1));
-    if (p.FilterType == Bandpass || p.FilterType == Bandstop) PrintLevel("at Fc2:", h, fs, static_cast<double>(p.Fc2));
+    if (p.FilterType == Bandpass || p.FilterType == Bandstop)
+        PrintLevel("at Fc2:", h, fs, static_cast<double>(p.Fc2));
     PrintLevel("at Nyquist:", h, fs, fs / 2.0);
     const auto gain = static_cast<double>(p.Gain);
-    std::printf("%-13s %s\n", "-3 dB at:", HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -3.0 / 20.0))).c_str());
-    std::printf("%-13s %s\n", "-6 dB at:", HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -6.0 / 20.0))).c_str());
+    std::printf("%-13s %s\n", "-3 dB at:",
+                HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -3.0 / 20.0))).c_str());
+    std::printf("%-13s %s\n", "-6 dB at:",
+                HzList(LevelCrossings(h, fs, gain * std::pow(10.0, -6.0 / 20.0))).c_str());
     const std::vector<Band> stop = Stopbands(p);
     if (const auto peak = LargestIn(h, fs, stop)) {
         std::string bands;
         for (const Band& b : stop)
             bands += (bands.empty() ? "" : " and ") + Hz(b.low) + " to " + Hz(b.high);
-        std::printf("%-13s %s at %s (stopband %s)\n", "stopband:", Db(Decibels(peak->magnitude)).c_str(),
-                    Hz(peak->hz).c_str(), bands.c_str());
+        std::printf("%-13s %s at %s (stopband %s)\n",
+                    "stopband:", Db(Decibels(peak->magnitude)).c_str(), Hz(peak->hz).c_str(),
+                    bands.c_str());
     } else {
         std::printf("%-13s none (the corners are closer than dF)\n", "stopband:");
     }

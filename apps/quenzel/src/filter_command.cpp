@@ -1,5 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "commands.h"
 #include "errors.h"
@@ -16,10 +18,9 @@ namespace {
 // One block is allocated once; this bounds it whatever the channel count.
 constexpr int64_t LargestBlockSamples = int64_t{1} << 26;
 
-const std::map<std::string, RequestedFormat> FormatNames = {
-    {"float", RequestedFormat::Float},
-    {"pcm16", RequestedFormat::Pcm16},
-    {"pcm24", RequestedFormat::Pcm24}};
+const std::map<std::string, RequestedFormat> FormatNames = {{"float", RequestedFormat::Float},
+                                                            {"pcm16", RequestedFormat::Pcm16},
+                                                            {"pcm24", RequestedFormat::Pcm24}};
 
 }  // namespace
 
@@ -42,10 +43,12 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     sub->add_option("OUT", c.output, "Sound file to write; replaced only when all went well")
         ->required();
     c.filter.AddTo(*sub);
-    sub->add_option("--block", c.blockFrames, "Frames per block handed to the library (default 512)")
+    sub->add_option("--block", c.blockFrames,
+                    "Frames per block handed to the library (default 512)")
         ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
         ->option_text("FRAMES");
-    sub->add_option("--format", c.format, "Output sample format: float, pcm16, pcm24 (default: the input's)")
+    sub->add_option("--format", c.format,
+                    "Output sample format: float, pcm16, pcm24 (default: the input's)")
         ->transform(NamedValue(FormatNames, "format"))
         ->option_text("FORMAT");
     sub->add_flag("--align", c.align,
@@ -76,7 +79,8 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     p.Channels = info.channels;
     const DesignInspection design = InspectDesign(p);
     if (!design.accepted())
-        throw Failure(ExitRejected, "the library rejected the parameters: " + OneLine(design.rejection));
+        throw Failure(ExitRejected,
+                      "the library rejected the parameters: " + OneLine(design.rejection));
 
     const int format = OutputFormat(info.format, c.output, c.format, info.channels);
     SoundWriter writer(c.output, format, info.channels, info.samplerate);
@@ -84,23 +88,25 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
 
     ConfigureLibrary(p);
     Progress progress(info.frames, int64_t{10} * info.samplerate);
-    const int64_t written = FilterStream(
-        [&](float* x, int64_t frames) { return reader.Read(x, frames); },
-        [&](const float* y, int64_t frames) { writer.Write(y, frames); },
-        {info.channels, c.blockFrames, design.latency(), c.align},
-        [&](int64_t frames) { progress.Advance(frames); });
+    const int64_t written =
+        FilterStream([&](float* x, int64_t frames) { return reader.Read(x, frames); },
+                     [&](const float* y, int64_t frames) { writer.Write(y, frames); },
+                     {info.channels, c.blockFrames, design.latency(), c.align},
+                     [&](int64_t frames) { progress.Advance(frames); });
     writer.Commit();
 
     const int64_t samples = written * info.channels;
     if (writer.clipped() > 0)
-        std::fprintf(stderr, "quenzel: warning: %" PRId64 " of %" PRId64
+        std::fprintf(stderr,
+                     "quenzel: warning: %" PRId64 " of %" PRId64
                      " samples (%.3g%%) clipped to fit %s\n",
-                     writer.clipped(), samples, 100.0 * static_cast<double>(writer.clipped()) / static_cast<double>(samples),
+                     writer.clipped(), samples,
+                     100.0 * static_cast<double>(writer.clipped()) / static_cast<double>(samples),
                      DescribeFormat(format).c_str());
     if (!c.quiet) {
         std::printf("%s -> %s\n", c.input.c_str(), c.output.c_str());
-        std::printf("  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n", info.samplerate,
-                    info.channels, info.channels == 1 ? "" : "s", written,
+        std::printf("  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
+                    info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
                     static_cast<double>(written) / info.samplerate);
         std::printf("  filter:  %s\n", DescribeFilter(p).c_str());
         std::printf("  kernel:  %d taps, latency %d frames, %s\n", design.taps(), design.latency(),

@@ -25,10 +25,11 @@ std::string NameOf(const std::map<std::string, int32_t>& names, int32_t value) {
 
 void FilterOptions::AddTo(CLI::App& app) {
     const std::string group = "Filter (defaults: the library's load-time set)";
-    typeOption_ = app.add_option("--type", type_, "Response type: lowpass, highpass, bandpass, bandstop")
-                      ->transform(NamedValue(TypeNames, "type"))
-                      ->option_text("TYPE")
-                      ->group(group);
+    typeOption_ =
+        app.add_option("--type", type_, "Response type: lowpass, highpass, bandpass, bandstop")
+            ->transform(NamedValue(TypeNames, "type"))
+            ->option_text("TYPE")
+            ->group(group);
     fc1Option_ = app.add_option("--fc1", fc1_, "First corner frequency, Hz")
                      ->option_text("HZ")
                      ->group(group);

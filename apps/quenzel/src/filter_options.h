@@ -1,12 +1,11 @@
 // The filter options `filter`, `design` and `demo` share, and their names.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "quenzel.h"
 
@@ -41,7 +40,8 @@ CLI::Validator NamedValue(const std::map<std::string, Value>& names, const std::
     return CLI::Validator(
         [&names, what](std::string& text) {
             std::string key = text;
-            for (char& ch : key) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (char& ch : key)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
             const auto it = names.find(key);
             if (it == names.end()) {
                 std::string known;
@@ -53,7 +53,6 @@ CLI::Validator NamedValue(const std::map<std::string, Value>& names, const std::
         },
         what);
 }
-
 
 std::string TypeName(int32_t type);
 std::string WindowName(int32_t window);

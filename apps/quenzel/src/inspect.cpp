@@ -14,14 +14,11 @@ namespace {
 
 std::vector<float> Design(const FilterParameters& p) {
     switch (p.FilterType) {
-    case Lowpass:
-        return DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
-    case Highpass:
-        return DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
+    case Lowpass: return DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
+    case Highpass: return DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
     case Bandpass:
         return DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta);
-    default:
-        return DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta);
+    default: return DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta);
     }
 }
 

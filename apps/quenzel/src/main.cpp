@@ -1,8 +1,7 @@
 // quenzel: a command-line host of libquenzel.so.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
-
-#include <CLI/CLI.hpp>
 
 #include "commands.h"
 #include "errors.h"

@@ -23,8 +23,7 @@ void Progress::Advance(int64_t frames) {
 void Progress::Draw() {
     const auto now = std::chrono::steady_clock::now();
     const int percent = static_cast<int>(total_ > 0 ? done_ * 100 / total_ : 100);
-    if (percent == lastPercent_ || now - lastDraw_ < std::chrono::milliseconds(100))
-        return;
+    if (percent == lastPercent_ || now - lastDraw_ < std::chrono::milliseconds(100)) return;
     lastPercent_ = percent;
     lastDraw_ = now;
     constexpr int Width = 40;

@@ -1,7 +1,8 @@
 #include "sample_writer.h"
 
-#include <cmath>
 #include <sndfile.h>
+
+#include <cmath>
 
 namespace quenzel::cli {
 

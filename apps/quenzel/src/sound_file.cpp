@@ -74,7 +74,7 @@ std::string BaseName(const std::string& path) {
 // mkstemp makes the file private. A replaced file keeps its permissions; a
 // new one gets what the umask leaves of rw-rw-rw-.
 void GiveModeOfDestination(int fd, const std::string& path) {
-    struct stat current{};
+    struct stat current {};
     if (::stat(path.c_str(), &current) == 0) {
         ::fchmod(fd, current.st_mode & 07777);
         return;
@@ -87,7 +87,7 @@ void GiveModeOfDestination(int fd, const std::string& path) {
 }  // namespace
 
 SoundReader::SoundReader(const std::string& path) : path_(path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         throw FileError("cannot read '" + path + "': " + std::strerror(errno));
     if (S_ISDIR(st.st_mode)) throw FileError("cannot read '" + path + "': it is a directory");
@@ -122,7 +122,7 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
 
 SoundWriter::SoundWriter(const std::string& path, int format, int channels, int sampleRate)
     : path_(path), channels_(channels), encoder_(SampleFormatOf(format)) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError("cannot write '" + path + "': it is a directory");
 
@@ -235,8 +235,8 @@ std::string DescribeFormat(int format) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa{};
-    struct stat sb{};
+    struct stat sa {};
+    struct stat sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -246,7 +246,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 namespace quenzel::cli {
 
 void WriteTextFile(const std::string& path, const std::string& content) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError("cannot write '" + path + "': it is a directory");
     std::string temporary = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";

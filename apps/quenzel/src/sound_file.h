@@ -2,13 +2,13 @@
 // replaces its destination whole.
 #pragma once
 
+#include <sndfile.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <sndfile.h>
 
 #include "sample_writer.h"
 

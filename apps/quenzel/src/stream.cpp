@@ -19,7 +19,7 @@ extern "C" void OnInterrupt(int) {
 }  // namespace
 
 void CatchInterrupts() {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);

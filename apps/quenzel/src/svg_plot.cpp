@@ -120,8 +120,9 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
            Number(Height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(Height) +
            "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + Number(Width / 2) + "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" +
-           XmlEscape(spec.title) + "</text>\n";
+    svg += "<text x=\"" + Number(Width / 2) +
+           "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + XmlEscape(spec.title) +
+           "</text>\n";
 
     svg += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
     for (const auto& [hz, labelled] : FrequencyTicks(f))
@@ -140,7 +141,7 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
     for (double db = f.dbTop; db >= f.dbBottom; db -= 10.0)
         if (std::fmod(db, labelStep) == 0.0)
             svg += "<text x=\"" + Number(Left - 6) + "\" y=\"" + Number(f.Y(db) + 4) +
-               "\" text-anchor=\"end\">" + DbLabel(db) + "</text>\n";
+                   "\" text-anchor=\"end\">" + DbLabel(db) + "</text>\n";
     svg += "<text x=\"" + Number((Left + Width - Right) / 2) + "\" y=\"" + Number(Height - 12) +
            "\" text-anchor=\"middle\">frequency (Hz)</text>\n";
     svg += "<text transform=\"translate(16 " + Number((Top + Height - Bottom) / 2) +

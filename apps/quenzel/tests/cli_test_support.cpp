@@ -34,8 +34,10 @@ RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& di
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const std::string cwd = std::filesystem::current_path();
     if (!directory.empty()) std::filesystem::current_path(directory);
@@ -76,8 +78,10 @@ void WriteSound(const std::string& path, int format, int rate, int channels,
     info.channels = channels;
     info.format = format;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (f == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-    const auto frames = static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
+    if (f == nullptr)
+        throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    const auto frames =
+        static_cast<sf_count_t>(samples.size() / static_cast<std::size_t>(channels));
     // Integer codes go in left-aligned, so libsndfile stores them as they are.
     const int sub = format & SF_FORMAT_SUBMASK;
     const int bits = sub == SF_FORMAT_PCM_16 ? 16 : sub == SF_FORMAT_PCM_24 ? 24 : 0;
@@ -160,7 +164,8 @@ double Magnitude(const std::vector<float>& h, double fs, double hz) {
     std::complex<double> sum = 0.0;
     for (std::size_t i = 0; i < h.size(); ++i)
         sum += static_cast<double>(h[i]) *
-               std::exp(std::complex<double>(0.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / fs));
+               std::exp(std::complex<double>(
+                   0.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / fs));
     return std::abs(sum);
 }
 

@@ -1,11 +1,11 @@
 // Running the built quenzel program, and sound files for it, in the tests.
 #pragma once
 
+#include <sndfile.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <sndfile.h>
 
 #include "quenzel.h"
 

@@ -1,8 +1,7 @@
 // `quenzel design` against the kernel the library installs: the printed
 // numbers, the CSV and the SVG plot.
-#include <gtest/gtest.h>
-
 #include <expat.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
@@ -38,10 +37,12 @@ struct DesignCase {
 
 const DesignCase DesignCases[] = {
     {"defaults", {}, {1, Lowpass, Rectangular, 44100, 3000, 0, 1, 2000}},
-    {"highpass_hann", {"--type", "highpass", "--window", "hann", "--fc1", "8000", "--df", "1000", "--fs", "48000"},
+    {"highpass_hann",
+     {"--type", "highpass", "--window", "hann", "--fc1", "8000", "--df", "1000", "--fs", "48000"},
      {1, Highpass, Hann, 48000, 8000, 0, 1, 1000}},
     {"bandpass_kaiser",
-     {"--type", "bandpass", "--window", "kaiser", "--fc1", "1000", "--fc2", "4000", "--df", "500", "--gain", "2"},
+     {"--type", "bandpass", "--window", "kaiser", "--fc1", "1000", "--fc2", "4000", "--df", "500",
+      "--gain", "2"},
      {1, Bandpass, Kaiser, 44100, 1000, 4000, 2, 500}},
     {"bandstop_blackman_6ch",
      {"--type", "bandstop", "--window", "blackman", "--fc1", "2000", "--fc2", "9000", "--df", "800",
@@ -70,7 +71,9 @@ TEST_P(DesignReport, PrintsTheKernelsTapsLatencyAndLevels) {
     EXPECT_EQ(Field(report, "latency").substr(0, Field(report, "latency").find(' ')),
               std::to_string((design.taps() - 1) / 2));
 
-    const auto db = [&](double hz) { return 20 * std::log10(Magnitude(design.kernel, static_cast<double>(c.p.Fs), hz)); };
+    const auto db = [&](double hz) {
+        return 20 * std::log10(Magnitude(design.kernel, static_cast<double>(c.p.Fs), hz));
+    };
     EXPECT_NEAR(DbField(report, "at DC"), db(0.0), 0.006);
     EXPECT_NEAR(DbField(report, "at Fc1"), db(static_cast<double>(c.p.Fc1)), 0.006);
     EXPECT_NEAR(DbField(report, "at Nyquist"), db(static_cast<double>(c.p.Fs) / 2.0), 0.006);
@@ -95,16 +98,18 @@ INSTANTIATE_TEST_SUITE_P(Sets, DesignReport, ::testing::ValuesIn(DesignCases),
 
 TEST(DesignReport, ShowsTheLibrarysExactRejectionMessage) {
     ScratchDirectory dir;
-    const RunResult r = RunQuenzel({"design", "--type", "bandpass", "--fc1", "5000", "--fc2", "4000",
-                                    "--plot", dir / "p.svg", "--csv", dir / "p.csv"});
+    const RunResult r = RunQuenzel({"design", "--type", "bandpass", "--fc1", "5000", "--fc2",
+                                    "4000", "--plot", dir / "p.svg", "--csv", dir / "p.csv"});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.out.find("verdict:      rejected: Wrong second corner frequency (Fc2) specified.\n\n"
-                         "CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("verdict:      rejected: Wrong second corner frequency (Fc2) specified.\n\n"
+                   "CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n"),
+        std::string::npos)
         << r.out;
-    EXPECT_EQ(r.err,
-              "quenzel: error: the library rejected the parameters: Wrong second corner frequency (Fc2) "
-              "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n");
+    EXPECT_EQ(
+        r.err,
+        "quenzel: error: the library rejected the parameters: Wrong second corner frequency (Fc2) "
+        "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n");
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -119,15 +124,18 @@ SvgDocument ParseSvg(const std::string& text) {
     SvgDocument doc;
     XML_Parser parser = XML_ParserCreate("UTF-8");
     XML_SetUserData(parser, &doc);
-    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** attributes) {
-        auto& d = *static_cast<SvgDocument*>(data);
-        if (d.elements++ == 0) d.root = name;
-        if (std::string(name) != "polyline") return;
-        std::map<std::string, std::string> a;
-        for (int i = 0; attributes[i] != nullptr; i += 2) a[attributes[i]] = attributes[i + 1];
-        d.polylines.push_back(a);
-    });
-    const bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
+    XML_SetStartElementHandler(parser,
+                               [](void* data, const XML_Char* name, const XML_Char** attributes) {
+                                   auto& d = *static_cast<SvgDocument*>(data);
+                                   if (d.elements++ == 0) d.root = name;
+                                   if (std::string(name) != "polyline") return;
+                                   std::map<std::string, std::string> a;
+                                   for (int i = 0; attributes[i] != nullptr; i += 2)
+                                       a[attributes[i]] = attributes[i + 1];
+                                   d.polylines.push_back(a);
+                               });
+    const bool ok =
+        XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) == XML_STATUS_OK;
     const std::string error = ok ? "" : XML_ErrorString(XML_GetErrorCode(parser));
     XML_ParserFree(parser);
     if (!ok) ADD_FAILURE() << "malformed SVG: " << error;
@@ -138,14 +146,16 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
     for (const bool linear : {false, true}) {
         SCOPED_TRACE(linear ? "linear axis" : "log axis");
         ScratchDirectory dir;
-        std::vector<std::string> args = {"design", "--type", "bandpass", "--fc1", "1000", "--fc2", "5000",
-                                         "--window", "hamming", "--points", "257",
-                                         "--csv", dir / "r.csv", "--plot", dir / "r.svg"};
+        std::vector<std::string> args = {"design",      "--type",   "bandpass",   "--fc1",
+                                         "1000",        "--fc2",    "5000",       "--window",
+                                         "hamming",     "--points", "257",        "--csv",
+                                         dir / "r.csv", "--plot",   dir / "r.svg"};
         if (linear) args.push_back("--linear");
         const RunResult r = RunQuenzel(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
-        const DesignInspection design = InspectDesign({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
+        const DesignInspection design =
+            InspectDesign({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
         std::istringstream csv(ReadBytes(dir / "r.csv"));
         std::string line;
         std::getline(csv, line);
@@ -153,8 +163,10 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
         std::vector<double> frequencies;
         while (std::getline(csv, line)) {
             double hz = 0, magnitude = 0, db = 0, phase = 0;
-            ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &hz, &magnitude, &db, &phase), 4) << line;
-            EXPECT_NEAR(magnitude, Magnitude(design.kernel, 44100, hz), 1e-7 + 1e-6 * magnitude) << hz;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &hz, &magnitude, &db, &phase), 4)
+                << line;
+            EXPECT_NEAR(magnitude, Magnitude(design.kernel, 44100, hz), 1e-7 + 1e-6 * magnitude)
+                << hz;
             EXPECT_GT(phase, -180.0 - 1e-9);
             EXPECT_LE(phase, 180.0 + 1e-9);
             if (!frequencies.empty()) {

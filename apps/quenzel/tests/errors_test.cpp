@@ -2,7 +2,6 @@
 // output file (an existing one is left as it was), IN untouched, and no
 // temporary file left behind.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -20,7 +19,7 @@ struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // IN, OUT and the rest; "@" stands for the scratch directory
     int exitCode;
-    const char* message;            // part of the one line on stderr
+    const char* message;  // part of the one line on stderr
 };
 
 const ErrorCase ErrorCases[] = {
@@ -30,23 +29,40 @@ const ErrorCase ErrorCases[] = {
     {"input_is_directory", {"@", "@/out.wav"}, 1, "it is a directory"},
     {"unknown_option", {"@/in.wav", "@/out.wav", "--bogus"}, 64, "--bogus"},
     {"unknown_type", {"@/in.wav", "@/out.wav", "--type", "allpass"}, 64, "unknown type 'allpass'"},
-    {"unknown_window", {"@/in.wav", "@/out.wav", "--window", "gauss"}, 64, "unknown window 'gauss'"},
+    {"unknown_window",
+     {"@/in.wav", "@/out.wav", "--window", "gauss"},
+     64,
+     "unknown window 'gauss'"},
     {"unknown_format", {"@/in.wav", "@/out.wav", "--format", "pcm8"}, 64, "unknown format 'pcm8'"},
     {"not_a_number", {"@/in.wav", "@/out.wav", "--fc1", "3k"}, 64, "--fc1"},
     {"block_zero", {"@/in.wav", "@/out.wav", "--block", "0"}, 64, "--block"},
     {"missing_output", {"@/in.wav"}, 64, "OUT is required"},
-    {"rejected_fc1", {"@/in.wav", "@/out.wav", "--fc1", "30000"}, 2,
+    {"rejected_fc1",
+     {"@/in.wav", "@/out.wav", "--fc1", "30000"},
+     2,
      "the library rejected the parameters: Wrong first corner frequency (Fc1) specified. "
      "CONDITION: 0 < Fc1 < Sampling Frequency /2"},
-    {"rejected_fc2", {"@/in.wav", "@/out.wav", "--type", "bandstop", "--fc1", "3000"}, 2,
-     "Wrong second corner frequency (Fc2) specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2"},
-    {"rejected_gain", {"@/in.wav", "@/out.wav", "--gain", "-1"}, 2,
+    {"rejected_fc2",
+     {"@/in.wav", "@/out.wav", "--type", "bandstop", "--fc1", "3000"},
+     2,
+     "Wrong second corner frequency (Fc2) specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency "
+     "/2"},
+    {"rejected_gain",
+     {"@/in.wav", "@/out.wav", "--gain", "-1"},
+     2,
      "Wrong gain specified. CONDITION: 0 < Gain"},
-    {"rejected_history_bound", {"@/six.wav", "@/out.wav", "--window", "kaiser", "--df", "20"}, 2,
+    {"rejected_history_bound",
+     {"@/six.wav", "@/out.wav", "--window", "kaiser", "--df", "20"},
+     2,
      "Filter too long for the history buffer."},
-    {"output_directory_missing", {"@/in.wav", "@/no/such/dir/out.wav"}, 1, "cannot write '@/no/such/dir/out.wav'"},
+    {"output_directory_missing",
+     {"@/in.wav", "@/no/such/dir/out.wav"},
+     1,
+     "cannot write '@/no/such/dir/out.wav'"},
     {"output_is_directory", {"@/in.wav", "@/sub"}, 1, "cannot write '@/sub': it is a directory"},
-    {"output_cannot_hold_format", {"@/in.wav", "@/out.flac", "--format", "float"}, 1,
+    {"output_cannot_hold_format",
+     {"@/in.wav", "@/out.flac", "--format", "float"},
+     1,
      "cannot hold 32 bit float samples"},
     {"output_is_input", {"@/in.wav", "@/in.wav"}, 1, "is the input file; use --in-place"},
     {"output_is_input_by_another_path", {"@/in.wav", "@/sub/../in.wav"}, 1, "use --in-place"},
@@ -67,7 +83,8 @@ class FilterErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(FilterErrors, FailCleanly) {
     const ErrorCase& c = GetParam();
     ScratchDirectory dir;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, Noise(2000, 0.5f, 16, 1u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
+               Noise(2000, 0.5f, 16, 1u));
     WriteSound(dir / "six.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 6, Noise(600, 0.5f, 0, 2u));
     WriteSound(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, {});
     std::ofstream(dir / "notes.txt") << "not a sound file\n";
@@ -93,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterErrors, ::testing::ValuesIn(ErrorCases),
 
 TEST(FilterErrors, LeaveAnExistingOutputAsItWas) {
     ScratchDirectory dir;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(1000, 0.5f, 16, 1u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+               Noise(1000, 0.5f, 16, 1u));
     std::ofstream(dir / "out.wav") << "precious";
     for (const std::vector<std::string>& extra :
          {std::vector<std::string>{"--fc1", "0"}, {"--format", "float", "--type", "nope"}}) {

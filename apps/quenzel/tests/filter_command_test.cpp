@@ -41,20 +41,23 @@ std::string Extension(int format) {
 
 // The file as the program should write it: floats as they are, integers
 // rounded to nearest and saturated.
-void ExpectOutputIs(const std::string& path, const FileCase& c, const std::vector<float>& expected) {
+void ExpectOutputIs(const std::string& path, const FileCase& c,
+                    const std::vector<float>& expected) {
     const Sound out = ReadSound(path);
     EXPECT_EQ(out.info.format, c.format);
     EXPECT_EQ(out.info.samplerate, c.rate);
     EXPECT_EQ(out.info.channels, c.channels);
     ASSERT_EQ(static_cast<std::size_t>(out.frames() * c.channels), expected.size());
     if (c.bits == 0) {
-        ASSERT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)), 0);
+        ASSERT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)),
+                  0);
         return;
     }
     const std::vector<int32_t> codes = ReadCodes(path, c.bits);
     const double full = std::ldexp(1.0, c.bits - 1);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const double code = std::clamp(std::nearbyint(static_cast<double>(expected[i]) * full), -full, full - 1);
+        const double code =
+            std::clamp(std::nearbyint(static_cast<double>(expected[i]) * full), -full, full - 1);
         ASSERT_EQ(codes[i], static_cast<int32_t>(code)) << "sample " << i;
     }
 }
@@ -70,12 +73,14 @@ TEST_P(FilterFiles, EqualsOnePassOfTheLibraryForEveryBlockSize) {
     ScratchDirectory dir;
     const std::string in = dir / ("in" + Extension(c.format));
     const std::size_t frames = 3001;  // no block size below divides it
-    const std::vector<float> x = Noise(frames * static_cast<std::size_t>(c.channels), 0.7f, c.bits, 7u);
+    const std::vector<float> x =
+        Noise(frames * static_cast<std::size_t>(c.channels), 0.7f, c.bits, 7u);
     WriteSound(in, c.format, c.rate, c.channels, x);
     const std::string before = ReadBytes(in);
 
     // The library's defaults, with the file's rate and channels.
-    const std::vector<float> expected = LibraryOnePass(DefaultsFor(c.rate, c.channels), ReadSound(in).samples);
+    const std::vector<float> expected =
+        LibraryOnePass(DefaultsFor(c.rate, c.channels), ReadSound(in).samples);
     for (const std::string block : {"1", "37", "512", "4096", "100000"}) {
         SCOPED_TRACE("--block " + block);
         const std::string out = dir / ("out" + block + Extension(c.format));
@@ -90,23 +95,27 @@ TEST_P(FilterFiles, FiltersWithTheOptionsGiven) {
     const FileCase& c = GetParam();
     ScratchDirectory dir;
     const std::string in = dir / ("in" + Extension(c.format));
-    const std::vector<float> x = Noise(2000 * static_cast<std::size_t>(c.channels), 0.5f, c.bits, 11u);
+    const std::vector<float> x =
+        Noise(2000 * static_cast<std::size_t>(c.channels), 0.5f, c.bits, 11u);
     WriteSound(in, c.format, c.rate, c.channels, x);
-    FilterParameters p{c.channels, Bandpass, Kaiser, static_cast<float>(c.rate), 2000, 7000, 1.5f, 1500};
+    FilterParameters p{c.channels, Bandpass, Kaiser, static_cast<float>(c.rate),
+                       2000,       7000,     1.5f,   1500};
     const std::vector<float> expected = LibraryOnePass(p, ReadSound(in).samples);
     const std::string out = dir / ("out" + Extension(c.format));
-    const RunResult r = RunQuenzel({"filter", in, out, "--type", "bandpass", "--fc1", "2000", "--fc2",
-                                    "7000", "--window", "Kaiser", "--gain", "1.5", "--df", "1500",
-                                    "--block", "100"});
+    const RunResult r =
+        RunQuenzel({"filter", in, out, "--type", "bandpass", "--fc1", "2000", "--fc2", "7000",
+                    "--window", "Kaiser", "--gain", "1.5", "--df", "1500", "--block", "100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectOutputIs(out, c, expected);
-    EXPECT_NE(r.out.find(std::to_string(InspectDesign(p).taps()) + " taps"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::to_string(InspectDesign(p).taps()) + " taps"), std::string::npos)
+        << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FilterFiles, ::testing::ValuesIn(FileCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-double Rms(const std::vector<float>& x, std::size_t channels, std::size_t channel, std::size_t from) {
+double Rms(const std::vector<float>& x, std::size_t channels, std::size_t channel,
+           std::size_t from) {
     double sum = 0.0;
     std::size_t n = 0;
     for (std::size_t i = from * channels + channel; i < x.size(); i += channels, ++n)
@@ -140,8 +149,10 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const Sound in = ReadSound(dir / ("tones" + ext));
         const Sound out = ReadSound(dir / ("out" + ext));
-        for (const auto& [channel, hz] : {std::pair<std::size_t, double>{0, 1000.0}, {1, 10000.0}}) {
-            const double gain = Rms(out.samples, 2, channel, settled) / Rms(in.samples, 2, channel, settled);
+        for (const auto& [channel, hz] :
+             {std::pair<std::size_t, double>{0, 1000.0}, {1, 10000.0}}) {
+            const double gain =
+                Rms(out.samples, 2, channel, settled) / Rms(in.samples, 2, channel, settled);
             const double predicted = Magnitude(design.kernel, rate, hz);
             EXPECT_NEAR(20 * std::log10(gain), 20 * std::log10(predicted), 0.02) << hz << " Hz";
         }
@@ -164,14 +175,18 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
         std::vector<float> padded = x;
         padded.resize((frames + M) * 2, 0.0f);
         const std::vector<float> full = LibraryOnePass(p, padded);
-        const std::vector<float> expected(full.begin() + static_cast<std::ptrdiff_t>(2 * M), full.end());
+        const std::vector<float> expected(full.begin() + static_cast<std::ptrdiff_t>(2 * M),
+                                          full.end());
 
         for (const std::string block : {"1", "16", "512"}) {
-            const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--align", "--block", block});
+            const RunResult r = RunQuenzel(
+                {"filter", dir / "in.wav", dir / "out.wav", "--align", "--block", block});
             ASSERT_EQ(r.exitCode, 0) << r.err;
             const Sound out = ReadSound(dir / "out.wav");
             ASSERT_EQ(out.frames(), static_cast<int64_t>(frames));
-            ASSERT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)), 0)
+            ASSERT_EQ(
+                std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)),
+                0)
                 << "--block " << block;
         }
     }
@@ -181,10 +196,12 @@ TEST(FilterInPlace, ReplacesTheInputWithItsFilteredSamples) {
     ScratchDirectory dir;
     const std::vector<float> x = Noise(3000, 0.5f, 16, 5u);
     WriteSound(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, x);
-    const std::vector<float> expected = LibraryOnePass(DefaultsFor(44100, 1), ReadSound(dir / "song.wav").samples);
+    const std::vector<float> expected =
+        LibraryOnePass(DefaultsFor(44100, 1), ReadSound(dir / "song.wav").samples);
     const RunResult r = RunQuenzel({"filter", "song.wav", "./song.wav", "--in-place"}, dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ExpectOutputIs(dir / "song.wav", {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 16}, expected);
+    ExpectOutputIs(dir / "song.wav", {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 16},
+                   expected);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"song.wav"});
 }
 
@@ -204,12 +221,16 @@ TEST(FilterClipping, IsCountedAndReportedForIntegerOutput) {
 
     const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--gain", "4"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("clipped: " + std::to_string(clipped) + " samples"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("warning: " + std::to_string(clipped) + " of 4000 samples"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("clipped: " + std::to_string(clipped) + " samples"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("warning: " + std::to_string(clipped) + " of 4000 samples"),
+              std::string::npos)
+        << r.err;
     ExpectOutputIs(dir / "out.wav", {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 16}, y);
 
     // Float output holds them all.
-    const RunResult f = RunQuenzel({"filter", dir / "in.wav", dir / "out-float.wav", "--gain", "4", "--format", "float"});
+    const RunResult f = RunQuenzel(
+        {"filter", dir / "in.wav", dir / "out-float.wav", "--gain", "4", "--format", "float"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
     EXPECT_EQ(f.err, "");
     ExpectOutputIs(dir / "out-float.wav", {"", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 0}, y);
@@ -219,11 +240,15 @@ TEST(FilterContainers, FollowTheOutputsExtension) {
     ScratchDirectory dir;
     const std::vector<float> x = Noise(2000 * 2, 0.5f, 16, 13u);
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, x);
-    const std::vector<float> expected = LibraryOnePass(DefaultsFor(44100, 2), ReadSound(dir / "in.wav").samples);
+    const std::vector<float> expected =
+        LibraryOnePass(DefaultsFor(44100, 2), ReadSound(dir / "in.wav").samples);
     ASSERT_EQ(RunQuenzel({"filter", dir / "in.wav", dir / "out.flac"}).exitCode, 0);
-    ExpectOutputIs(dir / "out.flac", {"", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, 16}, expected);
-    ASSERT_EQ(RunQuenzel({"filter", dir / "in.wav", dir / "out.aiff", "--format", "pcm24"}).exitCode, 0);
-    ExpectOutputIs(dir / "out.aiff", {"", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 44100, 24}, expected);
+    ExpectOutputIs(dir / "out.flac", {"", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, 16},
+                   expected);
+    ASSERT_EQ(
+        RunQuenzel({"filter", dir / "in.wav", dir / "out.aiff", "--format", "pcm24"}).exitCode, 0);
+    ExpectOutputIs(dir / "out.aiff", {"", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 44100, 24},
+                   expected);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // What a user at a terminal sees: a progress bar for long files only, and
 // Ctrl-C stopping a run without leaving anything behind.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,19 +32,24 @@ std::string OnTerminal(const std::string& command, const ScratchDirectory& dir) 
 }
 
 TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
-    if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "script(1) is not installed";
+    if (std::system("command -v script > /dev/null") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
     ScratchDirectory dir;
-    WriteSound(dir / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, Noise(8000 * 12, 0.5f, 16, 4u));
-    WriteSound(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, Noise(8000 * 8, 0.5f, 16, 4u));
+    WriteSound(dir / "long.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
+               Noise(8000 * 12, 0.5f, 16, 4u));
+    WriteSound(dir / "short.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
+               Noise(8000 * 8, 0.5f, 16, 4u));
     const std::string program = QUENZEL_CLI_PATH;
 
-    const std::string long_run = OnTerminal(program + " filter -q " + dir / "long.wav" + " " + dir / "a.wav", dir);
+    const std::string long_run =
+        OnTerminal(program + " filter -q " + dir / "long.wav" + " " + dir / "a.wav", dir);
     EXPECT_NE(long_run.find("\r["), std::string::npos) << long_run;
     EXPECT_NE(long_run.find("%"), std::string::npos) << long_run;
     // The bar is wiped when the run ends, leaving the terminal's line clean.
     EXPECT_EQ(long_run.substr(long_run.size() - 4), "\r\033[K") << long_run;
 
-    const std::string short_run = OnTerminal(program + " filter -q " + dir / "short.wav" + " " + dir / "b.wav", dir);
+    const std::string short_run =
+        OnTerminal(program + " filter -q " + dir / "short.wav" + " " + dir / "b.wav", dir);
     EXPECT_EQ(short_run, "");
     // Not on a terminal: nothing, however long the file.
     EXPECT_EQ(RunQuenzel({"filter", "-q", dir / "long.wav", dir / "c.wav"}).err, "");
@@ -54,12 +58,14 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
 TEST(Interrupt, StopsARunAndLeavesNoFile) {
     ScratchDirectory dir;
     // A long kernel on a minute of sound: seconds of work, cut short below.
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(44100 * 60, 0.5f, 16, 8u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+               Noise(44100 * 60, 0.5f, 16, 8u));
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::string> before = dir.Entries();
 
-    std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter", "-q", dir / "in.wav", dir / "out.wav",
-                                     "--window", "kaiser", "--df", "20"};
+    std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter",        "-q",
+                                     dir / "in.wav",   dir / "out.wav", "--window",
+                                     "kaiser",         "--df",          "20"};
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);

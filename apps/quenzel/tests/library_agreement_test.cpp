@@ -68,7 +68,8 @@ TEST_P(LibraryAgreement, VerdictAndKernelMatchTheSharedLibrary) {
     const DesignInspection design = InspectDesign(p);
     const std::size_t span =
         design.accepted() ? design.kernel.size() * static_cast<std::size_t>(p.Channels) : 256;
-    const std::vector<float> response = ImpulseResponseOfLibrary(p, std::max<std::size_t>(span, 256));
+    const std::vector<float> response =
+        ImpulseResponseOfLibrary(p, std::max<std::size_t>(span, 256));
 
     // The library keeps what it was given, accepted or not.
     const FilterParameters stored = LibraryParameters();
@@ -90,13 +91,12 @@ TEST_P(LibraryAgreement, VerdictAndKernelMatchTheSharedLibrary) {
     EXPECT_EQ(design.latency(), (design.taps() - 1) / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, LibraryAgreement, ::testing::ValuesIn(Cases),
-                         [](const auto& test) {
-                             std::string name = test.param.name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sets, LibraryAgreement, ::testing::ValuesIn(Cases), [](const auto& test) {
+    std::string name = test.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 TEST(LibraryAgreement, RejectionsCarryTheLibrarysMessages) {
     struct Expectation {
@@ -105,11 +105,14 @@ TEST(LibraryAgreement, RejectionsCarryTheLibrarysMessages) {
     };
     const Expectation expectations[] = {
         {{1, Lowpass, Rectangular, 44100, 30000, 0, 1, 2000},
-         "Wrong first corner frequency (Fc1) specified.\n\nCONDITION: 0 < Fc1 < Sampling Frequency /2"},
+         "Wrong first corner frequency (Fc1) specified.\n\nCONDITION: 0 < Fc1 < Sampling Frequency "
+         "/2"},
         {{1, Bandpass, Rectangular, 44100, 3000, 0, 1, 2000},
-         "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2"},
+         "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling "
+         "Frequency /2"},
         {{1, Lowpass, Rectangular, 44100, 3000, 0, 1, 10},
-         "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling Frequency /2"},
+         "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling "
+         "Frequency /2"},
         {{1, -1, Rectangular, 44100, 3000, 0, 1, 2000}, "Wrong Filter type specified."},
         {{1, Lowpass, Rectangular, 44100, 3000, 0, -1, 2000},
          "Wrong gain specified.\n\nCONDITION: 0 < Gain"},

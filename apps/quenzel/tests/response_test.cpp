@@ -1,11 +1,11 @@
 // The response measurement behind `quenzel design`, on kernels whose
 // response is known in closed form.
+#include "response.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
-
-#include "response.h"
 
 namespace quenzel::cli {
 namespace {
@@ -56,8 +56,9 @@ TEST(Response, CrossingsOfABandpassKernelComeInPairs) {
     const double w2 = 2 * std::numbers::pi * 8000 / Fs;
     for (int i = 0; i < n; ++i) {
         const double k = i - (n - 1) / 2;
-        const double ideal = k == 0 ? (w2 - w1) / std::numbers::pi
-                                    : (std::sin(k * w2) - std::sin(k * w1)) / (std::numbers::pi * k);
+        const double ideal = k == 0
+                                 ? (w2 - w1) / std::numbers::pi
+                                 : (std::sin(k * w2) - std::sin(k * w1)) / (std::numbers::pi * k);
         const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
         h[static_cast<std::size_t>(i)] = static_cast<float>(ideal * window);
     }

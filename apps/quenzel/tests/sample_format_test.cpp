@@ -1,11 +1,10 @@
 // Float samples into integer and bounded output formats: rounding, clipping
 // and its count.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <limits>
-
-#include <sndfile.h>
 
 #include "sample_writer.h"
 
@@ -23,10 +22,10 @@ TEST(Quantise, RoundsToNearestAndSaturatesAtTheCodeRange) {
     const Case cases[] = {
         {0.0f, 16, 0, false},
         {0.5f, 16, 16384, false},
-        {-1.0f, 16, -32768, false},             // the most negative code exists
-        {1.0f, 16, 32767, true},                // +1.0 does not
+        {-1.0f, 16, -32768, false},  // the most negative code exists
+        {1.0f, 16, 32767, true},     // +1.0 does not
         {32767.0f * lsb16, 16, 32767, false},
-        {2.5f * lsb16, 16, 2, false},           // ties to even
+        {2.5f * lsb16, 16, 2, false},  // ties to even
         {3.5f * lsb16, 16, 4, false},
         {-2.5f * lsb16, 16, -2, false},
         {1.7f, 16, 32767, true},

@@ -1,10 +1,9 @@
 /* Loads the installed library as a host would and checks the load-time
  * default filter and bypass, in plain C. */
 #include <math.h>
+#include <quenzel.h>
 #include <stdio.h>
 #include <string.h>
-
-#include <quenzel.h>
 
 #define FRAMES 64
 
