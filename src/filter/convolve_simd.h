@@ -73,9 +73,12 @@ public:
         // with base ≥ 0 read only the block, those with base + B·L ≤ 0 only the
         // history; in between (about B·L / C taps) each vector picks its own
         // source. Each range runs in increasing k, so every lane keeps tap order.
-        const std::ptrdiff_t blockTaps = MinIndex(N_, j0 / C_ + 1);
+        // Past the head every tap reads the block; the divisions are only
+        // worth their cost in the head.
+        const bool head = j0 < (N_ - 1) * C_;
+        const std::ptrdiff_t blockTaps = head ? MinIndex(N_, j0 / C_ + 1) : N_;
         const std::ptrdiff_t mixedEnd =
-            MaxIndex(blockTaps, MinIndex(N_, (j0 + B * L + C_ - 1) / C_));
+            head ? MaxIndex(blockTaps, MinIndex(N_, (j0 + B * L + C_ - 1) / C_)) : N_;
 
         std::ptrdiff_t k = 0;
         for (; k < blockTaps; ++k) {
