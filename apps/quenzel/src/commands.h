@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "filter_options.h"
+#include "inspect.h"
+#include "response.h"
 #include "sound_file.h"
+#include "svg_plot.h"
 
 namespace quenzel::cli {
 
@@ -48,16 +52,6 @@ int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
 
 // The library's message on one line: its blank line becomes a space.
 std::string OneLine(const std::string& message);
-
-}  // namespace quenzel::cli
-
-#include <vector>
-
-#include "inspect.h"
-#include "response.h"
-#include "svg_plot.h"
-
-namespace quenzel::cli {
 
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
