@@ -56,6 +56,6 @@ std::string OneLine(const std::string& message);
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
 // Title and corner markers for the plot of `p`'s response.
-PlotSpec PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis);
+PlotLayout PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis);
 
 }  // namespace quenzel::cli

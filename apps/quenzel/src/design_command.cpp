@@ -51,16 +51,16 @@ std::string ResponseCsv(const std::vector<ResponsePoint>& points) {
     return csv;
 }
 
-PlotSpec PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis) {
-    PlotSpec spec;
-    spec.axis = axis;
-    spec.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
-                 std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
+PlotLayout PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis) {
+    PlotLayout layout;
+    layout.axis = axis;
+    layout.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
+                   std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
     const bool band = p.FilterType == Bandpass || p.FilterType == Bandstop;
-    spec.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
+    layout.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
     if (band)
-        spec.markers.push_back({static_cast<double>(p.Fc2), "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
-    return spec;
+        layout.markers.push_back({static_cast<double>(p.Fc2), "Fc2 " + FormatFloat(p.Fc2) + " Hz"});
+    return layout;
 }
 
 CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {

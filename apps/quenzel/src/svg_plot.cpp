@@ -98,7 +98,7 @@ std::string XmlEscape(const std::string& text) {
     return out;
 }
 
-std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec& spec) {
+std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayout& layout) {
     double highest = -std::numeric_limits<double>::infinity();
     double lowest = std::numeric_limits<double>::infinity();
     for (const ResponsePoint& p : points) {
@@ -107,7 +107,7 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
         lowest = std::min(lowest, p.decibels);
     }
     if (!std::isfinite(highest)) highest = lowest = 0.0;
-    Frame f{spec.axis, points.empty() ? 0.0 : points.front().hz,
+    Frame f{layout.axis, points.empty() ? 0.0 : points.front().hz,
             points.empty() ? 1.0 : points.back().hz, 0.0, 0.0};
     if (f.axis == FrequencyAxis::Log) f.low = std::max(f.low, 1e-3);
     if (!(f.high > f.low)) f.high = f.low + 1.0;
@@ -121,7 +121,7 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
            "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     svg += "<text x=\"" + Number(Width / 2) +
-           "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + XmlEscape(spec.title) +
+           "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + XmlEscape(layout.title) +
            "</text>\n";
 
     svg += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
@@ -147,7 +147,7 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec
     svg += "<text transform=\"translate(16 " + Number((Top + Height - Bottom) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">magnitude (dB)</text>\n</g>\n";
 
-    for (const PlotMarker& m : spec.markers) {
+    for (const PlotMarker& m : layout.markers) {
         if (m.hz < f.low || m.hz > f.high) continue;
         svg += "<line x1=\"" + Number(f.X(m.hz)) + "\" y1=\"" + Number(Top) + "\" x2=\"" +
                Number(f.X(m.hz)) + "\" y2=\"" + Number(Height - Bottom) +

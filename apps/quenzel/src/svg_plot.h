@@ -13,7 +13,7 @@ struct PlotMarker {
     std::string label;
 };
 
-struct PlotSpec {
+struct PlotLayout {
     std::string title;
     FrequencyAxis axis = FrequencyAxis::Log;
     std::vector<PlotMarker> markers;  // vertical lines, e.g. the corner frequencies
@@ -21,7 +21,7 @@ struct PlotSpec {
 
 // One polyline with one vertex per point, in the points' order. Levels below
 // the bottom of the plot (at most 140 dB under its top) sit on the bottom edge.
-std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotSpec& spec);
+std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayout& layout);
 
 // Text escaped for XML character data and attribute values.
 std::string XmlEscape(const std::string& text);
