@@ -64,7 +64,7 @@ public:
 
     // Outputs j0 … j0 + B·L − 1, all inside the block.
     template <int B>
-    void Group(std::ptrdiff_t j0) const {
+    [[gnu::always_inline]] void Group(std::ptrdiff_t j0) const {
         Vec acc[B];
 #pragma GCC unroll 16
         for (int b = 0; b < B; ++b) acc[b] = V::Zero();  // +0.0: so no output is −0.0
@@ -87,12 +87,7 @@ public:
 #pragma GCC unroll 16
             for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
         }
-        for (; k < mixedEnd; ++k) {
-            const std::ptrdiff_t base = j0 - k * C_;
-            const Vec hk = V::Broadcast(h_ + k);
-#pragma GCC unroll 16
-            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, LoadAt(base + b * L)));
-        }
+        for (; k < mixedEnd; ++k) MixedTap<B>(acc, V::Broadcast(h_ + k), j0 - k * C_);
         for (; k < N_; ++k) {
             const float* p = historyEnd_ + (j0 - k * C_);
             const Vec hk = V::Broadcast(h_ + k);
@@ -123,6 +118,7 @@ public:
     // both; each case has its own loop.
     template <class K>
     void SkewedGroup(std::ptrdiff_t j0) const {
+        static_assert(GroupVectors == 8, "MixedTap has a case per vector");
         static_assert((K::Q * L) % K::CC == 0, "chains must share their input vectors");
         Vec acc[K::Vectors];
 #pragma GCC unroll 16
@@ -157,6 +153,37 @@ public:
     }
 
 private:
+    // A tap whose vectors start at base + b·L with −B·L < base < 0: the first
+    // −base / L vectors lie in the history, the next one on the seam (which
+    // also serves a vector starting exactly at 0), the others in the block.
+    // The split moves by one vector every L / C taps; one jump per tap
+    // replaces a test per vector.
+    template <int B>
+    void MixedTap(Vec* acc, Vec hk, std::ptrdiff_t base) const {
+        switch ((-base) / L) {
+            case 0: MixedStep<B, 0>(acc, hk, base); break;
+            case 1: if constexpr (B > 1) MixedStep<B, 1>(acc, hk, base); break;
+            case 2: if constexpr (B > 2) MixedStep<B, 2>(acc, hk, base); break;
+            case 3: if constexpr (B > 3) MixedStep<B, 3>(acc, hk, base); break;
+            case 4: if constexpr (B > 4) MixedStep<B, 4>(acc, hk, base); break;
+            case 5: if constexpr (B > 5) MixedStep<B, 5>(acc, hk, base); break;
+            case 6: if constexpr (B > 6) MixedStep<B, 6>(acc, hk, base); break;
+            default: if constexpr (B > 7) MixedStep<B, 7>(acc, hk, base); break;
+        }
+    }
+
+    template <int B, int historyVectors>
+    void MixedStep(Vec* acc, Vec hk, std::ptrdiff_t base) const {
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b) {
+            const std::ptrdiff_t o = base + b * L;
+            const float* p = b < historyVectors    ? historyEnd_ + o
+                             : b == historyVectors ? seamStore_ + L + o
+                                                   : x_ + o;
+            acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p)));
+        }
+    }
+
     template <class K>
     static constexpr std::ptrdiff_t Skew(int chain) {
         return chain * K::Q * L / K::CC;
