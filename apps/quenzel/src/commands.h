@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filter_options.h"
-#include "inspect.h"
+#include "design_verdict.h"
 #include "response.h"
 #include "sound_file.h"
 #include "svg_plot.h"

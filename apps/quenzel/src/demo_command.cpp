@@ -8,7 +8,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "inspect.h"
+#include "design_verdict.h"
 #include "library_host.h"
 #include "response.h"
 #include "sound_file.h"

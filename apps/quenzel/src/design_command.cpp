@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "inspect.h"
+#include "design_verdict.h"
 #include "response.h"
 #include "sound_file.h"
 #include "svg_plot.h"

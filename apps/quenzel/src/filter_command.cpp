@@ -5,7 +5,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "inspect.h"
+#include "design_verdict.h"
 #include "library_host.h"
 #include "progress.h"
 #include "sound_file.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "inspect.h"
+#include "design_verdict.h"
 #include "library_host.h"
 
 namespace quenzel::cli {

@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "design_verdict.h"
 
 #include <cmath>
 
