@@ -56,6 +56,11 @@ public:
         // into the block is a single load. Only entries that exist are copied;
         // the others are never selected by any lane.
         const std::ptrdiff_t span = N * C;
+        if (span >= L && S >= L) {
+            V::Store(seamStore_, V::Load(history + span - L));
+            V::Store(seamStore_ + L, V::Load(x));
+            return;
+        }
         for (std::ptrdiff_t i = 0; i < L; ++i) {
             seamStore_[i] = span - L + i >= 0 ? history[span - L + i] : 0.0f;
             seamStore_[L + i] = i < S ? x[i] : 0.0f;
