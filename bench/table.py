@@ -5,18 +5,26 @@ import re
 import sys
 from collections import defaultdict
 
-NAME = re.compile(r"^(?P<what>[a-z0-9/-]+)/N:(?P<N>\d+)/C:(?P<C>\d+)/S:(?P<S>\d+)_median$")
+NAME = re.compile(r"^(?P<what>[a-z0-9/-]+)/N:(?P<N>\d+)/C:(?P<C>\d+)/S:(?P<S>\d+)$")
 
 
 def load(path):
+    """Median and best (fastest repetition) tap rate of every benchmark."""
     with open(path) as f:
         data = json.load(f)
-    rates = {}
+    medians, best = {}, defaultdict(float)
     for b in data["benchmarks"]:
-        m = NAME.match(b["name"])
-        if m and "taps/s" in b:
-            rates[(m["what"], int(m["N"]), int(m["C"]), int(m["S"]))] = b["taps/s"]
-    return data["context"], rates
+        m = NAME.match(b["run_name"])
+        if not m or "taps/s" not in b:
+            continue
+        key = (m["what"], int(m["N"]), int(m["C"]), int(m["S"]))
+        if b["run_type"] == "aggregate" and b["aggregate_name"] == "median":
+            medians[key] = b["taps/s"]
+        elif b["run_type"] == "iteration":
+            best[key] = max(best[key], b["taps/s"])
+    for key, rate in best.items():
+        medians.setdefault(key, rate)  # a single repetition has no aggregates
+    return data["context"], medians, dict(best)
 
 
 def ratio(rates, a, b, key):
@@ -30,7 +38,7 @@ def fmt(v, digits=1, suffix="×"):
 
 
 def main():
-    context, rates = load(sys.argv[1])
+    context, rates, best = load(sys.argv[1])
     ghz = float(context.get("calibrated_ghz", "0") or 0)
     keys = sorted({k[1:] for k in rates if k[0] in ("reference", "apply")})
     print(f"CPU: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs, "
@@ -38,11 +46,12 @@ def main():
           f"dispatched kernel: {context.get('dispatched_kernel', '?')}"
           + (f"; VOLK machine: {context['volk_machine']}" if "volk_machine" in context else ""))
     print()
-    print("Speed-ups over the scalar reference loop (medians), and tap-outputs per cycle:")
+    print("Speed-ups over the scalar reference loop (ratios of medians; \"best runs\": of the "
+          "fastest repetitions), and tap-outputs per cycle (median):")
     print()
-    print("| N | C | S | reference Gtap/s | SSE2 | AVX2 | fnApplyFilterCallback | apply taps/cycle "
-          "| apply vs VOLK | apply vs liquid |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| N | C | S | reference Gtap/s | SSE2 | AVX2 | fnApplyFilterCallback | (best runs) "
+          "| apply taps/cycle | apply vs VOLK | apply vs liquid |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     for key in keys:
         ref = rates.get(("reference",) + key)
         apply = rates.get(("apply",) + key)
@@ -52,6 +61,7 @@ def main():
               f"| {fmt(ratio(rates, 'sse2', 'reference', key))} "
               f"| {fmt(ratio(rates, 'avx2', 'reference', key))} "
               f"| {fmt(ratio(rates, 'apply', 'reference', key))} "
+              f"| {fmt(ratio(best, 'apply', 'reference', key))} "
               f"| {fmt(per_cycle, 2, '')} "
               f"| {fmt(ratio(rates, 'apply', 'volk', key))} "
               f"| {fmt(ratio(rates, 'apply', 'liquid', key))} |")
