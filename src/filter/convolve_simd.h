@@ -76,10 +76,10 @@ public:
 
         // Tap k reads x[base … base + B·L − 1] with base = j0 − k·C. The taps
         // with base ≥ 0 read only the block, those with base + B·L ≤ 0 only the
-        // history; in between (about B·L / C taps) each vector picks its own
-        // source. Each range runs in increasing k, so every lane keeps tap order.
-        // Past the head every tap reads the block; the divisions are only
-        // worth their cost in the head.
+        // history; in between (about B·L / C taps) the vectors are split
+        // between history, seam and block (MixedTap). Each range runs in
+        // increasing k, so every lane keeps tap order. Past the head every tap
+        // reads the block, and the divisions are not needed.
         const bool head = j0 < (N_ - 1) * C_;
         const std::ptrdiff_t blockTaps = head ? MinIndex(N_, j0 / C_ + 1) : N_;
         const std::ptrdiff_t mixedEnd =
@@ -123,7 +123,6 @@ public:
     // both; each case has its own loop.
     template <class K>
     void SkewedGroup(std::ptrdiff_t j0) const {
-        static_assert(GroupVectors == 8, "MixedTap has a case per vector");
         static_assert((K::Q * L) % K::CC == 0, "chains must share their input vectors");
         Vec acc[K::Vectors];
 #pragma GCC unroll 16
@@ -165,6 +164,7 @@ private:
     // replaces a test per vector.
     template <int B>
     void MixedTap(Vec* acc, Vec hk, std::ptrdiff_t base) const {
+        static_assert(B <= 8, "a case per vector");
         switch ((-base) / L) {
             case 0: MixedStep<B, 0>(acc, hk, base); break;
             case 1: if constexpr (B > 1) MixedStep<B, 1>(acc, hk, base); break;
