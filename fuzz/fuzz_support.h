@@ -18,8 +18,9 @@
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking
-// their accesses would make them most of each run's time.
-#define QUENZEL_FUZZ_PLAIN_LOOP __attribute__((no_sanitize("coverage", "address")))
+// their accesses and index arithmetic would make them most of each run's
+// time (the checks also keep the model's loop from being vectorised).
+#define QUENZEL_FUZZ_PLAIN_LOOP __attribute__((no_sanitize("coverage", "address", "undefined")))
 
 namespace quenzel::fuzz {
 
@@ -108,14 +109,30 @@ public:
                   history_.begin());
     }
 
-    // stream[-1], stream[-2], ... are the samples before the block.
+    // stream[-1], stream[-2], ... are the samples before the block. Sixteen
+    // outputs are worked on side by side, each in its own accumulator that
+    // takes its products in tap order, so every output is still the plain
+    // loop's; only the speed differs.
     QUENZEL_FUZZ_PLAIN_LOOP static void Convolve(const float* h, std::size_t N, std::size_t C,
                                                  const float* stream, std::size_t S, float* y) {
-        for (std::size_t j = 0; j < S; ++j) {
-            const float* current = stream + j;
+        constexpr std::size_t Side = 16;
+        std::size_t j = 0;
+        for (; j + Side <= S; j += Side) {
+            float sum[Side] = {};
+            for (std::size_t k = 0; k < N; ++k) {
+                const float hk = h[k];
+                const float* input = stream + j - static_cast<std::ptrdiff_t>(k * C);
+                for (std::size_t t = 0; t < Side; ++t) {
+                    const float product = hk * input[t];
+                    sum[t] = sum[t] + product;
+                }
+            }
+            for (std::size_t t = 0; t < Side; ++t) y[j + t] = sum[t];
+        }
+        for (; j < S; ++j) {
             float sum = 0.0f;
             for (std::size_t k = 0; k < N; ++k) {
-                const float product = h[k] * current[-static_cast<std::ptrdiff_t>(k * C)];
+                const float product = h[k] * (stream + j)[-static_cast<std::ptrdiff_t>(k * C)];
                 sum = sum + product;
             }
             y[j] = sum;
