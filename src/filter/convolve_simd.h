@@ -81,9 +81,9 @@ public:
         // increasing k, so every lane keeps tap order. Past the head every tap
         // reads the block, and the divisions are not needed.
         const bool head = j0 < (N_ - 1) * C_;
-        const std::ptrdiff_t blockTaps = head ? MinIndex(N_, j0 / C_ + 1) : N_;
+        const std::ptrdiff_t blockTaps = head ? MinIndex(N_, Quotient(j0, C_) + 1) : N_;
         const std::ptrdiff_t mixedEnd =
-            head ? MaxIndex(blockTaps, MinIndex(N_, (j0 + B * L + C_ - 1) / C_)) : N_;
+            head ? MaxIndex(blockTaps, MinIndex(N_, Quotient(j0 + B * L + C_ - 1, C_))) : N_;
 
         std::ptrdiff_t k = 0;
         for (; k < blockTaps; ++k) {
@@ -99,9 +99,7 @@ public:
 #pragma GCC unroll 16
             for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
         }
-
-#pragma GCC unroll 16
-        for (int b = 0; b < B; ++b) V::Store(y_ + j0 + b * L, acc[b]);
+        StoreGroup<B>(acc, j0);
     }
 
     // Outputs j0 … j0 + K::Vectors·L − 1, as Group would compute them but with
@@ -130,8 +128,7 @@ public:
         ChainsStarting<K, K::Chains - 1>(acc, j0);
         ChainRange<K, 0, K::Chains>(acc, j0, 0, N_ - Skew<K>(K::Chains - 1));
         ChainsEnding<K, K::Chains - 1>(acc, j0);
-#pragma GCC unroll 16
-        for (int b = 0; b < K::Vectors; ++b) V::Store(y_ + j0 + b * L, acc[b]);
+        StoreGroup<K::Vectors>(acc, j0);
     }
 
     // Whether SkewedGroup<K> applies: the kernel must have more taps than the
@@ -157,6 +154,21 @@ public:
     }
 
 private:
+    template <int B>
+    void StoreGroup(const Vec* acc, std::ptrdiff_t j0) const {
+        // The pointer is read once: the stores might otherwise be taken to
+        // change it.
+        float* const out = y_ + j0;
+#pragma GCC unroll 16
+        for (int b = 0; b < B; ++b) V::Store(out + b * L, acc[b]);
+    }
+
+    // a / b for a ≥ 0 and b > 0, in 32 bits where a fits (a faster division).
+    static std::ptrdiff_t Quotient(std::ptrdiff_t a, std::ptrdiff_t b) {
+        if (a <= 0x7FFFFFFF) return static_cast<std::ptrdiff_t>(static_cast<uint32_t>(a) / static_cast<uint32_t>(b));
+        return a / b;
+    }
+
     // A tap whose vectors start at base + b·L with −B·L < base < 0: the first
     // −base / L vectors lie in the history, the next one on the seam (which
     // also serves a vector starting exactly at 0), the others in the block.
