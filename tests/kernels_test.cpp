@@ -75,6 +75,8 @@ const Shape Shapes[] = {
     {1, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {3, {1, 2, 3, 4, 5, 6, 7, 8}, true},
     {5, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {45, {1, 2, 3, 4, 5, 6, 7, 8}, true},
     {221, {1, 2, 3, 4, 5, 6, 7, 8}, false}, {2205, {1, 2, 5, 8}, false},
+    // Frames wider than a group of vectors.
+    {3, {11, 16, 100}, true}, {45, {11, 16, 100}, false},
 };
 
 // The kinds of data each case cycles through. Coefficients stay finite, as
