@@ -299,7 +299,7 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
 
     // Full groups; the channel count picks the skewed form at compile time.
     std::ptrdiff_t j0 = 0;
-    const auto groups = [&](auto shape) {
+    const auto groups = [&](auto shape) __attribute__((always_inline)) {
         using K = decltype(shape);
         if constexpr (!V::BroadcastIsOneLoad) {
             return false;  // skewing trades input loads for broadcasts, which SSE2 lacks
