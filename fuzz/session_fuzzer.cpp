@@ -185,7 +185,8 @@ struct Session {
     // Mode 0: raw float bits from the input (NaN, infinities, subnormals),
     // repeated when the input runs short. Mode 1: input bytes as small
     // integers / 64. Mode 2: modest generated values. Mode 3: an impulse.
-    QUENZEL_FUZZ_PLAIN_LOOP static void FillSamples(Input& in, unsigned mode, uint32_t seed, uint8_t* block, std::size_t length) {
+    QUENZEL_FUZZ_PLAIN_LOOP static void FillSamples(Input& in, unsigned mode, uint32_t seed,
+                                                    uint8_t* block, std::size_t length) {
         SampleGenerator gen(seed);
         const std::size_t S = length / 4u;
         float* x = reinterpret_cast<float*>(block);
