@@ -77,7 +77,7 @@ def parameter_seeds():
     s["history_bound_exceeded"] = record(channels=3, window=4, df=20.0)
     s["history_bound_mono_exceeded"] = record(window=4, fs=192000.0, df=20.0)
     s["taps_overflow_int32"] = record(window=4, fs=3.4e38, fc1=1000.0, df=20.0)
-    s["one_tap_window"] = record(window=3, fs=44100.0, fc1=1000.0, df=22050.0)
+    s["widest_transition_five_taps"] = record(window=3, fs=44100.0, fc1=1000.0, df=22050.0)
     for name, value in (("nan", NAN), ("inf", INF), ("minus_inf", -INF)):
         for field in ("fs", "fc1", "fc2", "gain", "df"):
             s[f"{field}_{name}"] = band(**{field: value})
