@@ -16,7 +16,9 @@ symbols=$("$nm" -C "$object")
 globals=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[A-Z]$/ && $2 !~ /^[UVW]$/ {print}')
 printf '%s\n' "$globals" | grep -q 'ConvolveAvx2' || { echo "ConvolveAvx2 not defined in $object" >&2; exit 2; }
 extra=$(printf '%s\n' "$globals" | grep -v 'ConvolveAvx2' || true)
-shared=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[VWuvw]$/ {print}')
+# Type descriptors that UBSan's function checks emit are data, never code
+# the linker could pick for another object.
+shared=$(printf '%s\n' "$symbols" | awk '$2 ~ /^[VWuvw]$/ {print}' | grep -v ' typeinfo \(name \)\?for ' || true)
 if [ -n "$extra$shared" ]; then
     echo "symbols that may be shared with other objects in $object:" >&2
     printf '%s\n%s\n' "$extra" "$shared" | sed '/^$/d' | head -20 >&2
