@@ -49,6 +49,6 @@ void ApplyFilter(float* samples, std::size_t S) noexcept {
 
 extern "C" void fnApplyFilterCallback(float* samples, uint32_t length) noexcept {
     if (quenzel::filterState.bypass != 0 || samples == nullptr) return;
-    quenzel::FloatingPointModeGuard fpMode;
+    quenzel::SseModeGuard fpMode;
     quenzel::ApplyFilter(samples, length / 4u);
 }

@@ -12,42 +12,70 @@ namespace quenzel {
 
 // Hosts may run with flush-to-zero, denormals-are-zero, another rounding mode
 // or unmasked exceptions; each would change our results or trap inside the
-// library. The guard saves the caller's state, sets round-to-nearest with
-// gradual underflow and every exception masked, and restores the caller's
-// state (sticky flags included) on the way out.
+// library. A guard saves the caller's state, sets round-to-nearest with
+// gradual underflow and every exception masked, and gives the caller back
+// exactly its state, sticky flags included, on the way out.
+#if QUENZEL_FP_MODE_X86
+
+// MXCSR only: enough for code that does all its arithmetic in SSE/AVX
+// registers, as the per-block path does.
+class SseModeGuard {
+public:
+    SseModeGuard() noexcept : saved_(_mm_getcsr()) {
+        // Only the mode bits matter to our results; leaving the flags alone
+        // saves a write in the usual case of a host in the default mode.
+        if ((saved_ & ~FlagBits) != DefaultMode) _mm_setcsr(DefaultMode);
+    }
+    ~SseModeGuard() {
+        if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
+    }
+    SseModeGuard(const SseModeGuard&) = delete;
+    SseModeGuard& operator=(const SseModeGuard&) = delete;
+
+private:
+    // All six exceptions masked, round to nearest, FTZ and DAZ off.
+    static constexpr unsigned DefaultMode = 0x1F80u;
+    static constexpr unsigned FlagBits = 0x003Fu;
+    unsigned saved_;
+};
+
+// MXCSR and the x87 control word, for code that calls the maths library,
+// some of which computes on the x87 unit.
 class FloatingPointModeGuard {
 public:
-#if QUENZEL_FP_MODE_X86
-    FloatingPointModeGuard() noexcept : savedMxcsr_(_mm_getcsr()) {
+    FloatingPointModeGuard() noexcept {
         __asm__ volatile("fnstcw %0" : "=m"(savedX87Control_));
-        // All six exceptions masked, round to nearest, FTZ and DAZ off.
-        _mm_setcsr(0x1F80u);
-        // x87 (used by some maths libraries): all masked, nearest, 64-bit.
+        // All masked, round to nearest, 64-bit precision.
         const unsigned short x87Default = 0x037F;
         __asm__ volatile("fldcw %0" : : "m"(x87Default));
     }
-    ~FloatingPointModeGuard() {
-        __asm__ volatile("fldcw %0" : : "m"(savedX87Control_));
-        _mm_setcsr(savedMxcsr_);
-    }
+    ~FloatingPointModeGuard() { __asm__ volatile("fldcw %0" : : "m"(savedX87Control_)); }
+    FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
+    FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 
 private:
-    unsigned int savedMxcsr_;
+    SseModeGuard sse_;
     unsigned short savedX87Control_ = 0;
+};
+
 #else
+
+class FloatingPointModeGuard {
+public:
     FloatingPointModeGuard() noexcept {
         std::feholdexcept(&saved_);
         std::fesetround(FE_TONEAREST);
     }
     ~FloatingPointModeGuard() { std::fesetenv(&saved_); }
+    FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
+    FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 
 private:
     std::fenv_t saved_;
-#endif
-
-public:
-    FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
-    FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 };
+
+using SseModeGuard = FloatingPointModeGuard;
+
+#endif
 
 }  // namespace quenzel
