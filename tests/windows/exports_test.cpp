@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "check.h"
+#include "host_support.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
 namespace {
+
+using host::Bits;
+using host::FromBits;
+using host::ReferenceFilter;
+using host::Signal;
 
 struct Exports {
     const void* apply = nullptr;
@@ -53,12 +59,6 @@ FilterParameters Get(std::uintptr_t phase) {
     return p;
 }
 
-std::uint32_t Bits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
 bool SameBits(const FilterParameters& a, const FilterParameters& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -84,36 +84,6 @@ std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames
     for (std::size_t k = 0; k < maxFrames; ++k) h[k] = block[k * C];
     while (!h.empty() && h.back() == 0.0f) h.pop_back();
     return h;
-}
-
-// The plain loop every output must equal: one float accumulator from +0,
-// taps in order, each product and sum rounded to float; samples before the
-// stream are zero.
-std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size_t C,
-                                   const std::vector<float>& x) {
-    std::vector<float> y(x.size());
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        float acc = 0.0f;
-        for (std::size_t k = 0; k < h.size(); ++k) {
-            const std::size_t back = k * C;
-            const float sample = back <= j ? x[j - back] : 0.0f;
-            const float product = h[k] * sample;
-            acc = acc + product;
-        }
-        y[j] = acc;
-    }
-    return y;
-}
-
-// Deterministic test signal in [-1, 1).
-std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
-    std::vector<float> x(n);
-    std::uint32_t s = seed;
-    for (float& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = static_cast<float>(static_cast<std::int32_t>(s)) * 0x1p-31f;
-    }
-    return x;
 }
 
 void CheckExportTable(HMODULE module) {

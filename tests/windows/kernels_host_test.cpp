@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "check.h"
+#include "host_support.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
 namespace {
+
+using host::Bits;
+using host::FromBits;
+using host::ReferenceFilter;
 
 const void* applyFn = nullptr;
 const void* setFn = nullptr;
@@ -33,18 +38,6 @@ void Set(const FilterParameters& p) {
     nextPhase ^= 16;
 }
 
-std::uint32_t Bits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float FromBits(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-
 struct Lcg {
     std::uint32_t s;
     std::uint32_t Next() { return s = s * 1664525u + 1013904223u; }
@@ -52,7 +45,7 @@ struct Lcg {
 };
 
 // Mostly ordinary samples in [-1, 1), and one in eight special.
-std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
+std::vector<float> SpecialSignal(std::size_t n, std::uint32_t seed) {
     static const std::uint32_t specials[] = {
         0x00000000u, 0x80000000u,  // ±0
         0x00000001u, 0x807FFFFFu,  // subnormals
@@ -86,22 +79,6 @@ std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames
     return h;
 }
 
-// The plain loop: one accumulator from +0, taps in order, each product and
-// sum rounded to float; the stream is preceded by silence.
-std::vector<float> Reference(const std::vector<float>& h, std::size_t C, const std::vector<float>& x) {
-    std::vector<float> y(x.size());
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        float sum = 0.0f;
-        for (std::size_t k = 0; k < h.size(); ++k) {
-            const float v = k * C <= j ? x[j - k * C] : 0.0f;
-            const float product = h[k] * v;
-            sum = sum + product;
-        }
-        y[j] = sum;
-    }
-    return y;
-}
-
 struct Case {
     const char* name;
     FilterParameters p;
@@ -130,8 +107,8 @@ void CheckStreams() {
         if (!CHECK_MSG(h.size() % 2 == 1 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
                        static_cast<unsigned>(h.size())))
             continue;
-        const std::vector<float> x = Signal(c.frames * C, static_cast<std::uint32_t>(h.size()));
-        const std::vector<float> expected = Reference(h, C, x);
+        const std::vector<float> x = SpecialSignal(c.frames * C, static_cast<std::uint32_t>(h.size()));
+        const std::vector<float> expected = ReferenceFilter(h, C, x);
         std::vector<float> y = x;
         for (std::size_t at = 0; at < y.size();) {
             // Whole frames: now and then none, or a single one.

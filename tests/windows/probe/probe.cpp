@@ -17,21 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "../host_support.h"
 #include "quenzel.h"
 
 namespace {
 
-std::uint32_t Bits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-
-float FromBits(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
+using host::Bits;
+using host::FromBits;
+using host::ReferenceFilter;
+using host::Signal;
 
 FilterParameters Params(std::int32_t channels, std::int32_t type, std::int32_t window, float fs,
                         float fc1, float fc2, float gain, float dF) {
@@ -96,34 +90,6 @@ std::size_t ImpulseFrames(const FilterParameters& p) {
 }
 
 std::size_t Channels(const FilterParameters& p) { return p.Channels >= 1 ? static_cast<std::size_t>(p.Channels) : 1; }
-
-// Deterministic test signal in [-1, 1).
-std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
-    std::vector<float> x(n);
-    std::uint32_t s = seed;
-    for (float& v : x) {
-        s = s * 1664525u + 1013904223u;
-        v = static_cast<float>(static_cast<std::int32_t>(s)) * 0x1p-31f;
-    }
-    return x;
-}
-
-// The plain loop: one float accumulator from +0, taps in order, each
-// product and sum rounded to float; samples before the stream are zero.
-std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size_t C, const std::vector<float>& x) {
-    std::vector<float> y(x.size());
-    for (std::size_t j = 0; j < x.size(); ++j) {
-        float acc = 0.0f;
-        for (std::size_t k = 0; k < h.size(); ++k) {
-            const std::size_t back = k * C;
-            const float sample = back <= j ? x[j - back] : 0.0f;
-            const float product = h[k] * sample;
-            acc = acc + product;
-        }
-        y[j] = acc;
-    }
-    return y;
-}
 
 // The stream each accepted case filters, cut into blocks of these sizes.
 const std::size_t StreamBlocks[] = {1, 250, 3, 700};

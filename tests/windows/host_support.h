@@ -1,0 +1,54 @@
+// Helpers the host test programs share. They see the library only through
+// its exports, so each carries its own copy of the plain loop to compare with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace host {
+
+inline std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+inline float FromBits(std::uint32_t u) {
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+// Deterministic test signal in [-1, 1).
+inline std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
+    std::vector<float> x(n);
+    std::uint32_t s = seed;
+    for (float& v : x) {
+        s = s * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<std::int32_t>(s)) * 0x1p-31f;
+    }
+    return x;
+}
+
+// The plain loop every output must equal: one float accumulator from +0,
+// taps in order, each product and sum rounded to float; samples before the
+// stream are zero.
+inline std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size_t C,
+                                          const std::vector<float>& x) {
+    std::vector<float> y(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        float acc = 0.0f;
+        for (std::size_t k = 0; k < h.size(); ++k) {
+            const std::size_t back = k * C;
+            const float sample = back <= j ? x[j - back] : 0.0f;
+            const float product = h[k] * sample;
+            acc = acc + product;
+        }
+        y[j] = acc;
+    }
+    return y;
+}
+
+}  // namespace host
