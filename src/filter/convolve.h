@@ -24,6 +24,9 @@ void ConvolveReference(const float* h, int32_t N, int32_t C,
 // chosen once per process, unless a path has been forced (below).
 ConvolveKernel SelectedConvolveKernel();
 
+// Detects the CPU and fixes the choice; the load-time initialisation calls it.
+void ChooseConvolveKernel();
+
 // The vector kernels. Each may only run where its instruction set is
 // present; ConvolveKernelFor checks that.
 void ConvolveSse2(const float* h, int32_t N, int32_t C, const float* history,

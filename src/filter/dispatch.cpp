@@ -21,6 +21,9 @@ ConvolveKernel DetectKernel() {
 #endif
 }
 
+// Set once at load (ChooseConvolveKernel), so no block pays for detection
+// or for the guard of a function-local static.
+ConvolveKernel detectedKernel = nullptr;
 ConvolveKernel forcedKernel = nullptr;
 
 }  // namespace
@@ -40,10 +43,13 @@ ConvolveKernel ConvolveKernelFor(ConvolvePath path) {
     }
 }
 
+void ChooseConvolveKernel() {
+    detectedKernel = DetectKernel();
+}
+
 ConvolveKernel SelectedConvolveKernel() {
-    // Detected on first use; afterwards one guard test per block.
-    static const ConvolveKernel detected = DetectKernel();
-    return forcedKernel != nullptr ? forcedKernel : detected;
+    if (forcedKernel != nullptr) return forcedKernel;
+    return detectedKernel != nullptr ? detectedKernel : DetectKernel();
 }
 
 bool ForceConvolvePath(ConvolvePath path) {

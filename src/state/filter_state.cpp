@@ -38,9 +38,7 @@ void InstallKernel(std::vector<float>&& kernel) noexcept {
 
 void InitialiseFilterState() noexcept {
     FloatingPointModeGuard fpMode;
-    // Choose the kernel now rather than on the first block: the guard of the
-    // function-local static that holds the choice is a lock.
-    static_cast<void>(SelectedConvolveKernel());
+    ChooseConvolveKernel();
     filterState.parameters = DefaultParameters();
     const FilterParameters& p = filterState.parameters;
     try {
