@@ -2,7 +2,7 @@
 #
 # Every design and filtering operation is single precision and rounded by
 # itself: -ffp-contract=off stops GCC from fusing a*b+c into an FMA (its
-# default whenever FMA is enabled). Never -ffast-math; no FTZ/DAZ.
+# default whenever FMA is enabled). No fast-math options; no FTZ/DAZ.
 add_library(quenzel_options INTERFACE)
 target_compile_options(quenzel_options INTERFACE
   -ffp-contract=off
