@@ -214,6 +214,21 @@ void StreamBlocks(int rounds) {
     }
 }
 
+struct Counts {
+    long allocations;
+    long locks;
+};
+
+// Allocations and lock calls made while the stream runs, and nothing else.
+Counts CountWhileStreaming(int rounds) {
+    allocations = 0;
+    lockCalls = 0;
+    armed = true;
+    StreamBlocks(rounds);
+    armed = false;
+    return {allocations.load(), lockCalls.load()};
+}
+
 // A set that fails validation: the stream after it is in bypass.
 const FilterParameters Refused = Parameters(1, Lowpass, Hann, 44100.0f, 0.0f, 0.0f, 1.0f, 100.0f);
 
@@ -248,27 +263,19 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     for (const FilterParameters& p : Configurations) {
         fnFiltersSetParameters(&p);
         ASSERT_EQ(filterState.bypass, 0);
-        allocations = 0;
-        lockCalls = 0;
-        armed = true;
-        StreamBlocks(2);
-        armed = false;
+        const Counts counts = CountWhileStreaming(2);
         if (countsAllocations) {
-            EXPECT_EQ(allocations.load(), 0) << "the per-block path allocated, Channels " << p.Channels;
+            EXPECT_EQ(counts.allocations, 0) << "the per-block path allocated, Channels " << p.Channels;
         }
-        EXPECT_EQ(lockCalls.load(), 0) << "the per-block path took a lock, Channels " << p.Channels;
+        EXPECT_EQ(counts.locks, 0) << "the per-block path took a lock, Channels " << p.Channels;
     }
     fnFiltersSetParameters(&Refused);
     ASSERT_EQ(filterState.bypass, 1);
-    allocations = 0;
-    lockCalls = 0;
-    armed = true;
-    StreamBlocks(1);
-    armed = false;
+    const Counts bypassed = CountWhileStreaming(1);
     if (countsAllocations) {
-        EXPECT_EQ(allocations.load(), 0) << "a bypassed block allocated";
+        EXPECT_EQ(bypassed.allocations, 0) << "a bypassed block allocated";
     }
-    EXPECT_EQ(lockCalls.load(), 0) << "a bypassed block took a lock";
+    EXPECT_EQ(bypassed.locks, 0) << "a bypassed block took a lock";
 }
 
 #if defined(__x86_64__)

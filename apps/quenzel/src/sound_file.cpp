@@ -84,6 +84,21 @@ void GiveModeOfDestination(int fd, const std::string& path) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
+// Output is written to a temporary file beside `path` and renamed over it only
+// once complete, so a failure never leaves a truncated file. Returns the open
+// descriptor and sets `temporary` to the file's name.
+int OpenTemporaryBeside(const std::string& path, std::string& temporary) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError("cannot write '" + path + "': it is a directory");
+    std::string pattern = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
+    temporary = pattern;
+    GiveModeOfDestination(fd, path);
+    return fd;
+}
+
 }  // namespace
 
 SoundReader::SoundReader(const std::string& path) : path_(path) {
@@ -122,15 +137,7 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
 
 SoundWriter::SoundWriter(const std::string& path, int format, int channels, int sampleRate)
     : path_(path), channels_(channels), encoder_(SampleFormatOf(format)) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError("cannot write '" + path + "': it is a directory");
-
-    std::string pattern = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
-    temporary_ = pattern;
-    GiveModeOfDestination(fd, path);
+    const int fd = OpenTemporaryBeside(path, temporary_);
 
     SF_INFO info{};
     info.samplerate = sampleRate;
@@ -246,13 +253,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 namespace quenzel::cli {
 
 void WriteTextFile(const std::string& path, const std::string& content) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError("cannot write '" + path + "': it is a directory");
-    std::string temporary = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
-    GiveModeOfDestination(fd, path);
+    std::string temporary;
+    const int fd = OpenTemporaryBeside(path, temporary);
     const char* data = content.data();
     std::size_t left = content.size();
     while (left > 0) {
