@@ -1,5 +1,6 @@
 # Quenzel.dll: the library's objects, DllMain, the export table of
-# quenzel.def and the module resources. Included from src/CMakeLists.txt.
+# quenzel.def and the module resources; quenzel_engine.dll beside it, with
+# the engine's interface. Included from src/CMakeLists.txt.
 enable_language(RC)
 
 # The system interpreter; the icon script needs nothing beyond the standard library.
@@ -24,14 +25,16 @@ set(quenzel_rc ${PROJECT_SOURCE_DIR}/res/quenzel.rc)
 # cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
 # Win64 guarantees 16-byte stack alignment, and a ymm spill with vmovaps
 # faults at one of the two stack phases.
-target_compile_options(quenzel_core PRIVATE -Wa,-muse-unaligned-vector-move)
+foreach(objects quenzel_core quenzel_host quenzel_engine_objects)
+  target_compile_options(${objects} PRIVATE -Wa,-muse-unaligned-vector-move)
+endforeach()
 
 add_library(quenzel SHARED
   state/dllmain_windows.cpp
   ${quenzel_def}
   ${quenzel_rc})
 add_dependencies(quenzel quenzel_icon)
-target_link_libraries(quenzel PRIVATE quenzel_core quenzel_options)
+target_link_libraries(quenzel PRIVATE quenzel_core quenzel_host quenzel_options)
 target_compile_options(quenzel PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move>)
 target_include_directories(quenzel PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
@@ -62,3 +65,25 @@ set_target_properties(quenzel PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
   ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
   LINK_DEPENDS ${quenzel_def})
+
+# quenzel_engine.dll and its import library quenzel_engine.lib: the same
+# static runtime and link rules, the export table of quenzel_engine.def.
+set(quenzel_engine_def ${CMAKE_CURRENT_SOURCE_DIR}/engine/quenzel_engine.def)
+add_library(quenzel_engine SHARED engine/dllmain_windows.cpp ${quenzel_engine_def})
+target_link_libraries(quenzel_engine PRIVATE quenzel_core quenzel_engine_objects quenzel_options)
+target_compile_options(quenzel_engine PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move>)
+target_include_directories(quenzel_engine PUBLIC
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:include>)
+target_link_options(quenzel_engine PRIVATE
+  -static-libgcc -static-libstdc++ -static -s
+  LINKER:--exclude-all-symbols
+  LINKER:--no-insert-timestamp
+  LINKER:--no-undefined)
+set_target_properties(quenzel_engine PROPERTIES
+  PREFIX ""
+  IMPORT_PREFIX ""
+  IMPORT_SUFFIX ".lib"
+  RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+  ARCHIVE_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin
+  LINK_DEPENDS ${quenzel_engine_def})

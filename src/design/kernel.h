@@ -1,10 +1,10 @@
 // The four windowed-sinc designers. Pure functions of their arguments: they
-// check nothing, and an allocation failure reaches the caller after they have
-// released what they held.
+// check nothing, and report running out of memory with an empty result.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "design/float_array.h"
 
 namespace quenzel {
 
@@ -12,13 +12,27 @@ namespace quenzel {
 // element i at offset i - (N-1)/2 from the centre, scaled so that the
 // zero-phase response at the type's reference frequency equals Gain:
 // DC (lowpass, bandstop), Nyquist (highpass), band centre (bandpass).
-std::vector<float> DesignLowpass(float Gain, float Fs, float Fc1, float dF,
-                                 int32_t WindowType, float beta);
-std::vector<float> DesignHighpass(float Gain, float Fs, float Fc1, float dF,
-                                  int32_t WindowType, float beta);
-std::vector<float> DesignBandpass(float Gain, float Fs, float Fc1, float Fc2,
-                                  float dF, int32_t WindowType, float beta);
-std::vector<float> DesignBandstop(float Gain, float Fs, float Fc1, float Fc2,
-                                  float dF, int32_t WindowType, float beta);
+FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
+                         float beta);
+FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
+                          float beta);
+FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF,
+                          int32_t WindowType, float beta);
+FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF,
+                          int32_t WindowType, float beta);
+
+// The same four, for an odd tap count N ≥ 1 given by the caller instead of
+// one estimated from dF (file work, where the user picks N and β).
+struct KernelShape {
+    int32_t filterType;  // a FilterType
+    float gain;
+    float fs;
+    float fc1;
+    float fc2;           // band types only
+    int32_t windowType;  // a WindowType
+    int32_t tapCount;
+    float beta;
+};
+FloatArray DesignKernel(const KernelShape& shape);
 
 }  // namespace quenzel

@@ -36,23 +36,31 @@ float BesselI0(float x) {
 
 namespace {
 
-float CosineWindowValue(int32_t WindowType, int32_t i, float d) {
-    const float fi = static_cast<float>(i);
-    const float a = (fi * 6.2831855f) / d;
-    switch (WindowType) {
-    case Hann:
-        return 0.5f - (std::cos(a) * 0.5f);
-    case Blackman: {
-        // 12.566371 is exactly 2 × 6.2831855, so b is exactly 2a.
-        const float b = (fi * 12.566371f) / d;
-        return (0.42f - (std::cos(a) * 0.5f)) + (std::cos(b) * 0.08f);
-    }
-    default:
-        return 0.54f - (std::cos(a) * 0.46f);
+float HammingValue(float a) {
+    return 0.54f - (std::cos(a) * 0.46f);
+}
+
+float HannValue(float a) {
+    return 0.5f - (std::cos(a) * 0.5f);
+}
+
+float BlackmanValue(float fi, float a, float d) {
+    // 12.566371 is exactly 2 × 6.2831855, so b is exactly 2a.
+    const float b = (fi * 12.566371f) / d;
+    return (0.42f - (std::cos(a) * 0.5f)) + (std::cos(b) * 0.08f);
+}
+
+// The three cosine windows: a = 2π·i / (N − 1), each tap from its own index.
+template <class Value>
+void FillCosine(FloatArray& w, Value value) {
+    const float d = static_cast<float>(w.size() - 1);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const float fi = static_cast<float>(i);
+        w[i] = value(fi, (fi * 6.2831855f) / d, d);
     }
 }
 
-void FillKaiser(std::vector<float>& w, float beta) {
+void FillKaiser(FloatArray& w, float beta) {
     const int32_t N = static_cast<int32_t>(w.size());
     const float c = 1.0f / BesselI0(beta);
     const float M = static_cast<float>(N - 1) / 2.0f;
@@ -67,26 +75,30 @@ void FillKaiser(std::vector<float>& w, float beta) {
 
 }  // namespace
 
-std::vector<float> MakeWindow(int32_t WindowType, int32_t N, float beta) {
-    std::vector<float> w(static_cast<std::size_t>(N));
+FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
+    FloatArray w = FloatArray::Zeros(static_cast<std::size_t>(N));
+    if (w.empty()) return w;
     if (N == 1) {
         // The formulas divide by N-1; the centre of every window is 1.
         w[0] = 1.0f;
         return w;
     }
-    switch (WindowType) {
+    switch (static_cast<enum WindowType>(WindowType)) {
+    case Hamming:
+        FillCosine(w, [](float, float a, float) { return HammingValue(a); });
+        break;
+    case Hann:
+        FillCosine(w, [](float, float a, float) { return HannValue(a); });
+        break;
+    case Blackman:
+        FillCosine(w, BlackmanValue);
+        break;
     case Rectangular:
         for (float& v : w) v = 1.0f;
         break;
     case Kaiser:
         FillKaiser(w, beta);
         break;
-    default: {
-        const float d = static_cast<float>(N - 1);
-        for (int32_t i = 0; i < N; ++i)
-            w[static_cast<std::size_t>(i)] = CosineWindowValue(WindowType, i, d);
-        break;
-    }
     }
     return w;
 }

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "design/float_array.h"
 
 namespace quenzel {
 
+// Hamming … Kaiser: the window codes 0 … WindowCount − 1.
+inline constexpr int32_t WindowCount = 5;
+
 // Transition width of each window in units of Fs / N, indexed by WindowType.
-inline constexpr float TapFactor[5] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+inline constexpr float TapFactor[WindowCount] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
 
 // TapFactor / (dF / Fs) + 0.5 in single precision: the value ComputeTapCount
 // truncates. Callers that cannot trust their inputs range-check it first.
@@ -21,8 +25,8 @@ int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
 // as a power series until a term drops below 1e-21 of the sum.
 float BesselI0(float x);
 
-// N window values, each from its own index. Unknown WindowType values give
-// Hamming. A one-tap window is its centre value, 1.
-std::vector<float> MakeWindow(int32_t WindowType, int32_t N, float beta);
+// N ≥ 1 window values, each from its own index, for a WindowType of 0 … 4.
+// A one-tap window is its centre value, 1. Empty when memory runs out.
+FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta);
 
 }  // namespace quenzel

@@ -2,6 +2,7 @@
 // -mavx2 (never -mfma); it runs only where the CPU reports AVX2.
 #include <immintrin.h>
 
+#include "filter/convolve_avx2.h"
 #include "filter/convolve_simd.h"
 
 namespace quenzel {

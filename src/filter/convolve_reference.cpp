@@ -1,4 +1,4 @@
-#include "filter/convolve.h"
+#include "filter/convolve_reference.h"
 
 namespace quenzel {
 

@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/convolve.h"
+#include "filter/convolve_reference.h"
 
 namespace quenzel {
 namespace {

@@ -1,6 +1,7 @@
 // The SSE2 kernel: four lanes per vector, for every x86-64 CPU.
 #include <emmintrin.h>
 
+#include "filter/convolve_sse2.h"
 #include "filter/convolve_simd.h"
 
 namespace quenzel {

@@ -1,41 +1,44 @@
-// The one module-wide filter record and the load-time initialisation.
+// The record of one filter and what can be done to it: the host library's
+// one process-wide filter and every engine filter are each one of these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "design/float_array.h"
 #include "quenzel.h"
 
 namespace quenzel {
-
-inline constexpr int32_t HistoryCapacity = 65536;
-// One block of up to 65536 samples plus 128 of headroom.
-inline constexpr int32_t ScratchCapacity = 65664;
-
-// The Kaiser shape parameter every designer is handed; the host cannot set it.
-inline constexpr float KaiserBeta = 6.76f;
 
 struct FilterState {
     const char* lastError;
     FilterParameters parameters;
     int32_t tapCount;
     int32_t bypass;
-    std::vector<float> coefficients;
-    alignas(64) float history[HistoryCapacity];
-    alignas(64) float scratch[ScratchCapacity];
+    FloatArray coefficients;
+    // Storage the owner provides: fixed arrays for the host library's filter,
+    // sized at creation for an engine filter. Never reallocated here.
+    float* history;
+    std::size_t historyCapacity;
+    float* scratch;
+    std::size_t scratchCapacity;
 };
 
-// Constant-initialised to all zero, so it is zero before any load-time code
-// runs, whatever the order of static initialisation.
-extern constinit FilterState filterState;
+// Moves `kernel` into the state, sets tapCount, clears bypass and zeroes
+// tapCount × Channels history samples. The caller has checked that they fit.
+void InstallKernel(FilterState& state, FloatArray&& kernel) noexcept;
 
-extern const char* const NoErrorMessage;
+// Stores `p`, judges it, then either installs its kernel (clearing the
+// history) or records the failure and turns bypass on, keeping the old
+// kernel and history. Needs a history of HistoryCapacity samples.
+void SetParameters(FilterState& state, const FilterParameters& p) noexcept;
 
-// The load-time default set: a 3 kHz rectangular-window lowpass at 44.1 kHz.
-FilterParameters DefaultParameters() noexcept;
+// Filters S samples from `input` to `output` (the same buffer, or not
+// overlapping at all) with the installed kernel, continuing the stream.
+// Assumes bypass is off and the caller's FP mode is already set.
+void ApplyFilter(FilterState& state, const float* input, float* output, std::size_t S) noexcept;
 
-// Installs the default set and its 45-tap kernel. DllMain on Windows and a
-// load-time constructor elsewhere call it once, before any export.
-void InitialiseFilterState() noexcept;
+// Silence in every channel, as after a rebuild.
+void ClearHistory(FilterState& state) noexcept;
 
 }  // namespace quenzel

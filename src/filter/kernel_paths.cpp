@@ -1,9 +1,16 @@
-// The one place a convolution kernel is chosen.
-#include "filter/convolve.h"
+#include "filter/kernel_paths.h"
+
+#include "filter/convolve_reference.h"
+#if defined(QUENZEL_X86_KERNELS)
+#  include "filter/convolve_avx2.h"
+#  include "filter/convolve_sse2.h"
+#endif
 
 namespace quenzel {
 
 namespace {
+
+bool Always() { return true; }
 
 #if defined(QUENZEL_X86_KERNELS)
 bool CpuHasAvx2() {
@@ -13,12 +20,20 @@ bool CpuHasAvx2() {
 }
 #endif
 
-ConvolveKernel DetectKernel() {
+constexpr KernelPath Paths[] = {
+    {ConvolvePath::Reference, "reference", ConvolveReference, Always},
 #if defined(QUENZEL_X86_KERNELS)
-    return CpuHasAvx2() ? ConvolveAvx2 : ConvolveSse2;
-#else
-    return ConvolveReference;
+    {ConvolvePath::Sse2, "sse2", ConvolveSse2, Always},
+    {ConvolvePath::Avx2, "avx2", ConvolveAvx2, CpuHasAvx2},
 #endif
+};
+
+// The widest path that runs here: the table is ordered narrowest first.
+ConvolveKernel DetectKernel() {
+    ConvolveKernel widest = ConvolveReference;
+    for (const KernelPath& p : Paths)
+        if (p.runsHere()) widest = p.kernel;
+    return widest;
 }
 
 // Set once at load (ChooseConvolveKernel), so no block pays for detection
@@ -28,19 +43,14 @@ ConvolveKernel forcedKernel = nullptr;
 
 }  // namespace
 
+std::span<const KernelPath> KernelPaths() {
+    return Paths;
+}
+
 ConvolveKernel ConvolveKernelFor(ConvolvePath path) {
-    switch (path) {
-        case ConvolvePath::Reference:
-            return ConvolveReference;
-#if defined(QUENZEL_X86_KERNELS)
-        case ConvolvePath::Sse2:
-            return ConvolveSse2;
-        case ConvolvePath::Avx2:
-            return CpuHasAvx2() ? ConvolveAvx2 : nullptr;
-#endif
-        default:
-            return nullptr;
-    }
+    for (const KernelPath& p : Paths)
+        if (p.path == path) return p.runsHere() ? p.kernel : nullptr;
+    return nullptr;
 }
 
 void ChooseConvolveKernel() {

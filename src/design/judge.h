@@ -1,0 +1,55 @@
+// The one judge of a parameter set: the checks in their order, then the
+// design, then what the design itself can still refuse. The host library,
+// the engine and every tool built on them reach a kernel only through here.
+#pragma once
+
+#include <cstdint>
+
+#include "design/float_array.h"
+#include "quenzel.h"
+
+namespace quenzel {
+
+// The host library's history: taps × Channels samples must fit in it.
+inline constexpr int32_t HistoryCapacity = 65536;
+
+// The Kaiser shape parameter every host-rule design is handed; the host
+// cannot set it.
+inline constexpr float KaiserBeta = 6.76f;
+
+// An engine filter's history is sized to its taps × channels; this bounds
+// it at 64 MiB. A direct-form filter that long is already far beyond real
+// use, and every index the kernels form stays well inside 32 bits.
+inline constexpr int64_t EngineHistoryLimit = int64_t{1} << 24;
+
+extern const char* const NoErrorMessage;
+extern const char* const HistoryBoundMessage;
+extern const char* const UnnormalisableMessage;
+extern const char* const OutOfMemoryMessage;
+extern const char* const TapCountMessage;
+extern const char* const BetaMessage;
+extern const char* const EngineHistoryBoundMessage;
+
+// A verdict: `message` is nullptr for an accepted set, whose kernel is then
+// non-empty; a rejected set has the message of its first failure and no kernel.
+struct Verdict {
+    const char* message = nullptr;
+    FloatArray kernel;
+    bool accepted() const noexcept { return message == nullptr; }
+};
+
+// The message of the first check `p` fails, or nullptr when the set can be
+// designed and its taps × Channels fit the history.
+const char* FirstFailedCheck(const FilterParameters& p) noexcept;
+
+// The host's rule: the checks, then the designer FilterType selects with the
+// tap count estimated from dF and β = KaiserBeta, then finiteness.
+// Runs in whatever floating-point mode the caller set.
+Verdict JudgeParameters(const FilterParameters& p) noexcept;
+
+// File work: the same checks but the one on dF (which does not enter), an
+// odd tapCount ≥ 1 whose taps × Channels fit EngineHistoryLimit, a finite
+// β ≥ 0 for the Kaiser window, then the same designers and finiteness.
+Verdict JudgeExplicitDesign(const FilterParameters& p, int32_t tapCount, float beta) noexcept;
+
+}  // namespace quenzel

@@ -1,0 +1,158 @@
+// The engine's C interface: each QuenzelFilter is one FilterState with
+// storage of its own, filtered by the same per-block step as the host library.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "design/judge.h"
+#include "quenzel_engine.h"
+#include "state/filter_state.h"
+#include "state/fp_mode.h"
+
+struct QuenzelFilter {
+    quenzel::FilterState state{};
+    quenzel::FloatArray history;
+    quenzel::FloatArray scratch;
+};
+
+namespace quenzel {
+namespace {
+
+// In-place blocks go through a scratch buffer in pieces of this many samples;
+// separate input and output need none.
+constexpr std::size_t EngineScratchCapacity = 8192;
+
+const char* const NoTapsMessage = "No taps given.\n\nCONDITION: taps != NULL";
+const char* const TapsCountMessage = "Wrong number of taps specified.\n\nCONDITION: 1 <= Taps";
+const char* const ChannelsMessage = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
+const char* const NonFiniteTapMessage = "Wrong tap value specified.\n\nCONDITION: every tap finite";
+const char* const NoParametersMessage = "No parameters given.\n\nCONDITION: parameters != NULL";
+
+QuenzelFilter* Fail(const char** message, const char* text) noexcept {
+    if (message != nullptr) *message = text;
+    return nullptr;
+}
+
+// A filter around an accepted kernel, its history sized to taps × channels.
+QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
+                     const char** message) noexcept {
+    const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
+    auto* filter = new (std::nothrow) QuenzelFilter;
+    if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
+    filter->history = FloatArray::Zeros(span);
+    filter->scratch = FloatArray::Zeros(EngineScratchCapacity);
+    if (filter->history.empty() || filter->scratch.empty()) {
+        delete filter;
+        return Fail(message, OutOfMemoryMessage);
+    }
+    FilterState& s = filter->state;
+    s.parameters = parameters;
+    s.lastError = NoErrorMessage;
+    s.history = filter->history.data();
+    s.historyCapacity = filter->history.size();
+    s.scratch = filter->scratch.data();
+    s.scratchCapacity = filter->scratch.size();
+    InstallKernel(s, static_cast<FloatArray&&>(kernel));
+    if (message != nullptr) *message = NoErrorMessage;
+    return filter;
+}
+
+QuenzelFilter* FromVerdict(const FilterParameters& p, Verdict&& verdict,
+                           const char** message) noexcept {
+    if (!verdict.accepted()) return Fail(message, verdict.message);
+    return Build(p, static_cast<FloatArray&&>(verdict.kernel), message);
+}
+
+std::size_t SpanOf(const QuenzelFilter& f) {
+    return static_cast<std::size_t>(f.state.tapCount) *
+           static_cast<std::size_t>(f.state.parameters.Channels);
+}
+
+}  // namespace
+}  // namespace quenzel
+
+using namespace quenzel;
+
+extern "C" QuenzelFilter* quenzel_filter_new(const FilterParameters* parameters,
+                                             const char** message) noexcept {
+    if (parameters == nullptr) return Fail(message, NoParametersMessage);
+    FloatingPointModeGuard fpMode;
+    const FilterParameters p = *parameters;
+    return FromVerdict(p, JudgeParameters(p), message);
+}
+
+extern "C" QuenzelFilter* quenzel_filter_new_designed(const FilterParameters* parameters,
+                                                      int32_t tap_count, float beta,
+                                                      const char** message) noexcept {
+    if (parameters == nullptr) return Fail(message, NoParametersMessage);
+    FloatingPointModeGuard fpMode;
+    const FilterParameters p = *parameters;
+    return FromVerdict(p, JudgeExplicitDesign(p, tap_count, beta), message);
+}
+
+extern "C" QuenzelFilter* quenzel_filter_new_with_taps(const float* taps, int32_t tap_count,
+                                                       int32_t channels,
+                                                       const char** message) noexcept {
+    if (taps == nullptr) return Fail(message, NoTapsMessage);
+    if (tap_count < 1) return Fail(message, TapsCountMessage);
+    if (channels < 1) return Fail(message, ChannelsMessage);
+    if (int64_t{tap_count} * channels > EngineHistoryLimit) return Fail(message, EngineHistoryBoundMessage);
+    for (int32_t k = 0; k < tap_count; ++k)
+        if (!std::isfinite(taps[k])) return Fail(message, NonFiniteTapMessage);
+    FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
+    if (kernel.empty()) return Fail(message, OutOfMemoryMessage);
+    FilterParameters p{};
+    p.Channels = channels;
+    return Build(p, static_cast<FloatArray&&>(kernel), message);
+}
+
+extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
+    delete filter;
+}
+
+extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input, float* output,
+                                       size_t frames) noexcept {
+    if (filter == nullptr || input == nullptr || output == nullptr || frames == 0) return;
+    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
+    if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
+    SseModeGuard fpMode;
+    ApplyFilter(filter->state, input, output, frames * C);
+}
+
+extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
+    if (filter != nullptr) ClearHistory(filter->state);
+}
+
+extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
+                                     size_t frames) noexcept {
+    if (filter == nullptr) return;
+    const std::size_t span = SpanOf(*filter);
+    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
+    if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
+    const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
+    float* history = filter->state.history;
+    std::memset(history, 0, (span - given) * sizeof(float));
+    if (given > 0) std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
+}
+
+extern "C" int32_t quenzel_filter_tap_count(const QuenzelFilter* filter) noexcept {
+    return filter != nullptr ? filter->state.tapCount : 0;
+}
+
+extern "C" const float* quenzel_filter_taps(const QuenzelFilter* filter) noexcept {
+    return filter != nullptr ? filter->state.coefficients.data() : nullptr;
+}
+
+extern "C" int32_t quenzel_filter_channels(const QuenzelFilter* filter) noexcept {
+    return filter != nullptr ? filter->state.parameters.Channels : 0;
+}
+
+extern "C" int32_t quenzel_filter_latency(const QuenzelFilter* filter) noexcept {
+    return filter != nullptr ? (filter->state.tapCount - 1) / 2 : 0;
+}
+
+extern "C" const char* quenzel_version(void) noexcept {
+    return QUENZEL_VERSION_STRING;
+}

@@ -1,0 +1,48 @@
+#include "state/host_filter.h"
+
+#include "filter/kernel_paths.h"
+#include "state/fp_mode.h"
+
+namespace quenzel {
+
+namespace {
+
+alignas(64) constinit float hostHistory[HistoryCapacity]{};
+alignas(64) constinit float hostScratch[ScratchCapacity]{};
+
+}  // namespace
+
+constinit FilterState filterState{nullptr, FilterParameters{}, 0, 0, FloatArray{},
+                                  hostHistory, HistoryCapacity, hostScratch, ScratchCapacity};
+
+FilterParameters DefaultParameters() noexcept {
+    FilterParameters p{};
+    p.Channels = 1;
+    p.FilterType = Lowpass;
+    p.WindowType = Rectangular;
+    p.Fs = 44100.0f;
+    p.Fc1 = 3000.0f;
+    p.Fc2 = 0.0f;
+    p.Gain = 1.0f;
+    p.dF = 2000.0f;
+    return p;
+}
+
+void InitialiseFilterState() noexcept {
+    FloatingPointModeGuard fpMode;
+    ChooseConvolveKernel();
+    filterState.parameters = DefaultParameters();
+    // The default set satisfies every check; the judge designs it as the
+    // host's rule does.
+    Verdict verdict = JudgeParameters(filterState.parameters);
+    if (verdict.accepted()) {
+        InstallKernel(filterState, static_cast<FloatArray&&>(verdict.kernel));
+        filterState.lastError = NoErrorMessage;
+        return;
+    }
+    // Out of memory at load: there is no kernel to filter with.
+    filterState.bypass = 1;
+    filterState.lastError = verdict.message;
+}
+
+}  // namespace quenzel
