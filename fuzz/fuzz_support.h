@@ -12,9 +12,11 @@
 
 #include <xmmintrin.h>
 
-#include "filter/convolve.h"
+#include "design/judge.h"
+#include "filter/convolve_reference.h"
+#include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/filter_state.h"
+#include "state/host_filter.h"
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking
@@ -66,9 +68,9 @@ inline void LoadLibraryAfresh() {
     s.parameters = FilterParameters{};
     s.tapCount = 0;
     s.bypass = 0;
-    std::vector<float>().swap(s.coefficients);
-    std::memset(s.history, 0, sizeof s.history);
-    std::memset(s.scratch, 0, sizeof s.scratch);
+    s.coefficients = FloatArray{};
+    std::memset(s.history, 0, s.historyCapacity * sizeof(float));
+    std::memset(s.scratch, 0, s.scratchCapacity * sizeof(float));
     ResetConvolvePath();
     InitialiseFilterState();
 }
@@ -92,8 +94,8 @@ inline FilterParameters LoadTimeParameters() {
 // order. The history is simply the stream's last N·C input samples.
 class StreamModel {
 public:
-    void Restart(const std::vector<float>& h, int32_t C) {
-        h_ = h;
+    void Restart(const FloatArray& h, int32_t C) {
+        h_.assign(h.begin(), h.end());
         C_ = static_cast<std::size_t>(C);
         history_.assign(h_.size() * C_, 0.0f);
     }

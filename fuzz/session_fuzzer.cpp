@@ -220,10 +220,10 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LoadLibraryAfresh();
     Input in(data, size);
-    static constexpr ConvolvePath Paths[3] = {ConvolvePath::Reference, ConvolvePath::Sse2,
-                                              ConvolvePath::Avx2};
-    const uint8_t path = in.Byte() % 4u;
-    if (path > 0) ForceConvolvePath(Paths[path - 1]);
+    // 0: the dispatched kernel; 1, 2, …: that entry of the path table.
+    const auto paths = KernelPaths();
+    const std::size_t path = in.Byte() % (paths.size() + 1);
+    if (path > 0) ForceConvolvePath(paths[path - 1].path);
 
     Session session;
     while (!in.Empty()) {
