@@ -216,5 +216,39 @@ TEST_F(ValidationTest, NullRecordIsIgnored) {
     EXPECT_STREQ(filterState.lastError, "No Error");
 }
 
+// Designing into caller storage (a plugin's audio thread) is the same judge:
+// every case gets the same verdict, and an accepted one the same taps.
+TEST(JudgeParametersInto, SameVerdictAndTapsAsTheAllocatingJudge) {
+    std::vector<float> taps(HistoryCapacity), window(HistoryCapacity);
+    const KernelStorage storage{taps.data(), window.data(), taps.size()};
+    for (const ValidationCase& c : Cases) {
+        FilterParameters p = Valid();
+        c.change(p);
+        const Verdict verdict = JudgeParameters(p);
+        int32_t N = -1;
+        const char* message = JudgeParametersInto(p, storage, &N);
+        ASSERT_EQ(message == nullptr, verdict.accepted()) << c.name;
+        if (message != nullptr) {
+            EXPECT_STREQ(message, verdict.message) << c.name;
+            EXPECT_EQ(N, -1) << c.name;
+            continue;
+        }
+        ASSERT_EQ(static_cast<std::size_t>(N), verdict.kernel.size()) << c.name;
+        EXPECT_TRUE(testing::SameBits({taps.data(), verdict.kernel.size()}, testing::Copy(verdict.kernel)))
+            << c.name;
+    }
+}
+
+TEST(JudgeParametersInto, RefusesAKernelLongerThanTheStorage) {
+    const FilterParameters p = Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+    std::vector<float> taps(45), window(45);
+    int32_t N = 0;
+    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 45}, &N), nullptr);
+    EXPECT_EQ(N, 45);
+    N = 0;
+    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 44}, &N), HistoryBoundMessage);
+    EXPECT_EQ(N, 0);
+}
+
 }  // namespace
 }  // namespace quenzel

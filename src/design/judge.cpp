@@ -72,9 +72,9 @@ const char* FirstFailedCheckOf(const FilterParameters& p, bool withTransitionWid
 // float first keeps the conversion to an integer defined.
 constexpr float LargestUsefulEstimate = static_cast<float>(HistoryCapacity) + 1.0f;
 
-bool AllFinite(const FloatArray& h) {
-    for (const float v : h)
-        if (!std::isfinite(v)) return false;
+bool AllFinite(const float* h, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(h[i])) return false;
     return true;
 }
 
@@ -82,7 +82,7 @@ Verdict Finish(FloatArray kernel) noexcept {
     Verdict v;
     if (kernel.empty()) {
         v.message = OutOfMemoryMessage;
-    } else if (!AllFinite(kernel)) {
+    } else if (!AllFinite(kernel.data(), kernel.size())) {
         v.message = UnnormalisableMessage;
     } else {
         v.kernel = static_cast<FloatArray&&>(kernel);
@@ -115,6 +115,17 @@ Verdict JudgeParameters(const FilterParameters& p) noexcept {
     if (const char* failed = FirstFailedCheck(p)) return Rejected(failed);
     const int32_t N = ComputeTapCount(p.Fs, p.dF, p.WindowType);
     return Finish(DesignKernel(ShapeOf(p, N, KaiserBeta)));
+}
+
+const char* JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,
+                                int32_t* tapCount) noexcept {
+    if (const char* failed = FirstFailedCheck(p)) return failed;
+    const int32_t N = ComputeTapCount(p.Fs, p.dF, p.WindowType);
+    if (static_cast<std::size_t>(N) > storage.capacity) return HistoryBoundMessage;
+    DesignKernelInto(ShapeOf(p, N, KaiserBeta), storage.taps, storage.window);
+    if (!AllFinite(storage.taps, static_cast<std::size_t>(N))) return UnnormalisableMessage;
+    *tapCount = N;
+    return nullptr;
 }
 
 Verdict JudgeExplicitDesign(const FilterParameters& p, int32_t tapCount, float beta) noexcept {

@@ -3,6 +3,7 @@
 // the engine and every tool built on them reach a kernel only through here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "design/float_array.h"
@@ -46,6 +47,22 @@ const char* FirstFailedCheck(const FilterParameters& p) noexcept;
 // tap count estimated from dF and β = KaiserBeta, then finiteness.
 // Runs in whatever floating-point mode the caller set.
 Verdict JudgeParameters(const FilterParameters& p) noexcept;
+
+// Storage a caller keeps so that kernels can be designed without allocating:
+// room for `capacity` taps and as many window values.
+struct KernelStorage {
+    float* taps;
+    float* window;
+    std::size_t capacity;
+};
+
+// The host's rule into the caller's storage, allocating nothing (for a
+// plugin that designs on its audio thread): nullptr for an accepted set,
+// whose N taps are then in storage.taps and N in *tapCount; otherwise the
+// message of the first failure (HistoryBoundMessage also when N exceeds the
+// capacity), with the storage overwritten and *tapCount left alone.
+const char* JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,
+                                int32_t* tapCount) noexcept;
 
 // File work: the same checks but the one on dF (which does not enter), an
 // odd tapCount ≥ 1 whose taps × Channels fit EngineHistoryLimit, a finite

@@ -35,4 +35,10 @@ struct KernelShape {
 };
 FloatArray DesignKernel(const KernelShape& shape);
 
+// The same design into the caller's storage, allocating nothing: writes
+// shape.tapCount >= 1 taps to `taps`, using as many floats at `window` as
+// working space. False, with nothing written, when filterType is not a
+// FilterType.
+bool DesignKernelInto(const KernelShape& shape, float* taps, float* window);
+
 }  // namespace quenzel

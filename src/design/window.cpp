@@ -52,16 +52,15 @@ float BlackmanValue(float fi, float a, float d) {
 
 // The three cosine windows: a = 2π·i / (N − 1), each tap from its own index.
 template <class Value>
-void FillCosine(FloatArray& w, Value value) {
-    const float d = static_cast<float>(w.size() - 1);
-    for (std::size_t i = 0; i < w.size(); ++i) {
+void FillCosine(float* w, int32_t N, Value value) {
+    const float d = static_cast<float>(N - 1);
+    for (int32_t i = 0; i < N; ++i) {
         const float fi = static_cast<float>(i);
         w[i] = value(fi, (fi * 6.2831855f) / d, d);
     }
 }
 
-void FillKaiser(FloatArray& w, float beta) {
-    const int32_t N = static_cast<int32_t>(w.size());
+void FillKaiser(float* w, int32_t N, float beta) {
     const float c = 1.0f / BesselI0(beta);
     const float M = static_cast<float>(N - 1) / 2.0f;
     for (int32_t i = 0; i < N; ++i) {
@@ -69,40 +68,43 @@ void FillKaiser(FloatArray& w, float beta) {
         const float r = (static_cast<float>(i) - M) / M;
         const float u = 1.0f - (r * r);
         const float s = std::sqrt(u);
-        w[static_cast<std::size_t>(i)] = BesselI0(s * beta) * c;
+        w[i] = BesselI0(s * beta) * c;
     }
 }
 
 }  // namespace
 
-FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
-    FloatArray w = FloatArray::Zeros(static_cast<std::size_t>(N));
-    if (w.empty()) return w;
+void FillWindow(int32_t WindowType, int32_t N, float beta, float* w) {
     if (N == 1) {
         // The formulas divide by N-1; the centre of every window is 1.
         w[0] = 1.0f;
-        return w;
+        return;
     }
     // Codes outside 0 … 4 never reach here through the judge; given directly,
     // they get the Hamming window.
     const bool known = WindowType >= 0 && WindowType < WindowCount;
     switch (known ? static_cast<enum WindowType>(WindowType) : Hamming) {
     case Hamming:
-        FillCosine(w, [](float, float a, float) { return HammingValue(a); });
+        FillCosine(w, N, [](float, float a, float) { return HammingValue(a); });
         break;
     case Hann:
-        FillCosine(w, [](float, float a, float) { return HannValue(a); });
+        FillCosine(w, N, [](float, float a, float) { return HannValue(a); });
         break;
     case Blackman:
-        FillCosine(w, BlackmanValue);
+        FillCosine(w, N, BlackmanValue);
         break;
     case Rectangular:
-        for (float& v : w) v = 1.0f;
+        for (int32_t i = 0; i < N; ++i) w[i] = 1.0f;
         break;
     case Kaiser:
-        FillKaiser(w, beta);
+        FillKaiser(w, N, beta);
         break;
     }
+}
+
+FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
+    FloatArray w = FloatArray::Zeros(static_cast<std::size_t>(N));
+    if (!w.empty()) FillWindow(WindowType, N, beta, w.data());
     return w;
 }
 

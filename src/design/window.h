@@ -30,4 +30,8 @@ float BesselI0(float x);
 // memory runs out.
 FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta);
 
+// The same N >= 1 values into the caller's storage, for a design that must
+// not allocate (a plugin's audio thread).
+void FillWindow(int32_t WindowType, int32_t N, float beta, float* w);
+
 }  // namespace quenzel
