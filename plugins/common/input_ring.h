@@ -1,0 +1,35 @@
+// The last input frames of a stream, so that a kernel switched in mid-stream
+// starts from the real input history, however long the new kernel is.
+#pragma once
+
+#include <cstddef>
+
+#include "design/float_array.h"
+
+namespace quenzel::plugin {
+
+class InputRing {
+public:
+    // Room for `frames` interleaved frames of `channels` samples, all silence.
+    // Empty (and unusable) when memory runs out.
+    InputRing(std::size_t frames, std::size_t channels) noexcept;
+
+    bool empty() const noexcept { return samples_.empty(); }
+
+    // Appends `frames` interleaved frames; only the last capacity are kept.
+    void Write(const float* frames, std::size_t count) noexcept;
+
+    // The last `count` <= capacity frames written, oldest first, into `out`
+    // (silence for frames from before the stream began).
+    void CopyLast(std::size_t count, float* out) const noexcept;
+
+    // Silence again: a new stream.
+    void Clear() noexcept;
+
+private:
+    FloatArray samples_;
+    std::size_t channels_;
+    std::size_t next_ = 0;  // sample index the next frame goes to
+};
+
+}  // namespace quenzel::plugin

@@ -1,0 +1,182 @@
+// The LV2 plugins urn:quenzel:lv2:mono and urn:quenzel:lv2:stereo: one
+// LiveFilter each, with one interleaved channel or two.
+//
+// A changed control set is designed off the audio thread through the
+// host's worker (work:schedule) and taken over at the start of the first
+// run after the design is done. Where the host offers no worker, run designs
+// the set itself before filtering the block: still without allocating, but
+// taking the time a design takes (up to tens of milliseconds for the longest
+// Kaiser kernels), so such hosts should not change controls while playing
+// live.
+#include <lv2/core/lv2.h>
+#include <lv2/worker/worker.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "common/filter_controls.h"
+#include "common/live_filter.h"
+
+namespace quenzel::plugin {
+namespace {
+
+// Ports: the audio inputs, the audio outputs, the six controls, then the
+// latency and valid outputs, in this order, for 1 or 2 channels.
+struct PortLayout {
+    uint32_t channels;
+    uint32_t firstControl() const { return 2 * channels; }
+    uint32_t latency() const { return firstControl() + ControlCount; }
+    uint32_t valid() const { return latency() + 1; }
+};
+
+// The message from run to the worker, and the worker's answer.
+struct DesignRequest {
+    FilterControls controls;
+};
+struct DesignDone {
+    uint32_t accepted;
+};
+
+struct Instance {
+    PortLayout layout;
+    LiveFilter* filter = nullptr;
+    const LV2_Worker_Schedule* worker = nullptr;
+    const float* in[2] = {nullptr, nullptr};
+    float* out[2] = {nullptr, nullptr};
+    const float* control[ControlCount] = {};
+    float* latency = nullptr;
+    float* valid = nullptr;
+    FilterControls requested = DefaultControls;  // the set last sent to be designed
+    bool designInFlight = false;
+};
+
+void ReportState(const Instance& self) {
+    if (self.latency != nullptr) *self.latency = static_cast<float>(self.filter->Latency());
+    if (self.valid != nullptr) *self.valid = self.filter->Filtering() ? 1.0f : 0.0f;
+}
+
+LV2_Handle Instantiate(uint32_t channels, double rate, const LV2_Feature* const* features) {
+    auto* self = new (std::nothrow) Instance;
+    if (self == nullptr) return nullptr;
+    self->layout = PortLayout{channels};
+    for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
+        if (std::strcmp((*f)->URI, LV2_WORKER__schedule) == 0)
+            self->worker = static_cast<const LV2_Worker_Schedule*>((*f)->data);
+    self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate));
+    if (self->filter == nullptr) {
+        delete self;
+        return nullptr;
+    }
+    return self;
+}
+
+LV2_Handle InstantiateMono(const LV2_Descriptor*, double rate, const char*,
+                           const LV2_Feature* const* features) {
+    return Instantiate(1, rate, features);
+}
+
+LV2_Handle InstantiateStereo(const LV2_Descriptor*, double rate, const char*,
+                             const LV2_Feature* const* features) {
+    return Instantiate(2, rate, features);
+}
+
+void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
+    auto* self = static_cast<Instance*>(handle);
+    const PortLayout& l = self->layout;
+    auto* buffer = static_cast<float*>(data);
+    if (port < l.channels) {
+        self->in[port] = buffer;
+    } else if (port < l.firstControl()) {
+        self->out[port - l.channels] = buffer;
+    } else if (port < l.latency()) {
+        self->control[port - l.firstControl()] = buffer;
+    } else if (port == l.latency()) {
+        self->latency = buffer;
+    } else if (port == l.valid()) {
+        self->valid = buffer;
+    }
+}
+
+// Not real-time: the set the controls hold now is designed here, so that
+// the first block is filtered with it and the latency is right from the start.
+void Activate(LV2_Handle handle) {
+    auto* self = static_cast<Instance*>(handle);
+    self->filter->Reset();
+    if (self->designInFlight) return;  // its answer brings the set in
+    self->requested = ReadControls(self->control);
+    self->filter->DesignSpare(self->requested);
+    self->filter->AdoptSpare();
+}
+
+// Takes over a finished design, then asks for a new one if the controls
+// have changed since the last request.
+void FollowControls(Instance& self) {
+    self.filter->AdoptSpare();
+    if (self.designInFlight) return;
+    const FilterControls now = ReadControls(self.control);
+    if (now.SameAs(self.requested)) return;
+    if (self.worker != nullptr) {
+        const DesignRequest request{now};
+        if (self.worker->schedule_work(self.worker->handle, sizeof request, &request) !=
+            LV2_WORKER_SUCCESS)
+            return;  // the queue is full: ask again next block
+        self.requested = now;
+        self.designInFlight = true;
+        return;
+    }
+    self.requested = now;
+    self.filter->DesignSpare(now);
+    self.filter->AdoptSpare();
+}
+
+void Run(LV2_Handle handle, uint32_t frames) {
+    auto* self = static_cast<Instance*>(handle);
+    FollowControls(*self);
+    if (frames > 0) self->filter->Process(self->in, self->out, frames);
+    ReportState(*self);
+}
+
+void Cleanup(LV2_Handle handle) {
+    auto* self = static_cast<Instance*>(handle);
+    LiveFilter::Destroy(self->filter);
+    delete self;
+}
+
+// The worker thread: the design, into the filter's spare slot.
+LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
+                       LV2_Worker_Respond_Handle respondHandle, uint32_t size, const void* data) {
+    auto* self = static_cast<Instance*>(handle);
+    if (size != sizeof(DesignRequest)) return LV2_WORKER_ERR_UNKNOWN;
+    DesignRequest request;
+    std::memcpy(&request, data, sizeof request);
+    const DesignDone done{self->filter->DesignSpare(request.controls) == nullptr ? 1u : 0u};
+    return respond(respondHandle, sizeof done, &done);
+}
+
+// The audio thread, after a run: the next run takes the design over.
+LV2_Worker_Status WorkResponse(LV2_Handle handle, uint32_t, const void*) {
+    static_cast<Instance*>(handle)->designInFlight = false;
+    return LV2_WORKER_SUCCESS;
+}
+
+const LV2_Worker_Interface WorkerInterface = {Work, WorkResponse, nullptr};
+
+const void* ExtensionData(const char* uri) {
+    return std::strcmp(uri, LV2_WORKER__interface) == 0 ? &WorkerInterface : nullptr;
+}
+
+const LV2_Descriptor Descriptors[] = {
+    {"urn:quenzel:lv2:mono", InstantiateMono, ConnectPort, Activate, Run, nullptr, Cleanup,
+     ExtensionData},
+    {"urn:quenzel:lv2:stereo", InstantiateStereo, ConnectPort, Activate, Run, nullptr, Cleanup,
+     ExtensionData},
+};
+
+}  // namespace
+}  // namespace quenzel::plugin
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index) {
+    using quenzel::plugin::Descriptors;
+    return index < sizeof Descriptors / sizeof Descriptors[0] ? &Descriptors[index] : nullptr;
+}

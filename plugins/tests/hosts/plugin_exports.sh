@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Each plugin module defines one dynamic symbol, its descriptor function,
+# and needs no library of ours at run time.
+set -euo pipefail
+check() {  # MODULE SYMBOL
+  local actual
+  actual=$(nm -D --defined-only "$1" | awk '{print $3}')
+  echo "$(basename "$1") exports: $actual"
+  [ "$actual" = "$2" ] || { echo "FAIL: expected only $2"; exit 1; }
+  if ldd "$1" | grep -q quenzel; then echo "FAIL: $1 links a Quenzel library"; ldd "$1"; exit 1; fi
+}
+check "$1" lv2_descriptor
+check "$2" ladspa_descriptor
