@@ -1,0 +1,134 @@
+// Allocations: the malloc family forwards to glibc's own entry points, and
+// operator new allocates through malloc, so everything reaches the counter.
+// Under ASan, which owns malloc, its allocator hooks count instead.
+// Locks: pthread mutex, rwlock, spin and condition waits, semaphores and
+// the guard of function-local statics, each forwarding to the next
+// definition of its symbol.
+#include "realtime_counters.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <semaphore.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define QUENZEL_TEST_ASAN 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define QUENZEL_TEST_ASAN 1
+#  endif
+#endif
+
+namespace {
+
+std::atomic<bool> armed{false};
+std::atomic<long> allocations{0};
+std::atomic<long> locks{0};
+
+void CountAllocation() {
+    if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CountLock() {
+    if (armed.load(std::memory_order_relaxed)) locks.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+#if defined(QUENZEL_TEST_ASAN)
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onMalloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
+
+namespace {
+void OnMalloc(const volatile void*, std::size_t) { CountAllocation(); }
+void OnFree(const volatile void*) {}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+
+#else
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) {
+    CountAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t count, std::size_t n) {
+    CountAllocation();
+    return __libc_calloc(count, n);
+}
+void* realloc(void* p, std::size_t n) {
+    CountAllocation();
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    CountAllocation();
+    void* p = __libc_memalign(alignment, n);
+    if (p == nullptr) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}  // extern "C"
+
+#endif
+
+// Visible to modules loaded later, which bind to these definitions. The
+// pointer to the next definition is a plain atomic, not a function-local
+// static, whose guard would call __cxa_guard_acquire, counted here as well.
+#define QUENZEL_COUNTED_LOCK(ret, name, params, args)                          \
+    extern "C" __attribute__((visibility("default"))) ret name params {        \
+        CountLock();                                                           \
+        using Fn = ret(*) params;                                              \
+        static std::atomic<Fn> next{nullptr};                                  \
+        Fn real = next.load(std::memory_order_relaxed);                        \
+        if (real == nullptr) {                                                 \
+            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));              \
+            next.store(real, std::memory_order_relaxed);                       \
+        }                                                                      \
+        return real args;                                                      \
+    }
+
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), (c, m))
+QUENZEL_COUNTED_LOCK(int, sem_wait, (sem_t* s), (s))
+QUENZEL_COUNTED_LOCK(int, __cxa_guard_acquire, (int64_t* g), (g))
+
+namespace quenzel::plugin::testing {
+
+void ArmRealtimeCounters() {
+    allocations = 0;
+    locks = 0;
+    armed = true;
+}
+
+RealtimeCounts DisarmRealtimeCounters() {
+    armed = false;
+    return {allocations.load(), locks.load()};
+}
+
+}  // namespace quenzel::plugin::testing
