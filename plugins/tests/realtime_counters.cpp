@@ -52,6 +52,8 @@ const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, O
 
 #else
 
+#define Exported __attribute__((visibility("default")))
+
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -59,34 +61,34 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 
-void* malloc(std::size_t n) {
+Exported void* malloc(std::size_t n) {
     CountAllocation();
     return __libc_malloc(n);
 }
-void* calloc(std::size_t count, std::size_t n) {
+Exported void* calloc(std::size_t count, std::size_t n) {
     CountAllocation();
     return __libc_calloc(count, n);
 }
-void* realloc(void* p, std::size_t n) {
+Exported void* realloc(void* p, std::size_t n) {
     CountAllocation();
     return __libc_realloc(p, n);
 }
-void* memalign(std::size_t alignment, std::size_t n) {
+Exported void* memalign(std::size_t alignment, std::size_t n) {
     CountAllocation();
     return __libc_memalign(alignment, n);
 }
-void* aligned_alloc(std::size_t alignment, std::size_t n) {
+Exported void* aligned_alloc(std::size_t alignment, std::size_t n) {
     CountAllocation();
     return __libc_memalign(alignment, n);
 }
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+Exported int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
     CountAllocation();
     void* p = __libc_memalign(alignment, n);
     if (p == nullptr) return ENOMEM;
     *out = p;
     return 0;
 }
-void free(void* p) {
+Exported void free(void* p) {
     __libc_free(p);
 }
 }  // extern "C"
