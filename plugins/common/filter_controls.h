@@ -39,7 +39,8 @@ inline constexpr FilterControls DefaultControls = ControlsFrom(DefaultValues);
 // its default.
 inline FilterControls ReadControls(const float* const (&ports)[ControlCount]) noexcept {
     float v[ControlCount];
-    for (uint32_t i = 0; i < ControlCount; ++i) v[i] = ports[i] != nullptr ? *ports[i] : DefaultValues[i];
+    for (uint32_t i = 0; i < ControlCount; ++i)
+        v[i] = ports[i] != nullptr ? *ports[i] : DefaultValues[i];
     return ControlsFrom(v);
 }
 

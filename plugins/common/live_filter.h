@@ -61,11 +61,11 @@ private:
     std::size_t tapCapacity_;
     FloatArray taps_[2];
     int32_t tapCount_[2] = {0, 0};
-    FloatArray window_;        // the designer's working space
-    FloatArray history_;       // the current kernel's taps x channels input samples
+    FloatArray window_;   // the designer's working space
+    FloatArray history_;  // the current kernel's taps x channels input samples
     InputRing input_;
-    FloatArray chunkIn_;       // one chunk of interleaved input
-    FloatArray chunkOut_;      // and its output
+    FloatArray chunkIn_;   // one chunk of interleaved input
+    FloatArray chunkOut_;  // and its output
     int current_ = 0;
     bool bypass_ = true;
     const char* spareVerdict_ = nullptr;

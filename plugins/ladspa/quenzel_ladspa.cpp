@@ -24,7 +24,9 @@ namespace quenzel::plugin {
 namespace {
 
 constexpr unsigned long MaxChannels = 2;
-constexpr unsigned long PortCount(unsigned long channels) { return 2 * channels + ControlCount + 1; }
+constexpr unsigned long PortCount(unsigned long channels) {
+    return 2 * channels + ControlCount + 1;
+}
 
 struct Instance {
     unsigned long channels;
@@ -41,19 +43,21 @@ constexpr LADSPA_PortDescriptor AudioOut = LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDI
 constexpr LADSPA_PortDescriptor ControlIn = LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL;
 constexpr LADSPA_PortDescriptor ControlOut = LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL;
 
-constexpr LADSPA_PortRangeHintDescriptor Bounded = LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE;
+constexpr LADSPA_PortRangeHintDescriptor Bounded =
+    LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE;
 constexpr LADSPA_PortRangeHint NoHint = {0, 0.0f, 0.0f};
 
 // type, window, fc1, fc2, df, gain; then latency.
 constexpr LADSPA_PortRangeHint ControlHints[ControlCount] = {
     {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f, 3.0f},
-    {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_HIGH, 0.0f, 4.0f},       // 3: rectangular
-    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 12000.0f},                          // 3000
+    {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_HIGH, 0.0f, 4.0f},  // 3: rectangular
+    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 12000.0f},                     // 3000
     {Bounded | LADSPA_HINT_DEFAULT_0, 0.0f, 24000.0f},
-    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 8000.0f},                           // 2000
+    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 8000.0f},  // 2000
     {Bounded | LADSPA_HINT_DEFAULT_1, 0.0f, 4.0f},
 };
-constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_INTEGER, 0.0f, 0.0f};
+constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_INTEGER, 0.0f,
+                                              0.0f};
 
 const char* const ControlNames[ControlCount] = {"type", "window", "fc1", "fc2", "df", "gain"};
 
@@ -73,7 +77,8 @@ struct PortTables {
             Set(2 * C + k, ControlIn, ControlNames[k], ControlHints[k]);
         Set(2 * C + ControlCount, ControlOut, "latency", LatencyHint);
     }
-    void Set(unsigned long port, LADSPA_PortDescriptor d, const char* name, LADSPA_PortRangeHint hint) {
+    void Set(unsigned long port, LADSPA_PortDescriptor d, const char* name,
+             LADSPA_PortRangeHint hint) {
         descriptors[port] = d;
         names[port] = name;
         hints[port] = hint;
@@ -140,10 +145,25 @@ void Cleanup(LADSPA_Handle handle) {
 template <unsigned long C>
 constexpr LADSPA_Descriptor Describe(unsigned long id, const char* label, const char* name,
                                      const PortTables<C>& ports) {
-    return LADSPA_Descriptor{id, label, 0, name, "Quenzel", "None", PortCount(C),
-                             ports.descriptors, ports.names, ports.hints, nullptr,
-                             Instantiate, ConnectPort, Activate, Run, nullptr, nullptr,
-                             nullptr, Cleanup};
+    return LADSPA_Descriptor{id,
+                             label,
+                             0,
+                             name,
+                             "Quenzel",
+                             "None",
+                             PortCount(C),
+                             ports.descriptors,
+                             ports.names,
+                             ports.hints,
+                             nullptr,
+                             Instantiate,
+                             ConnectPort,
+                             Activate,
+                             Run,
+                             nullptr,
+                             nullptr,
+                             nullptr,
+                             Cleanup};
 }
 
 // Private IDs, not reserved with the LADSPA registry: hosts name these

@@ -49,8 +49,10 @@ Audio Read(const std::string& path) {
     Audio a;
     a.channels = info.channels;
     a.rate = info.samplerate;
-    a.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-    if (sf_readf_float(f, a.samples.data(), info.frames) != info.frames) Fail("short read: " + path);
+    a.samples.resize(static_cast<std::size_t>(info.frames) *
+                     static_cast<std::size_t>(info.channels));
+    if (sf_readf_float(f, a.samples.data(), info.frames) != info.frames)
+        Fail("short read: " + path);
     sf_close(f);
     return a;
 }
@@ -75,13 +77,20 @@ FilterParameters Parse(const std::vector<std::string>& assignments) {
         if (eq == std::string::npos) Fail("not SYMBOL=VALUE: " + a);
         const std::string symbol = a.substr(0, eq);
         const float v = std::strtof(a.c_str() + eq + 1, nullptr);
-        if (symbol == "type") p.FilterType = static_cast<int32_t>(v);
-        else if (symbol == "window") p.WindowType = static_cast<int32_t>(v);
-        else if (symbol == "fc1") p.Fc1 = v;
-        else if (symbol == "fc2") p.Fc2 = v;
-        else if (symbol == "df") p.dF = v;
-        else if (symbol == "gain") p.Gain = v;
-        else Fail("unknown control " + symbol);
+        if (symbol == "type")
+            p.FilterType = static_cast<int32_t>(v);
+        else if (symbol == "window")
+            p.WindowType = static_cast<int32_t>(v);
+        else if (symbol == "fc1")
+            p.Fc1 = v;
+        else if (symbol == "fc2")
+            p.Fc2 = v;
+        else if (symbol == "df")
+            p.dF = v;
+        else if (symbol == "gain")
+            p.Gain = v;
+        else
+            Fail("unknown control " + symbol);
     }
     return p;
 }
@@ -110,13 +119,19 @@ int FilterCommand(int argc, char** argv) {
     int passes = 1;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--per-channel") perChannel = true;
-        else if (a == "--aligned") aligned = true;
-        else if (a == "--passes" && i + 1 < argc) passes = std::atoi(argv[++i]);
-        else if (a.find('=') != std::string::npos) assignments.push_back(a);
-        else files.push_back(a);
+        if (a == "--per-channel")
+            perChannel = true;
+        else if (a == "--aligned")
+            aligned = true;
+        else if (a == "--passes" && i + 1 < argc)
+            passes = std::atoi(argv[++i]);
+        else if (a.find('=') != std::string::npos)
+            assignments.push_back(a);
+        else
+            files.push_back(a);
     }
-    if (files.size() != 2 || passes < 1) Fail("usage: filter [SYMBOL=VALUE]... [--per-channel] [--passes K] [--aligned] IN OUT");
+    if (files.size() != 2 || passes < 1)
+        Fail("usage: filter [SYMBOL=VALUE]... [--per-channel] [--passes K] [--aligned] IN OUT");
     FilterParameters p = Parse(assignments);
     Audio audio = Read(files[0]);
     p.Fs = static_cast<float>(audio.rate);
@@ -144,8 +159,10 @@ int CompareCommand(int argc, char** argv) {
     double tolerance = -1.0;  // bit for bit
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--tolerance" && i + 1 < argc) tolerance = std::strtod(argv[++i], nullptr);
-        else files.push_back(a);
+        if (a == "--tolerance" && i + 1 < argc)
+            tolerance = std::strtod(argv[++i], nullptr);
+        else
+            files.push_back(a);
     }
     if (files.size() != 2) Fail("usage: compare A B [--tolerance T]");
     const Audio a = Read(files[0]), b = Read(files[1]);
@@ -169,7 +186,8 @@ int CompareCommand(int argc, char** argv) {
                 tolerance < 0.0 ? "not bit-identical" : "beyond the tolerance");
     if (mismatches > 0)
         std::printf("first at frame %zu, channel %zu: %.9g against %.9g\n",
-                    first / static_cast<std::size_t>(a.channels), first % static_cast<std::size_t>(a.channels),
+                    first / static_cast<std::size_t>(a.channels),
+                    first % static_cast<std::size_t>(a.channels),
                     static_cast<double>(a.samples[first]), static_cast<double>(b.samples[first]));
     return mismatches == 0 ? 0 : 1;
 }
@@ -178,6 +196,7 @@ int CompareCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "filter") == 0) return FilterCommand(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "compare") == 0) return CompareCommand(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "compare") == 0)
+        return CompareCommand(argc - 2, argv + 2);
     Fail("usage: engine_reference filter|compare ...");
 }

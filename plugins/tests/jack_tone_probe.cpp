@@ -121,24 +121,33 @@ jack_nframes_t ReportedLatency(jack_client_t* client, const std::string& host) {
 }
 
 FilterParameters Parse(int argc, char** argv, double rate) {
-    FilterParameters p{2, Lowpass, Rectangular, static_cast<float>(rate), 3000.0f, 0.0f, 1.0f, 2000.0f};
+    FilterParameters p{2,       Lowpass, Rectangular, static_cast<float>(rate),
+                       3000.0f, 0.0f,    1.0f,        2000.0f};
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         const std::size_t eq = a.find('=');
         const float v = std::strtof(a.c_str() + eq + 1, nullptr);
         const std::string s = a.substr(0, eq);
-        if (s == "type") p.FilterType = static_cast<int32_t>(v);
-        else if (s == "window") p.WindowType = static_cast<int32_t>(v);
-        else if (s == "fc1") p.Fc1 = v;
-        else if (s == "fc2") p.Fc2 = v;
-        else if (s == "df") p.dF = v;
-        else if (s == "gain") p.Gain = v;
-        else Fail("unknown control " + s);
+        if (s == "type")
+            p.FilterType = static_cast<int32_t>(v);
+        else if (s == "window")
+            p.WindowType = static_cast<int32_t>(v);
+        else if (s == "fc1")
+            p.Fc1 = v;
+        else if (s == "fc2")
+            p.Fc2 = v;
+        else if (s == "df")
+            p.dF = v;
+        else if (s == "gain")
+            p.Gain = v;
+        else
+            Fail("unknown control " + s);
     }
     return p;
 }
 
-void WriteWav(const char* path, const std::vector<float> (&channels)[2], std::size_t frames, int rate) {
+void WriteWav(const char* path, const std::vector<float> (&channels)[2], std::size_t frames,
+              int rate) {
     SF_INFO info{};
     info.channels = 2;
     info.samplerate = rate;
@@ -147,7 +156,8 @@ void WriteWav(const char* path, const std::vector<float> (&channels)[2], std::si
     if (f == nullptr) Fail(std::string("cannot write ") + path);
     std::vector<float> interleaved(2 * frames);
     for (std::size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < 2; ++c) interleaved[2 * i + static_cast<std::size_t>(c)] = channels[c][i];
+        for (int c = 0; c < 2; ++c)
+            interleaved[2 * i + static_cast<std::size_t>(c)] = channels[c][i];
     sf_writef_float(f, interleaved.data(), static_cast<sf_count_t>(frames));
     sf_close(f);
 }
@@ -168,17 +178,22 @@ int main(int argc, char** argv) {
     for (auto& r : p.recording) r.assign(frames, 0.0f);
     const char* side[2] = {"l", "r"};
     for (int c = 0; c < 2; ++c) {
-        p.out[c] = jack_port_register(p.tone, (std::string("out_") + side[c]).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        p.in[c] = jack_port_register(p.record, (std::string("in_") + side[c]).c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        p.out[c] = jack_port_register(p.tone, (std::string("out_") + side[c]).c_str(),
+                                      JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        p.in[c] = jack_port_register(p.record, (std::string("in_") + side[c]).c_str(),
+                                     JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     }
     jack_set_process_callback(p.tone, PlayTone, &p);
     jack_set_process_callback(p.record, Record, &p);
     jack_set_xrun_callback(p.record, CountXrun, &p);
-    if (jack_activate(p.tone) != 0 || jack_activate(p.record) != 0) Fail("cannot activate the clients");
+    if (jack_activate(p.tone) != 0 || jack_activate(p.record) != 0)
+        Fail("cannot activate the clients");
     for (int c = 0; c < 2; ++c) {
         const std::string s = side[c];
-        if (jack_connect(p.tone, ("quenzel_tone:out_" + s).c_str(), (host + ":in_" + s).c_str()) != 0 ||
-            jack_connect(p.record, (host + ":out_" + s).c_str(), ("quenzel_record:in_" + s).c_str()) != 0)
+        if (jack_connect(p.tone, ("quenzel_tone:out_" + s).c_str(), (host + ":in_" + s).c_str()) !=
+                0 ||
+            jack_connect(p.record, (host + ":out_" + s).c_str(),
+                         ("quenzel_record:in_" + s).c_str()) != 0)
             Fail("cannot connect to " + host + ":in_" + s + " / out_" + s);
     }
 
@@ -192,7 +207,8 @@ int main(int argc, char** argv) {
     // The host's latency as JACK has it for the host's ports; a set just
     // changed reaches JACK a few cycles later.
     jack_nframes_t reported = 0;
-    for (int attempt = 0; attempt < 150 && reported != static_cast<jack_nframes_t>(latency); ++attempt) {
+    for (int attempt = 0; attempt < 150 && reported != static_cast<jack_nframes_t>(latency);
+         ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         reported = ReportedLatency(p.tone, host);
     }
@@ -207,9 +223,11 @@ int main(int argc, char** argv) {
         p.recorded.store(0);
         const int before = p.xruns.load();
         p.recordingOn.store(true, std::memory_order_release);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * 4 + 5);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * 4 + 5);
         while (p.recorded.load(std::memory_order_acquire) < frames) {
-            if (std::chrono::steady_clock::now() > deadline) Fail("JACK stopped running the clients");
+            if (std::chrono::steady_clock::now() > deadline)
+                Fail("JACK stopped running the clients");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         p.recordingOn.store(false, std::memory_order_release);
@@ -227,7 +245,8 @@ int main(int argc, char** argv) {
     std::vector<float> x(2 * (taps + frames)), y(x.size());
     const uint64_t from = p.firstFrame - taps;
     for (std::size_t i = 0; i < taps + frames; ++i)
-        for (int c = 0; c < 2; ++c) x[2 * i + static_cast<std::size_t>(c)] = Tone(from + i, c, p.rate);
+        for (int c = 0; c < 2; ++c)
+            x[2 * i + static_cast<std::size_t>(c)] = Tone(from + i, c, p.rate);
     quenzel_filter_process(filter, x.data(), y.data(), taps + frames);
     quenzel_filter_free(filter);
 
@@ -243,12 +262,14 @@ int main(int argc, char** argv) {
     }
     std::printf("JACK: %.0f Hz; recorded %zu frames from frame %llu into %s\n", p.rate, frames,
                 static_cast<unsigned long long>(p.firstFrame), argv[3]);
-    std::printf("latency: the host reports %u frames to JACK; the set has %zu taps, latency %d\n", reported,
-                taps, latency);
+    std::printf("latency: the host reports %u frames to JACK; the set has %zu taps, latency %d\n",
+                reported, taps, latency);
     for (const double f : {100.0, 1000.0, 9000.0})
-        std::printf("%6.0f Hz: in %.4f, out %.4f (%+.1f dB)\n", f, Level(input, f, p.rate), Level(output, f, p.rate),
+        std::printf("%6.0f Hz: in %.4f, out %.4f (%+.1f dB)\n", f, Level(input, f, p.rate),
+                    Level(output, f, p.rate),
                     20 * std::log10(Level(output, f, p.rate) / Level(input, f, p.rate)));
-    std::printf("recording against the engine: %zu of %zu samples differ\n", mismatches, 2 * frames);
+    std::printf("recording against the engine: %zu of %zu samples differ\n", mismatches,
+                2 * frames);
     if (reported != static_cast<jack_nframes_t>(latency)) Fail("the host reports another latency");
     if (mismatches != 0) Fail("the recording is not the engine's output");
     return 0;

@@ -11,9 +11,8 @@
 //   - the latency (and, in LV2, valid) output is right after every run,
 //     one of 0 frames included; a rejected set passes audio unchanged;
 //   - no run allocates or takes a lock (the test counts both).
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <ladspa.h>
 #include <lilv/lilv.h>
 #include <lv2/worker/worker.h>
@@ -49,8 +48,14 @@ const Controls Blackman{0, 2, 2000, 0, 400, 0.5f};     // 661 taps
 const Controls Rejected{0, 3, 30000, 0, 2000, 1};      // fc1 above Nyquist
 
 FilterParameters ToParameters(const Controls& c, int channels) {
-    return FilterParameters{channels,  static_cast<int32_t>(c.type), static_cast<int32_t>(c.window),
-                            static_cast<float>(Rate), c.fc1, c.fc2, c.gain, c.df};
+    return FilterParameters{channels,
+                            static_cast<int32_t>(c.type),
+                            static_cast<int32_t>(c.window),
+                            static_cast<float>(Rate),
+                            c.fc1,
+                            c.fc2,
+                            c.gain,
+                            c.df};
 }
 
 // One plugin instance with its port buffers, driven as a host drives it.
@@ -87,7 +92,8 @@ public:
     Lv2Host(int channels, bool inPlace, bool worker) : Host(channels, inPlace) {
         world_ = lilv_world_new();
         lilv_world_load_all(world_);
-        LilvNode* uri = lilv_new_uri(world_, channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
+        LilvNode* uri =
+            lilv_new_uri(world_, channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
         plugin_ = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world_), uri);
         lilv_node_free(uri);
         if (plugin_ == nullptr) return;
@@ -147,13 +153,17 @@ private:
 
     // The work is done at once, on the calling (audio) thread; the answer
     // waits for the end of the run. Nothing here allocates.
-    static LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data) {
+    static LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
+                                          const void* data) {
         auto* self = static_cast<Lv2Host*>(handle);
-        return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Host::Respond, self, size, data);
+        return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Host::Respond,
+                                   self, size, data);
     }
-    static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size, const void* data) {
+    static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size,
+                                     const void* data) {
         auto* self = static_cast<Lv2Host*>(handle);
-        if (self->responseCount_ == self->responses_.size() || size > 64) return LV2_WORKER_ERR_NO_SPACE;
+        if (self->responseCount_ == self->responses_.size() || size > 64)
+            return LV2_WORKER_ERR_NO_SPACE;
         Response& r = self->responses_[self->responseCount_++];
         r.size = size;
         std::memcpy(r.data.data(), data, size);
@@ -176,7 +186,8 @@ public:
     LadspaHost(int channels, bool inPlace) : Host(channels, inPlace) {
         library_ = dlopen(QUENZEL_LADSPA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (library_ == nullptr) return;
-        auto describe = reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library_, "ladspa_descriptor"));
+        auto describe =
+            reinterpret_cast<LADSPA_Descriptor_Function>(dlsym(library_, "ladspa_descriptor"));
         const std::string label = channels == 1 ? "quenzel_mono" : "quenzel_stereo";
         for (unsigned long i = 0; describe != nullptr && describe(i) != nullptr; ++i)
             if (label == describe(i)->Label) descriptor_ = describe(i);
@@ -189,7 +200,8 @@ public:
             descriptor_->connect_port(handle_, c, In(static_cast<int>(c)));
             descriptor_->connect_port(handle_, C + c, Out(static_cast<int>(c)));
         }
-        for (unsigned long k = 0; k < 6; ++k) descriptor_->connect_port(handle_, 2 * C + k, &controls_[k]);
+        for (unsigned long k = 0; k < 6; ++k)
+            descriptor_->connect_port(handle_, 2 * C + k, &controls_[k]);
         descriptor_->connect_port(handle_, 2 * C + 6, &latency);
         descriptor_->activate(handle_);
     }
@@ -222,7 +234,9 @@ std::string Name(const Case& c) {
            (c.inPlace ? "InPlace" : "");
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << Name(c); }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 // A block of the plan: the controls the host sets before it (if any), then
 // a run of `frames` frames.
@@ -232,10 +246,10 @@ struct Step {
 };
 
 const Step Plan[] = {
-    {256, std::nullopt}, {1, std::nullopt}, {700, LongBandpass}, {2500, std::nullopt},
-    {128, std::nullopt}, {0, ShortHighpass},  // a change seen first by a run of 0 frames
-    {0, std::nullopt},   {1024, std::nullopt}, {333, Rejected}, {400, std::nullopt},
-    {77, Blackman},      {MaxBlock, std::nullopt}, {5, Defaults}, {1500, std::nullopt},
+    {256, std::nullopt},  {1, std::nullopt},        {700, LongBandpass}, {2500, std::nullopt},
+    {128, std::nullopt},  {0, ShortHighpass},  // a change seen first by a run of 0 frames
+    {0, std::nullopt},    {1024, std::nullopt},     {333, Rejected},     {400, std::nullopt},
+    {77, Blackman},       {MaxBlock, std::nullopt}, {5, Defaults},       {1500, std::nullopt},
     {2048, std::nullopt},
 };
 
@@ -251,12 +265,14 @@ std::vector<float> Noise(std::size_t n, uint32_t seed) {
 
 // The engine's output for the whole stream; a set it rejects passes the
 // input unchanged.
-std::vector<float> EngineOutput(const Controls& set, int channels, const std::vector<float>& input) {
+std::vector<float> EngineOutput(const Controls& set, int channels,
+                                const std::vector<float>& input) {
     const FilterParameters p = ToParameters(set, channels);
     QuenzelFilter* filter = quenzel_filter_new(&p, nullptr);
     if (filter == nullptr) return input;
     std::vector<float> out(input.size());
-    quenzel_filter_process(filter, input.data(), out.data(), input.size() / static_cast<std::size_t>(channels));
+    quenzel_filter_process(filter, input.data(), out.data(),
+                           input.size() / static_cast<std::size_t>(channels));
     quenzel_filter_free(filter);
     return out;
 }
@@ -280,7 +296,8 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
     if (c.kind == Kind::Ladspa) {
         auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
         ASSERT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
-        EXPECT_GT(h->instantiationAllocations, 0) << "the counters do not see the plugin's allocations";
+        EXPECT_GT(h->instantiationAllocations, 0)
+            << "the counters do not see the plugin's allocations";
         host = std::move(h);
     } else {
         auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, c.kind == Kind::Lv2Worker);
@@ -297,7 +314,7 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
     // Which set is in force from which frame on, as the plan predicts it.
     std::vector<Controls> sets = {Defaults};
     std::vector<std::size_t> starts = {0};
-    std::vector<int> latencies;  // after each run
+    std::vector<int> latencies;       // after each run
     std::optional<Controls> waiting;  // seen by a run, taken over at the next (worker)
     std::size_t frame = 0;
     long allocations = 0, locks = 0;
@@ -317,20 +334,24 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
             }
         }
         for (std::size_t ch = 0; ch < C; ++ch)
-            for (std::size_t f = 0; f < s.frames; ++f) host->In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
+            for (std::size_t f = 0; f < s.frames; ++f)
+                host->In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
         ArmRealtimeCounters();
         host->Run(s.frames);
         const auto counts = DisarmRealtimeCounters();
         allocations += counts.allocations;
         locks += counts.locks;
         for (std::size_t ch = 0; ch < C; ++ch)
-            for (std::size_t f = 0; f < s.frames; ++f) output[(frame + f) * C + ch] = host->Out(static_cast<int>(ch))[f];
+            for (std::size_t f = 0; f < s.frames; ++f)
+                output[(frame + f) * C + ch] = host->Out(static_cast<int>(ch))[f];
         frame += s.frames;
 
         const std::optional<int> latency = EngineLatency(sets.back(), c.channels);
-        EXPECT_EQ(host->latency, static_cast<float>(latency.value_or(0))) << "after the run ending at frame " << frame;
+        EXPECT_EQ(host->latency, static_cast<float>(latency.value_or(0)))
+            << "after the run ending at frame " << frame;
         if (host->ReportsValid()) {
-            EXPECT_EQ(host->valid, latency ? 1.0f : 0.0f) << "after the run ending at frame " << frame;
+            EXPECT_EQ(host->valid, latency ? 1.0f : 0.0f)
+                << "after the run ending at frame " << frame;
         }
     }
     EXPECT_EQ(allocations, 0) << "run allocated";
@@ -347,12 +368,13 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, LiveChange,
-                         ::testing::Values(Case{Kind::Lv2Worker, 1, false}, Case{Kind::Lv2Worker, 2, false},
-                                           Case{Kind::Lv2Worker, 2, true}, Case{Kind::Lv2NoWorker, 1, false},
-                                           Case{Kind::Lv2NoWorker, 1, true}, Case{Kind::Lv2NoWorker, 2, false},
-                                           Case{Kind::Ladspa, 1, false}, Case{Kind::Ladspa, 1, true},
-                                           Case{Kind::Ladspa, 2, false}, Case{Kind::Ladspa, 2, true}),
-                         [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, LiveChange,
+    ::testing::Values(Case{Kind::Lv2Worker, 1, false}, Case{Kind::Lv2Worker, 2, false},
+                      Case{Kind::Lv2Worker, 2, true}, Case{Kind::Lv2NoWorker, 1, false},
+                      Case{Kind::Lv2NoWorker, 1, true}, Case{Kind::Lv2NoWorker, 2, false},
+                      Case{Kind::Ladspa, 1, false}, Case{Kind::Ladspa, 1, true},
+                      Case{Kind::Ladspa, 2, false}, Case{Kind::Ladspa, 2, true}),
+    [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
 
 }  // namespace

@@ -16,11 +16,11 @@
 #include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__)
-#  define QUENZEL_TEST_ASAN 1
+#define QUENZEL_TEST_ASAN 1
 #elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define QUENZEL_TEST_ASAN 1
-#  endif
+#if __has_feature(address_sanitizer)
+#define QUENZEL_TEST_ASAN 1
+#endif
 #endif
 
 namespace {
@@ -41,11 +41,14 @@ void CountLock() {
 
 #if defined(QUENZEL_TEST_ASAN)
 
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*onMalloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
+                                                                          std::size_t),
+                                                         void (*onFree)(const volatile void*));
 
 namespace {
-void OnMalloc(const volatile void*, std::size_t) { CountAllocation(); }
+void OnMalloc(const volatile void*, std::size_t) {
+    CountAllocation();
+}
 void OnFree(const volatile void*) {}
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 }  // namespace
@@ -98,27 +101,27 @@ Exported void free(void* p) {
 // Visible to modules loaded later, which bind to these definitions. The
 // pointer to the next definition is a plain atomic, not a function-local
 // static, whose guard would call __cxa_guard_acquire, counted here as well.
-#define QUENZEL_COUNTED_LOCK(ret, name, params, args)                          \
-    extern "C" __attribute__((visibility("default"))) ret name params {        \
-        CountLock();                                                           \
-        using Fn = ret(*) params;                                              \
-        static std::atomic<Fn> next{nullptr};                                  \
-        Fn real = next.load(std::memory_order_relaxed);                        \
-        if (real == nullptr) {                                                 \
-            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));              \
-            next.store(real, std::memory_order_relaxed);                       \
-        }                                                                      \
-        return real args;                                                      \
+#define QUENZEL_COUNTED_LOCK(ret, name, params, args)                   \
+    extern "C" __attribute__((visibility("default"))) ret name params { \
+        CountLock();                                                    \
+        using Fn = ret(*) params;                                       \
+        static std::atomic<Fn> next{nullptr};                           \
+        Fn real = next.load(std::memory_order_relaxed);                 \
+        if (real == nullptr) {                                          \
+            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));       \
+            next.store(real, std::memory_order_relaxed);                \
+        }                                                               \
+        return real args;                                               \
     }
 
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
-QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), (c, m))
-QUENZEL_COUNTED_LOCK(int, sem_wait, (sem_t* s), (s))
-QUENZEL_COUNTED_LOCK(int, __cxa_guard_acquire, (int64_t* g), (g))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t * l), (l))
+QUENZEL_COUNTED_LOCK(int, pthread_cond_wait, (pthread_cond_t * c, pthread_mutex_t* m), (c, m))
+QUENZEL_COUNTED_LOCK(int, sem_wait, (sem_t * s), (s))
+QUENZEL_COUNTED_LOCK(int, __cxa_guard_acquire, (int64_t * g), (g))
 
 namespace quenzel::plugin::testing {
 

@@ -10,7 +10,7 @@ struct RealtimeCounts {
     long locks;
 };
 
-void ArmRealtimeCounters();            // zeroes the counts and starts counting
+void ArmRealtimeCounters();               // zeroes the counts and starts counting
 RealtimeCounts DisarmRealtimeCounters();  // stops and returns the counts
 
 }  // namespace quenzel::plugin::testing
