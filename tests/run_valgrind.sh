@@ -45,6 +45,10 @@ declare -A excluded=(
   [fp_mode_test]='-Modes/HostModeTest.*'
   [exports_test]='-OutOfMemory.*'
 )
+# Executables left out whole: every case sets a host FP mode.
+declare -A skipped=(
+  [host_fp_environment_test]=1
+)
 suppressions=$PWD/tests/valgrind.supp
 
 logs=$(mktemp -d)
@@ -67,6 +71,7 @@ echo "valgrind memcheck: ${#executables[@]} unit test executables, $jobs at a ti
 for exe in "${executables[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   name=$(basename "$exe")
+  [ -z "${skipped[$name]:-}" ] || continue
   run_one "$exe" "$logs/$name.log" "${excluded[$name]:-}" &
 done
 wait
