@@ -21,8 +21,11 @@ for map in "$@"; do
   found=$(grep -E '__cxa_allocate_exception|__cxa_throw\b|libstdc\+\+\.a\((eh_alloc|eh_throw)\.o\)' "$map" || true)
   if [ -n "$found" ]; then
     echo "FAIL: $(basename "$(dirname "$map")")/$(basename "$map"): the exception runtime is linked in:"
-    # The archive members and what pulled them in: the chain back to our code.
-    sed -n '/^Archive member included/,/^$/p' "$map" | grep -A1 'libstdc++\.a' | head -40
+    # Each libstdc++ member the link took and the symbol, in which file, that
+    # pulled it in: the chain back to our code.
+    sed -n '/^Archive member included/,/^Discarded input sections/p' "$map" |
+      awk '/^[^ ].*libstdc\+\+\.a\(/ { member = $0; getline; sub(/^ +/, ""); print "  " member " <- " $0 }' |
+      sed 's|[^ ]*/||g' | head -40
     status=1
   else
     echo "ok: $(basename "$(dirname "$map")")/$(basename "$map"): no exception runtime"
