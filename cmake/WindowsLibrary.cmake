@@ -24,8 +24,12 @@ set(quenzel_rc ${PROJECT_SOURCE_DIR}/res/quenzel.rc)
 # cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
 # Win64 guarantees 16-byte stack alignment, and a ymm spill with vmovaps
 # faults at one of the two stack phases.
+# No exceptions: the library throws and catches nothing, and code that could
+# would pull the C++ runtime's exception machinery into the DLLs, whose
+# emergency pool is allocated at every load and never freed.
+set(quenzel_dll_compile_options -Wa,-muse-unaligned-vector-move -fno-exceptions)
 foreach(objects quenzel_core quenzel_host quenzel_engine_objects)
-  target_compile_options(${objects} PRIVATE -Wa,-muse-unaligned-vector-move)
+  target_compile_options(${objects} PRIVATE ${quenzel_dll_compile_options})
 endforeach()
 
 # Every DLL of the library: its entry point, its export table and, for
@@ -56,7 +60,7 @@ function(quenzel_windows_dll target kind directory)
     add_library(${target} SHARED ${src}/engine/dllmain_windows.cpp ${def})
     target_link_libraries(${target} PRIVATE quenzel_core quenzel_engine_objects quenzel_options)
   endif()
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move>)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move -fno-exceptions>)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
     $<INSTALL_INTERFACE:include>)
