@@ -13,6 +13,7 @@
 
 #include "check.h"
 #include "host_support.h"
+#include "module_path.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 

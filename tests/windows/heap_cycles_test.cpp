@@ -14,6 +14,7 @@
 
 #include "check.h"
 #include "host_support.h"
+#include "module_path.h"
 #include "quenzel_engine.h"
 
 namespace {

@@ -5,11 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <vector>
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 namespace host {
 
@@ -34,18 +30,6 @@ inline std::vector<float> Signal(std::size_t n, std::uint32_t seed) {
         v = static_cast<float>(static_cast<std::int32_t>(s)) * 0x1p-31f;
     }
     return x;
-}
-
-// The module a test loads: by bare name, as a host finds it through the
-// loader's search, or, given a directory on the command line (a test build
-// of the DLL), that subdirectory of the program's own directory.
-inline std::string ModulePath(int argc, char** argv, const char* name) {
-    if (argc < 2) return name;
-    char program[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, program, MAX_PATH);
-    std::string path(program);
-    path.erase(path.find_last_of("\\/") + 1);
-    return path + argv[1] + "\\" + name;
 }
 
 // The plain loop every output must equal: one float accumulator from +0,

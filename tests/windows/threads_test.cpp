@@ -15,6 +15,7 @@
 #include "check.h"
 #include "fp_state.h"
 #include "host_support.h"
+#include "module_path.h"
 #include "quenzel_engine.h"
 
 namespace {
