@@ -30,9 +30,9 @@ def stub_names(path):
     return names, members
 
 
-def test_installed_outside_the_source_tree():
-    # The suite must test what the install put into site-packages.
-    assert not PACKAGE.resolve().is_relative_to(REPO.resolve())
+def test_runs_on_the_installed_package_not_the_sources():
+    assert PACKAGE.resolve() != (REPO / "python" / "quenzel").resolve()
+    assert PACKAGE.parent.name == "site-packages"
 
 
 def test_stubs_declare_everything_the_module_has():
