@@ -37,6 +37,10 @@ void RequireReal(const py::array& a, const char* name) {
                          py::str(a.dtype()).cast<std::string>());
 }
 
+bool Aligned(const py::array& a) {
+    return (a.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_) != 0;
+}
+
 }  // namespace
 
 Frames FramesFor(py::handle x, int32_t channels) {
@@ -57,6 +61,9 @@ Frames FramesFor(py::handle x, int32_t channels) {
                               std::to_string(a.ndim()) + "-D with shape " + ShapeText(a));
     }
     Float32Array samples(a);
+    // numpy keeps a misaligned view of a byte buffer as it is; the engine
+    // reads whole floats.
+    if (!Aligned(samples)) samples = Float32Array(samples.attr("copy")());
     const auto frames = static_cast<std::size_t>(samples.shape(0));
     return Frames{std::move(samples), frames};
 }
@@ -78,6 +85,7 @@ py::array_t<float> OutputFor(py::handle out, const Float32Array& input) {
         throw py::value_error("out has shape " + ShapeText(result) + " but x has shape " + ShapeText(input));
     if ((result.flags() & py::array::c_style) == 0) throw py::value_error("out must be C-contiguous");
     if (!result.writeable()) throw py::value_error("out is read-only");
+    if (!Aligned(result)) throw py::value_error("out must be aligned to whole float32 values");
     return result;
 }
 
@@ -95,7 +103,8 @@ Float32Array TapsFrom(py::handle taps) {
     if (a.ndim() != 1)
         throw py::value_error("taps must be 1-D, not " + std::to_string(a.ndim()) + "-D with shape " +
                               ShapeText(a));
-    return Float32Array(a);
+    Float32Array h(a);
+    return Aligned(h) ? h : Float32Array(h.attr("copy")());
 }
 
 }  // namespace quenzel::python

@@ -138,6 +138,7 @@ BAD_OUT = [
     (np.zeros((8, 1), dtype=np.float32), ValueError, "out has shape (8, 1) but x has shape (8,)"),
     (np.zeros(16, dtype=np.float32)[::2], ValueError, "out must be C-contiguous"),
     (read_only(8), ValueError, "out is read-only"),
+    (np.frombuffer(bytearray(33), dtype=np.float32, offset=1), ValueError, "out must be aligned to whole float32 values"),
 ]
 
 

@@ -18,6 +18,15 @@ DESIGNS = [
 ]
 
 
+def misaligned(x):
+    """x as float32 at an odd address inside a byte buffer."""
+    raw = bytearray(x.nbytes + 1)
+    view = np.frombuffer(raw, dtype=np.float32, offset=1, count=x.size).reshape(x.shape)
+    view[...] = x
+    assert not view.flags.aligned
+    return view
+
+
 def signal(rng, frames, channels):
     shape = (frames,) if channels == 1 else (frames, channels)
     return rng.standard_normal(shape).astype(np.float32)
@@ -106,8 +115,9 @@ def test_out_overlapping_x_by_a_few_frames_gets_the_result_of_x(rng):
         lambda x: np.repeat(x, 2, axis=0)[::2],
         lambda x: (x * 1000).astype(np.int16),
         lambda x: x.tolist(),
+        lambda x: misaligned(x),
     ],
-    ids=["float64", "big-endian", "fortran", "strided", "int16", "list"],
+    ids=["float64", "big-endian", "fortran", "strided", "int16", "list", "misaligned"],
 )
 def test_other_dtypes_and_layouts_are_converted(convert, rng):
     x = signal(rng, 4000, 2)
