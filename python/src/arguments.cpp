@@ -21,8 +21,8 @@ struct Name {
     int32_t value;
 };
 
-constexpr std::array<Name, 4> TypeNames{{
-    {"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}}};
+constexpr std::array<Name, 4> TypeNames{
+    {{"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}}};
 
 constexpr std::array<Name, 5> WindowNames{{{"hamming", Hamming},
                                            {"hann", Hann},
@@ -43,7 +43,10 @@ int32_t NamedArgument(py::handle value, const char* name, const std::array<Name,
     for (const Name& n : names)
         if (n.text == text) return n.value;
     std::string message = "unknown ";
-    message.append(name).append(" ").append(py::repr(value).cast<std::string>()).append("; expected one of ");
+    message.append(name)
+        .append(" ")
+        .append(py::repr(value).cast<std::string>())
+        .append("; expected one of ");
     for (const Name& n : names) message.append("'").append(n.text).append("', ");
     message.append("or the library's integer");
     throw py::value_error(message);
@@ -72,8 +75,8 @@ float Float32Argument(py::handle value, const char* name) {
 int32_t Int32Argument(py::handle value, const char* name) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be an integer" +
-                             (std::string_view(name) == "channels" ? "" : " or a name") +
-                             ", not " + TypeName(value));
+                             (std::string_view(name) == "channels" ? "" : " or a name") + ", not " +
+                             TypeName(value));
     const py::int_ index = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
     if (!index) throw py::error_already_set();
     int overflow = 0;

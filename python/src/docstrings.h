@@ -43,7 +43,8 @@ The floats are rounded to float32, the precision of the library's parameter
 record.
 )";
 
-inline constexpr const char* DesignSummary = R"(Design the kernel the library installs for a parameter set.
+inline constexpr const char* DesignSummary =
+    R"(Design the kernel the library installs for a parameter set.
 
 The taps are bit for bit those that ``fnFiltersSetParameters`` installs in
 the host library for the same set: the same single-precision designers run.
@@ -71,7 +72,8 @@ Examples
 >>> h = quenzel.design("bandpass", fc1=300, fc2=3400, df=200, fs=48000, window="kaiser")
 )";
 
-inline constexpr const char* FilterSummary = R"(A streaming FIR filter with its own kernel and history.
+inline constexpr const char* FilterSummary =
+    R"(A streaming FIR filter with its own kernel and history.
 
 Each call to :meth:`process` continues the stream where the previous one
 ended, so chunks of any length give the same bits as one call over the whole
@@ -165,7 +167,8 @@ inline constexpr const char* Reset = R"(Silence the history: the next frames sta
 
 inline constexpr const char* Taps = R"(The kernel, a read-only 1-D float32 array.)";
 
-inline constexpr const char* Latency = R"(Frames the output trails the input by: ``(len(taps) - 1) // 2``.)";
+inline constexpr const char* Latency =
+    R"(Frames the output trails the input by: ``(len(taps) - 1) // 2``.)";
 
 inline constexpr const char* Channels = R"(Interleaved channels per frame.)";
 

@@ -18,10 +18,10 @@ using quenzel::python::ParametersFromArguments;
 namespace {
 
 // The keywords of design() and Filter(), with the host library's defaults.
-#define QUENZEL_PARAMETER_ARGS                                                                 \
-    py::arg("type") = "lowpass", py::arg("fc1") = 3000.0, py::arg("fc2") = 0.0,                \
-        py::arg("df") = 2000.0, py::arg("fs") = 44100.0, py::arg("window") = "rectangular", \
-        py::arg("gain") = 1.0, py::arg("channels") = 1
+#define QUENZEL_PARAMETER_ARGS                                                          \
+    py::arg("type") = "lowpass", py::arg("fc1") = 3000.0, py::arg("fc2") = 0.0,         \
+    py::arg("df") = 2000.0, py::arg("fs") = 44100.0, py::arg("window") = "rectangular", \
+    py::arg("gain") = 1.0, py::arg("channels") = 1
 
 std::unique_ptr<Filter> FilterFor(py::object type, py::object fc1, py::object fc2, py::object df,
                                   py::object fs, py::object window, py::object gain,
@@ -45,8 +45,8 @@ PYBIND11_MODULE(_quenzel, m) {
     // taps x channels an engine filter holds at most (from_taps and lfilter).
     m.attr("MAX_TAPS_TIMES_CHANNELS") = quenzel::EngineHistoryLimit;
 
-    auto rejected = py::register_exception<quenzel::python::RejectedSet>(m, "RejectedError",
-                                                                         PyExc_ValueError);
+    auto rejected =
+        py::register_exception<quenzel::python::RejectedSet>(m, "RejectedError", PyExc_ValueError);
     rejected.attr("__doc__") = doc::RejectedError;
     rejected.attr("__module__") = "quenzel";
 
@@ -58,11 +58,12 @@ PYBIND11_MODULE(_quenzel, m) {
 
     py::class_<Filter> filter(m, "Filter", filterDoc.c_str());
     filter.attr("__module__") = "quenzel";
-    filter
-        .def(py::init(&FilterFor), QUENZEL_PARAMETER_ARGS)
+    filter.def(py::init(&FilterFor), QUENZEL_PARAMETER_ARGS)
         .def_static(
             "from_taps",
-            [](py::object taps, py::object channels) { return std::make_unique<Filter>(taps, channels); },
+            [](py::object taps, py::object channels) {
+                return std::make_unique<Filter>(taps, channels);
+            },
             py::arg("taps"), py::arg("channels") = 1, doc::FromTaps)
         .def("process", &Filter::Process, py::arg("x"), py::arg("out") = py::none(), doc::Process)
         .def("reset", &Filter::Reset, doc::Reset)

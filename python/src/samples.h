@@ -10,7 +10,8 @@
 
 namespace quenzel::python {
 
-using Float32Array = pybind11::array_t<float, pybind11::array::c_style | pybind11::array::forcecast>;
+using Float32Array =
+    pybind11::array_t<float, pybind11::array::c_style | pybind11::array::forcecast>;
 
 // Input frames for a filter of `channels`: 1-D (mono) or (frames, channels),
 // of any real dtype and layout. A float32 C-contiguous array comes back as

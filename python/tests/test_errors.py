@@ -104,12 +104,18 @@ STEREO = quenzel.Filter(channels=2)
 MONO = quenzel.Filter()
 
 BAD_SAMPLES = [
-    (MONO, np.float32(1.0), ValueError, "x must be 1-D (mono) or 2-D (frames, channels), not 0-D"),
-    (MONO, np.zeros((4, 1, 1)), ValueError, "x must be 1-D (mono) or 2-D (frames, channels), not 3-D with shape (4, 1, 1)"),
-    (STEREO, np.zeros(8), ValueError, "x is 1-D (mono) but the filter has 2 channels; pass an array of shape (frames, 2)"),
-    (STEREO, np.zeros((10, 3)), ValueError, "x has shape (10, 3) but the filter has 2 channels"),
-    (MONO, np.zeros((10, 2)), ValueError, "x has shape (10, 2) but the filter has 1 channels"),
-    (MONO, np.zeros(8, dtype=np.complex64), TypeError, "x must hold real numbers (an integer or floating-point dtype), not complex64"),
+    (MONO, np.float32(1.0), ValueError,
+     "x must be 1-D (mono) or 2-D (frames, channels), not 0-D"),
+    (MONO, np.zeros((4, 1, 1)), ValueError,
+     "x must be 1-D (mono) or 2-D (frames, channels), not 3-D with shape (4, 1, 1)"),
+    (STEREO, np.zeros(8), ValueError,
+     "x is 1-D (mono) but the filter has 2 channels; pass an array of shape (frames, 2)"),
+    (STEREO, np.zeros((10, 3)), ValueError,
+     "x has shape (10, 3) but the filter has 2 channels; expected (frames, 2)"),
+    (MONO, np.zeros((10, 2)), ValueError,
+     "x has shape (10, 2) but the filter has 1 channel; expected (frames, 1)"),
+    (MONO, np.zeros(8, dtype=np.complex64), TypeError,
+     "x must hold real numbers (an integer or floating-point dtype), not complex64"),
     (MONO, np.zeros(8, dtype=bool), TypeError, "x must hold real numbers"),
     (MONO, np.array([None, 1.0]), TypeError, "x must hold real numbers"),
     (MONO, ["a", "b"], TypeError, "x must hold real numbers"),
@@ -138,7 +144,8 @@ BAD_OUT = [
     (np.zeros((8, 1), dtype=np.float32), ValueError, "out has shape (8, 1) but x has shape (8,)"),
     (np.zeros(16, dtype=np.float32)[::2], ValueError, "out must be C-contiguous"),
     (read_only(8), ValueError, "out is read-only"),
-    (np.frombuffer(bytearray(33), dtype=np.float32, offset=1), ValueError, "out must be aligned to whole float32 values"),
+    (np.frombuffer(bytearray(33), dtype=np.float32, offset=1), ValueError,
+     "out must be aligned to whole float32 values"),
 ]
 
 

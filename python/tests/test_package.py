@@ -1,6 +1,7 @@
 """The installed package: what editors and pip see of it."""
 
 import ast
+import doctest
 import importlib.metadata
 import inspect
 from pathlib import Path
@@ -58,3 +59,15 @@ def test_docstrings_are_numpy_style(name):
 
 def test_version_is_the_librarys_and_the_distributions():
     assert quenzel.__version__ == importlib.metadata.version("quenzel")
+
+
+@pytest.mark.parametrize("name", ["quenzel", "design", "lfilter", "Filter"])
+def test_docstring_examples_run(name):
+    obj = quenzel if name == "quenzel" else getattr(quenzel, name)
+    finder = doctest.DocTestFinder(recurse=False)
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    tests = finder.find(obj, name, globs={})
+    assert tests and any(t.examples for t in tests)
+    for test in tests:
+        runner.run(test)
+    assert runner.summarize(verbose=False).failed == 0
