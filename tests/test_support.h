@@ -10,6 +10,7 @@
 
 #include "design/float_array.h"
 #include "design/judge.h"
+#include "design/window.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
 #include "quenzel.h"
