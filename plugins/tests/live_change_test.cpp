@@ -1,7 +1,8 @@
 // Parameter changes in mid-stream, through the plugins' C interfaces as
-// hosts call them: LV2 through lilv, with a worker (run synchronously, as
-// jalv does when it is not threaded) and without one (as lv2apply runs it),
-// and LADSPA through dlopen. For every plan of blocks and changes:
+// hosts call them: LV2 through lilv, with a worker on a thread of its own
+// (as jalv runs it live), with one run inline (as jalv does when it is not
+// threaded) and without one (as lv2apply runs it), and LADSPA through
+// dlopen. For every plan of blocks and changes:
 //   - the output equals, sample for sample, the old set's output on the
 //     whole stream up to a block boundary and the new set's output on the
 //     whole stream from there on: no gap, the new kernel starting from the
@@ -18,12 +19,14 @@
 #include <lv2/worker/worker.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quenzel_engine.h"
@@ -89,7 +92,9 @@ private:
 // LV2 through lilv, from the bundle LV2_PATH finds.
 class Lv2Host : public Host {
 public:
-    Lv2Host(int channels, bool inPlace, bool worker) : Host(channels, inPlace) {
+    enum class Worker { None, Inline, Thread };
+
+    Lv2Host(int channels, bool inPlace, Worker worker) : Host(channels, inPlace), mode_(worker) {
         world_ = lilv_world_new();
         lilv_world_load_all(world_);
         LilvNode* uri =
@@ -99,7 +104,8 @@ public:
         if (plugin_ == nullptr) return;
         schedule_ = {this, &Lv2Host::ScheduleWork};
         scheduleFeature_ = {LV2_WORKER__schedule, &schedule_};
-        const LV2_Feature* features[] = {worker ? &scheduleFeature_ : nullptr, nullptr};
+        const LV2_Feature* features[] = {worker != Worker::None ? &scheduleFeature_ : nullptr,
+                                         nullptr};
         instance_ = lilv_plugin_instantiate(plugin_, Rate, features);
         if (instance_ == nullptr) return;
         worker_ = static_cast<const LV2_Worker_Interface*>(
@@ -115,8 +121,11 @@ public:
         Connect("latency", &latency);
         Connect("valid", &valid);
         lilv_instance_activate(instance_);
+        if (worker == Worker::Thread) thread_ = std::thread(&Lv2Host::WorkerThread, this);
     }
     ~Lv2Host() override {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
         if (instance_ != nullptr) {
             lilv_instance_deactivate(instance_);
             lilv_instance_free(instance_);
@@ -127,9 +136,14 @@ public:
     bool ReportsValid() const override { return true; }
 
     // One cycle as jalv runs it: run, then the worker's answers, in the
-    // audio thread.
+    // audio thread. Work scheduled in the run is waited for, so that its
+    // answer comes at the end of this very cycle, as an idle worker's does.
     void Run(uint32_t frames) override {
         lilv_instance_run(instance_, frames);
+        if (mailbox_.load(std::memory_order_acquire) != Idle) {
+            while (mailbox_.load(std::memory_order_acquire) != Answered) std::this_thread::yield();
+            mailbox_.store(Idle, std::memory_order_relaxed);
+        }
         for (std::size_t i = 0; i < responseCount_; ++i)
             worker_->work_response(lilv_instance_get_handle(instance_), responses_[i].size,
                                    responses_[i].data.data());
@@ -151,13 +165,32 @@ private:
         lilv_instance_connect_port(instance_, lilv_port_get_index(plugin_, port), buffer);
     }
 
-    // The work is done at once, on the calling (audio) thread; the answer
-    // waits for the end of the run. Nothing here allocates.
+    // Inline, the work is done at once on the calling (audio) thread; else
+    // it is handed to the worker thread. The answer waits for the end of
+    // the run either way. Nothing here allocates or locks.
     static LV2_Worker_Status ScheduleWork(LV2_Worker_Schedule_Handle handle, uint32_t size,
                                           const void* data) {
         auto* self = static_cast<Lv2Host*>(handle);
-        return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Host::Respond,
-                                   self, size, data);
+        if (self->mode_ == Worker::Inline)
+            return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Host::Respond,
+                                       self, size, data);
+        if (size > self->request_.size() || self->mailbox_.load() != Idle)
+            return LV2_WORKER_ERR_NO_SPACE;
+        std::memcpy(self->request_.data(), data, size);
+        self->requestSize_ = size;
+        self->mailbox_.store(Requested, std::memory_order_release);
+        return LV2_WORKER_SUCCESS;
+    }
+    void WorkerThread() {
+        while (!stop_) {
+            if (mailbox_.load(std::memory_order_acquire) != Requested) {
+                std::this_thread::yield();
+                continue;
+            }
+            worker_->work(lilv_instance_get_handle(instance_), &Lv2Host::Respond, this,
+                          requestSize_, request_.data());
+            mailbox_.store(Answered, std::memory_order_release);
+        }
     }
     static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size,
                                      const void* data) {
@@ -178,6 +211,13 @@ private:
     LV2_Feature scheduleFeature_{};
     std::array<Response, 4> responses_{};
     std::size_t responseCount_ = 0;
+    Worker mode_;
+    enum : int { Idle, Requested, Answered };
+    std::atomic<int> mailbox_{Idle};
+    std::array<unsigned char, 64> request_{};
+    uint32_t requestSize_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // LADSPA through dlopen, ports by index in the documented order.
@@ -220,7 +260,7 @@ private:
     LADSPA_Handle handle_ = nullptr;
 };
 
-enum class Kind { Lv2Worker, Lv2NoWorker, Ladspa };
+enum class Kind { Lv2ThreadWorker, Lv2InlineWorker, Lv2NoWorker, Ladspa };
 
 struct Case {
     Kind kind;
@@ -229,7 +269,7 @@ struct Case {
 };
 
 std::string Name(const Case& c) {
-    const char* kinds[] = {"Lv2Worker", "Lv2NoWorker", "Ladspa"};
+    const char* kinds[] = {"Lv2ThreadWorker", "Lv2InlineWorker", "Lv2NoWorker", "Ladspa"};
     return std::string(kinds[static_cast<int>(c.kind)]) + (c.channels == 1 ? "Mono" : "Stereo") +
            (c.inPlace ? "InPlace" : "");
 }
@@ -300,11 +340,14 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
             << "the counters do not see the plugin's allocations";
         host = std::move(h);
     } else {
-        auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, c.kind == Kind::Lv2Worker);
+        const Lv2Host::Worker w = c.kind == Kind::Lv2ThreadWorker   ? Lv2Host::Worker::Thread
+                                  : c.kind == Kind::Lv2InlineWorker ? Lv2Host::Worker::Inline
+                                                                    : Lv2Host::Worker::None;
+        auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, w);
         ASSERT_TRUE(h->Loaded()) << "lilv cannot load the bundle from LV2_PATH";
         host = std::move(h);
     }
-    const bool worker = c.kind == Kind::Lv2Worker;
+    const bool worker = c.kind == Kind::Lv2ThreadWorker || c.kind == Kind::Lv2InlineWorker;
 
     std::size_t total = 0;
     for (const Step& s : Plan) total += s.frames;
@@ -370,8 +413,9 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, LiveChange,
-    ::testing::Values(Case{Kind::Lv2Worker, 1, false}, Case{Kind::Lv2Worker, 2, false},
-                      Case{Kind::Lv2Worker, 2, true}, Case{Kind::Lv2NoWorker, 1, false},
+    ::testing::Values(Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, true},
+                      Case{Kind::Lv2InlineWorker, 1, false}, Case{Kind::Lv2InlineWorker, 2, false},
+                      Case{Kind::Lv2InlineWorker, 2, true}, Case{Kind::Lv2NoWorker, 1, false},
                       Case{Kind::Lv2NoWorker, 1, true}, Case{Kind::Lv2NoWorker, 2, false},
                       Case{Kind::Ladspa, 1, false}, Case{Kind::Ladspa, 1, true},
                       Case{Kind::Ladspa, 2, false}, Case{Kind::Ladspa, 2, true}),

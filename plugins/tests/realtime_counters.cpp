@@ -1,6 +1,6 @@
 // Allocations: the malloc family forwards to glibc's own entry points, and
 // operator new allocates through malloc, so everything reaches the counter.
-// Under ASan, which owns malloc, its allocator hooks count instead.
+// Under ASan or TSan, which own malloc, their allocator hooks count instead.
 // Locks: pthread mutex, rwlock, spin and condition waits, semaphores and
 // the guard of function-local statics, each forwarding to the next
 // definition of its symbol.
@@ -15,11 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENZEL_TEST_ASAN 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUENZEL_TEST_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENZEL_TEST_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUENZEL_TEST_SANITIZER 1
 #endif
 #endif
 
@@ -39,7 +39,7 @@ void CountLock() {
 
 }  // namespace
 
-#if defined(QUENZEL_TEST_ASAN)
+#if defined(QUENZEL_TEST_SANITIZER)
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
                                                                           std::size_t),

@@ -39,7 +39,8 @@ reference() {
 
 # Test signals made by sox, float32 WAV: white noise and a tone of its own
 # in each channel, so that no two channels are alike. sox puts every sample
-# on the 2^-24 grid that its 32-bit integer format rounds to.
+# on the 2^-24 grid that its 32-bit integer format rounds to; -R makes the
+# noise the same on every run.
 make_signal() {  # FILE CHANNELS RATE SECONDS
   local parts=()
   for c in $(seq "$2"); do
