@@ -25,16 +25,19 @@
 
 namespace {
 
-std::atomic<bool> armed{false};
+// Only the thread that armed the counters counts: the audio thread. A
+// host's worker thread may allocate, and so may a sanitizer's runtime on a
+// thread of its own.
+thread_local bool armed = false;
 std::atomic<long> allocations{0};
 std::atomic<long> locks{0};
 
 void CountAllocation() {
-    if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (armed) allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CountLock() {
-    if (armed.load(std::memory_order_relaxed)) locks.fetch_add(1, std::memory_order_relaxed);
+    if (armed) locks.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
