@@ -5,9 +5,8 @@
 // host's worker (work:schedule) and taken over at the start of the first
 // run after the design is done. Where the host offers no worker, run designs
 // the set itself before filtering the block: still without allocating, but
-// taking the time a design takes (up to tens of milliseconds for the longest
-// Kaiser kernels), so such hosts should not change controls while playing
-// live.
+// taking the time a design takes (about a millisecond for a 24001-tap Kaiser
+// kernel), which a live host without a worker must allow for.
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
