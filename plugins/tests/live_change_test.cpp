@@ -32,6 +32,12 @@
 #include "quenzel_engine.h"
 #include "realtime_counters.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace {
 
 using quenzel::plugin::testing::ArmRealtimeCounters;
@@ -336,8 +342,11 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
     if (c.kind == Kind::Ladspa) {
         auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
         ASSERT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
-        EXPECT_GT(h->instantiationAllocations, 0)
-            << "the counters do not see the plugin's allocations";
+        // Valgrind supplies its own allocator: nothing reaches the counters.
+        if (!RUNNING_ON_VALGRIND) {
+            EXPECT_GT(h->instantiationAllocations, 0)
+                << "the counters do not see the plugin's allocations";
+        }
         host = std::move(h);
     } else {
         const Lv2Host::Worker w = c.kind == Kind::Lv2ThreadWorker   ? Lv2Host::Worker::Thread
