@@ -9,7 +9,7 @@
 #   jalv_smoke.sh JACK_TONE_PROBE RECORDING.wav
 # Skipped (exit 77) only when no JACK server can start here at all.
 source "$(dirname "$0")/common.sh"
-require jackd jack_wait jalv
+require jackd jack_wait jack_lsp jalv
 
 probe=$1
 recording=$2
