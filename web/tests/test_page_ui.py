@@ -27,6 +27,9 @@ BANDPASS = {"type": 2, "window": 4, "fs": 44100.0, "fc1": 300.0, "fc2": 3400.0, 
 
 @pytest.fixture(scope="module")
 def page(browser, base_url):
+    # What a user grants when the browser asks about the clipboard.
+    browser.driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": base_url.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
     open_page(browser, base_url)
     return browser
 
@@ -171,7 +174,15 @@ def test_the_taps_download_in_every_format(page, native, kind, extension):
         old.unlink()
     Select(el(page, "tap-format")).select_by_value(kind)
     el(page, "download-taps").click()
-    taps = parse_taps(kind, wait_for_download(page.downloads, f"quenzel-taps.{extension}").read_text())
+    text = wait_for_download(page.downloads, f"quenzel-taps.{extension}").read_text()
+    page.driver.execute_script("document.getElementById('copy-status').textContent = ''")
+    el(page, "copy-taps").click()
+    WebDriverWait(page.driver, 10).until(lambda d: el(page, "copy-status").text)
+    assert el(page, "copy-status").text == "Copied."
+    copied = page.driver.execute_async_script(
+        "const done = arguments[0]; navigator.clipboard.readText().then(done, (e) => done('refused: ' + e))")
+    assert copied == text, "Copy puts on the clipboard what Download saves"
+    taps = parse_taps(kind, text)
     assert taps.dtype == np.float32
     assert np.array_equal(taps.view(np.uint32), page_taps.view(np.uint32)), "every value reads back exactly"
     want = native.design(BANDPASS)["taps"]
