@@ -302,3 +302,31 @@ def test_readable_on_a_phone_and_in_the_dark(page):
     finally:
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
     assert background() > 0.8
+
+
+def test_file_work_rules_set_taps_and_beta(page, native):
+    show(page, BANDPASS)
+    driver = page.driver
+    driver.find_element(By.CSS_SELECTOR, 'input[name="rule"][value="taps"]').click()
+    set_controls(page, {"taps": 101, "beta": 8.5})
+    want = native.design({**BANDPASS, "tapCount": 101, "beta": 8.5})
+    assert el(page, "fig-taps").text == "101" and el(page, "fig-beta").text == "8.5"
+    page_taps = from_b64(driver.execute_script(
+        "return __toB64(quenzel.design({...arguments[0], tapCount: 101, beta: 8.5}).taps)", BANDPASS))
+    assert np.max(np.abs(page_taps.astype(np.float64) - want["taps"])) <= 1e-6 * np.max(np.abs(want["taps"]))
+    set_controls(page, {"taps": 100})
+    assert el(page, "message").text.startswith("Wrong number of taps specified.")
+
+    driver.find_element(By.CSS_SELECTOR, 'input[name="rule"][value="atten"]').click()
+    set_controls(page, {"atten": 60})
+    numtaps, beta = scipy.signal.kaiserord(60, BANDPASS["df"] / (0.5 * BANDPASS["fs"]))
+    assert el(page, "fig-taps").text == str(numtaps | 1)
+    assert float(el(page, "fig-beta").text) == pytest.approx(beta, abs=1e-4)
+    assert not el(page, "window").is_enabled(), "Kaiser's estimates are for the Kaiser window"
+    # About the stopband asked for: a bandpass is two lowpass kernels
+    # subtracted, whose stopband ripples may add (up to 6 dB).
+    stop = float(re.match(r"(-?[\d.]+) dB", el(page, "fig-stopband").text).group(1))
+    assert -60 - 3 <= stop <= -60 + 6
+
+    driver.find_element(By.CSS_SELECTOR, 'input[name="rule"][value="host"]').click()
+    WebDriverWait(driver, 10).until(lambda d: el(page, "fig-taps").text == str(native.design(BANDPASS)["taps"].size))
