@@ -2,9 +2,16 @@
 # Builds the design page into OUT/site (default build/web/site): the two
 # WebAssembly modules with Debian's emscripten, uPlot from the npm lock, and
 # the page's own files. Incremental: a second run only copies.
-#   web/build.sh [OUT]
+#   web/build.sh [--kernel-tests] [OUT]
+# --kernel-tests also builds OUT/wasm/quenzel_wasm_kernels_test.js, the
+# library's kernel unit tests for wasm, run under Node.
 set -euo pipefail
 web=$(cd "$(dirname "$0")" && pwd)
+kernel_tests=OFF
+if [ "${1:-}" = --kernel-tests ]; then
+  kernel_tests=ON
+  shift
+fi
 out=$(mkdir -p "${1:-$web/../build/web}" && cd "${1:-$web/../build/web}" && pwd)
 
 for tool in emcmake emcc npm node; do
@@ -30,10 +37,14 @@ fi
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
-if [ ! -f "$out/wasm/CMakeCache.txt" ]; then
-  emcmake cmake -S "$web" -B "$out/wasm" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null
+targets=(quenzel quenzel-scalar)
+if [ ! -f "$out/wasm/CMakeCache.txt" ] ||
+   ! grep -q "^QUENZEL_WEB_KERNEL_TESTS:BOOL=$kernel_tests$" "$out/wasm/CMakeCache.txt"; then
+  emcmake cmake -S "$web" -B "$out/wasm" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DQUENZEL_WEB_KERNEL_TESTS=$kernel_tests >/dev/null
 fi
-cmake --build "$out/wasm" --target quenzel quenzel-scalar -j "${QUENZEL_WEB_JOBS:-4}"
+[ "$kernel_tests" = ON ] && targets+=(quenzel_wasm_kernels_test)
+cmake --build "$out/wasm" --target "${targets[@]}" -j "${QUENZEL_WEB_JOBS:-4}"
 
 site=$out/site
 mkdir -p "$site/app" "$site/vendor" "$site/wasm"

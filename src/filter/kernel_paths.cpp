@@ -31,7 +31,7 @@ constexpr KernelPath Paths[] = {
 #endif
 #if defined(__wasm_simd128__)
     // A module built with SIMD only instantiates where the engine has it.
-    {ConvolvePath::WasmSimd, "wasm-simd", ConvolveWasmSimd, Always},
+    {ConvolvePath::WasmSimd, "wasm_simd", ConvolveWasmSimd, Always},
 #endif
 };
 

@@ -47,7 +47,7 @@ function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
 window.quenzel = Object.freeze({
   version: engine.version,
   build,                  // "simd" or "scalar": the module this page loaded
-  kernel: engine.kernel,  // "wasm-simd" or "reference": the convolution it runs
+  kernel: engine.kernel,  // "wasm_simd" or "reference": the convolution it runs
   simd: browserHasSimd(),
   design(p) {
     const { ok, message, taps, latency } = engine.design(p);

@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
     const ConvolveKernel reference = quenzel::ConvolveKernelFor(ConvolvePath::Reference);
     const ConvolveKernel simd = quenzel::ConvolveKernelFor(ConvolvePath::WasmSimd);
     if (simd == nullptr) {
-        std::fprintf(stderr, "this build has no wasm-simd kernel\n");
+        std::fprintf(stderr, "this build has no wasm_simd kernel\n");
         return 1;
     }
-    std::printf("| N | C | S | reference Gtap/s | wasm-simd Gtap/s | speed-up | (best runs) |\n");
+    std::printf("| N | C | S | reference Gtap/s | wasm_simd Gtap/s | speed-up | (best runs) |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     uint32_t seed = 1;
     for (const int32_t N : TapCounts) {
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                 reference(c.h.data(), N, C, c.history.data(), c.x.data(), S, expected.data());
                 simd(c.h.data(), N, C, c.history.data(), c.x.data(), S, c.y.data());
                 if (std::memcmp(expected.data(), c.y.data(), S * sizeof(float)) != 0) {
-                    std::fprintf(stderr, "N %d C %d S %zu: wasm-simd differs from the reference\n", N, C, S);
+                    std::fprintf(stderr, "N %d C %d S %zu: wasm_simd differs from the reference\n", N, C, S);
                     return 1;
                 }
                 const int referenceCalls = CallsFor(reference, c, 0.05);

@@ -1,5 +1,5 @@
 // The page shows, and its tests check, which convolution kernel this module
-// runs: "wasm-simd" in the SIMD build, "reference" in the scalar one.
+// runs: "wasm_simd" in the SIMD build, "reference" in the scalar one.
 #include "filter/kernel_paths.h"
 
 #define QUENZEL_WEB_API extern "C" __attribute__((visibility("default")))

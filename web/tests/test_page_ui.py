@@ -2,6 +2,7 @@
 plots and figures, a rejected set shows the library's message, the taps
 download in every format, and a WAV file made by sox is dropped, filtered,
 downloaded and compared with the native engine."""
+import base64
 import json
 import os
 import pathlib
@@ -211,7 +212,7 @@ def drop_file(page, path):
         const zone = document.getElementById('drop');
         for (const type of ['dragenter', 'dragover', 'drop']) {
           zone.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
-        }""", __import__("base64").b64encode(path.read_bytes()).decode(), path.name)
+        }""", base64.b64encode(path.read_bytes()).decode(), path.name)
 
 
 def test_a_dropped_wav_is_filtered_by_the_engine(page, native, sox_wav):
@@ -264,13 +265,19 @@ def test_a_dropped_wav_is_filtered_by_the_engine(page, native, sox_wav):
 
 
 def save_screenshot(page, path):
-    """The whole page at desktop width, for the README."""
-    page.driver.execute_script("window.scrollTo(0, 0); document.activeElement?.blur()")
-    height = page.driver.execute_script("return document.documentElement.scrollHeight")
-    shot = page.driver.execute_cdp_cmd("Page.captureScreenshot", {
-        "format": "png", "captureBeyondViewport": True,
-        "clip": {"x": 0, "y": 0, "width": 1280, "height": height, "scale": 1}})
-    pathlib.Path(path).write_bytes(__import__("base64").b64decode(shot["data"]))
+    """The whole page at desktop width, for the README: the viewport made as
+    tall as the page, so that it is drawn as a user sees it."""
+    driver = page.driver
+    driver.execute_script("window.scrollTo(0, 0); document.activeElement?.blur()")
+    height = driver.execute_script("return document.documentElement.scrollHeight")
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 1280, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    try:
+        driver.execute_script("return new Promise((r) => setTimeout(r, 300))")
+        shot = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png"})
+    finally:
+        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    pathlib.Path(path).write_bytes(base64.b64decode(shot["data"]))
 
 
 def test_readable_on_a_phone_and_in_the_dark(page):

@@ -10,7 +10,7 @@ import scipy.signal
 
 from conftest import from_b64, open_page, to_b64
 
-BUILDS = [("simd", "wasm-simd"), ("scalar", "reference")]
+BUILDS = [("simd", "wasm_simd"), ("scalar", "reference")]
 
 TYPES = range(4)
 WINDOWS = range(5)
