@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Whole-stream speed in the page: quenzel.filter (the engine in the page's
 worker) on 30 s of stereo at 44.1 kHz through a 1103-tap bandpass, on the
-SIMD and the scalar build, in headless Chromium. Best of three runs.
+SIMD and the scalar build, in headless Chromium. Best of five runs.
 
   web/bench/page_bench.py SITE_DIR
 """
@@ -24,7 +24,7 @@ RUN = """
   const taps = quenzel.design(p).taps.length;
   (async () => {
     const times = [];
-    for (let k = 0; k < 3; ++k) {
+    for (let k = 0; k < 5; ++k) {
       const start = performance.now();
       await quenzel.filter(p, x, 2);
       times.push((performance.now() - start) / 1000);
