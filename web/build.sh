@@ -44,7 +44,8 @@ if [ ! -f "$out/wasm/CMakeCache.txt" ] ||
     -DQUENZEL_WEB_KERNEL_TESTS=$kernel_tests >/dev/null
 fi
 [ "$kernel_tests" = ON ] && targets+=(quenzel_wasm_kernels_test)
-cmake --build "$out/wasm" --target "${targets[@]}" -j "${QUENZEL_WEB_JOBS:-4}"
+jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: 8 at most
+cmake --build "$out/wasm" --target "${targets[@]}" -j "${QUENZEL_WEB_JOBS:-$jobs}"
 
 site=$out/site
 mkdir -p "$site/app" "$site/vendor" "$site/wasm"
