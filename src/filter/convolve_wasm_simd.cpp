@@ -1,10 +1,11 @@
 // The WebAssembly SIMD kernel: four lanes per vector, in any engine that
 // validates a SIMD module. Multiply and add are separate instructions, each
 // rounded by itself (relaxed SIMD, whose madd may fuse, is never used).
+#include "filter/convolve_wasm_simd.h"
+
 #include <wasm_simd128.h>
 
 #include "filter/convolve_simd.h"
-#include "filter/convolve_wasm_simd.h"
 
 namespace quenzel {
 

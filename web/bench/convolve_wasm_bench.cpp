@@ -48,17 +48,20 @@ int CallsFor(ConvolveKernel kernel, Case& c, double seconds) {
     int calls = 1;
     for (;;) {
         const double start = emscripten_get_now();
-        for (int i = 0; i < calls; ++i) kernel(c.h.data(), c.N, c.C, c.history.data(), c.x.data(), c.S, c.y.data());
+        for (int i = 0; i < calls; ++i)
+            kernel(c.h.data(), c.N, c.C, c.history.data(), c.x.data(), c.S, c.y.data());
         const double ms = emscripten_get_now() - start;
         if (ms >= seconds * 1000.0 || calls >= (1 << 24)) return calls;
-        calls = ms < 1.0 ? calls * 10 : std::max(calls + 1, static_cast<int>(calls * seconds * 1000.0 / ms));
+        calls = ms < 1.0 ? calls * 10
+                         : std::max(calls + 1, static_cast<int>(calls * seconds * 1000.0 / ms));
     }
 }
 
 // Tap-outputs per second of one repetition.
 double Rate(ConvolveKernel kernel, Case& c, int calls) {
     const double start = emscripten_get_now();
-    for (int i = 0; i < calls; ++i) kernel(c.h.data(), c.N, c.C, c.history.data(), c.x.data(), c.S, c.y.data());
+    for (int i = 0; i < calls; ++i)
+        kernel(c.h.data(), c.N, c.C, c.history.data(), c.x.data(), c.S, c.y.data());
     const double seconds = (emscripten_get_now() - start) / 1000.0;
     return static_cast<double>(c.N) * static_cast<double>(c.S) * calls / seconds;
 }
@@ -85,15 +88,20 @@ int main(int argc, char** argv) {
     for (const int32_t N : TapCounts) {
         for (const int32_t C : ChannelCounts) {
             for (const std::size_t S : BlockSizes) {
-                Case c{N, C, S, Uniform(static_cast<std::size_t>(N), seed++),
+                Case c{N,
+                       C,
+                       S,
+                       Uniform(static_cast<std::size_t>(N), seed++),
                        Uniform(static_cast<std::size_t>(N) * static_cast<std::size_t>(C), seed++),
-                       Uniform(S, seed++), std::vector<float>(S)};
+                       Uniform(S, seed++),
+                       std::vector<float>(S)};
                 // The speed of a wrong answer means nothing.
                 std::vector<float> expected(S);
                 reference(c.h.data(), N, C, c.history.data(), c.x.data(), S, expected.data());
                 simd(c.h.data(), N, C, c.history.data(), c.x.data(), S, c.y.data());
                 if (std::memcmp(expected.data(), c.y.data(), S * sizeof(float)) != 0) {
-                    std::fprintf(stderr, "N %d C %d S %zu: wasm_simd differs from the reference\n", N, C, S);
+                    std::fprintf(stderr, "N %d C %d S %zu: wasm_simd differs from the reference\n",
+                                 N, C, S);
                     return 1;
                 }
                 const int referenceCalls = CallsFor(reference, c, 0.05);
@@ -106,8 +114,8 @@ int main(int argc, char** argv) {
                 const double rm = Median(r), sm = Median(s);
                 const double rb = *std::max_element(r.begin(), r.end());
                 const double sb = *std::max_element(s.begin(), s.end());
-                std::printf("| %d | %d | %zu | %.2f | %.2f | %.1f× | %.1f× |\n", N, C, S, rm / 1e9, sm / 1e9,
-                            sm / rm, sb / rb);
+                std::printf("| %d | %d | %zu | %.2f | %.2f | %.1f× | %.1f× |\n", N, C, S, rm / 1e9,
+                            sm / 1e9, sm / rm, sb / rb);
                 std::fflush(stdout);
             }
         }
