@@ -1,6 +1,6 @@
 # cmake --install: the header, libquenzel.so with its SONAME links, a CMake
-# package (find_package(Quenzel) -> Quenzel::quenzel), a pkg-config file and
-# the quenzel command-line host.
+# package (find_package(Quenzel) -> Quenzel::quenzel) and a pkg-config file.
+# The command-line host installs itself (apps/quenzel).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -25,8 +25,3 @@ file(RELATIVE_PATH QUENZEL_PC_PREFIX
 string(REGEX REPLACE "/$" "" QUENZEL_PC_PREFIX "${QUENZEL_PC_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quenzel.pc.in ${PROJECT_BINARY_DIR}/quenzel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quenzel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-
-if(TARGET quenzel_cli)
-  set_target_properties(quenzel_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS quenzel_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "filter_options.h"
-#include "design_verdict.h"
+#include "filter_design.h"
 #include "response.h"
 #include "sound_file.h"
 #include "svg_plot.h"
@@ -56,6 +56,6 @@ std::string OneLine(const std::string& message);
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
 // Title and corner markers for the plot of `p`'s response.
-PlotLayout PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis);
+PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, FrequencyAxis axis);
 
 }  // namespace quenzel::cli

@@ -8,8 +8,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "design_verdict.h"
-#include "library_host.h"
+#include "filter_design.h"
 #include "response.h"
 #include "sound_file.h"
 #include "stream.h"
@@ -102,15 +101,15 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
     FilterParameters p = defaults;
     p.Channels = Channels;
     p.Fs = static_cast<float>(SampleRate);
-    const DesignInspection design = InspectDesign(p);
+    const FilterDesign design = DesignFilter(p);
     if (!design.accepted()) throw Failure(ExitRejected, OneLine(design.rejection));
 
     const std::vector<float> input = TestSignal();
     std::vector<float> output;
     output.reserve(input.size());
     std::size_t position = 0;
-    ConfigureLibrary(p);
     FilterStream(
+        design.filter.get(),
         [&](float* x, int64_t frames) {
             const auto n =
                 std::min(static_cast<std::size_t>(frames) * Channels, input.size() - position);

@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "design_verdict.h"
+#include "filter_design.h"
 #include "response.h"
 #include "sound_file.h"
 #include "svg_plot.h"
@@ -51,7 +51,7 @@ std::string ResponseCsv(const std::vector<ResponsePoint>& points) {
     return csv;
 }
 
-PlotLayout PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis) {
+PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, FrequencyAxis axis) {
     PlotLayout layout;
     layout.axis = axis;
     layout.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
@@ -93,7 +93,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     FilterParameters p = c.filter.Apply(defaults);
     if (c.fsOption->count() > 0) p.Fs = c.fs;
     if (c.channelsOption->count() > 0) p.Channels = c.channels;
-    const DesignInspection design = InspectDesign(p);
+    const FilterDesign design = DesignFilter(p);
 
     std::printf("%-13s %s\n", "filter:", DescribeFilter(p).c_str());
     std::printf("%-13s Fs %s Hz, %d channel%s\n", "stream:", FormatFloat(p.Fs).c_str(), p.Channels,

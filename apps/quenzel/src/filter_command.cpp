@@ -5,8 +5,7 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "design_verdict.h"
-#include "library_host.h"
+#include "filter_design.h"
 #include "progress.h"
 #include "sound_file.h"
 #include "stream.h"
@@ -38,13 +37,13 @@ std::string OneLine(const std::string& message) {
 
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     CLI::App* sub = app.add_subcommand(
-        "filter", "Filter a sound file through the library, block by block, as a host plays it");
+        "filter", "Filter a sound file through the engine, block by block, as a host plays it");
     sub->add_option("IN", c.input, "Sound file to read (any format libsndfile reads)")->required();
     sub->add_option("OUT", c.output, "Sound file to write; replaced only when all went well")
         ->required();
     c.filter.AddTo(*sub);
     sub->add_option("--block", c.blockFrames,
-                    "Frames per block handed to the library (default 512)")
+                    "Frames per block handed to the filter (default 512)")
         ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
         ->option_text("FRAMES");
     sub->add_option("--format", c.format,
@@ -77,7 +76,7 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     FilterParameters p = c.filter.Apply(defaults);
     p.Fs = static_cast<float>(info.samplerate);
     p.Channels = info.channels;
-    const DesignInspection design = InspectDesign(p);
+    const FilterDesign design = DesignFilter(p);
     if (!design.accepted())
         throw Failure(ExitRejected,
                       "the library rejected the parameters: " + OneLine(design.rejection));
@@ -86,10 +85,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     SoundWriter writer(c.output, format, info.channels, info.samplerate);
     writer.SetTags(reader.Tags());
 
-    ConfigureLibrary(p);
     Progress progress(info.frames, int64_t{10} * info.samplerate);
     const int64_t written =
-        FilterStream([&](float* x, int64_t frames) { return reader.Read(x, frames); },
+        FilterStream(design.filter.get(), [&](float* x, int64_t frames) { return reader.Read(x, frames); },
                      [&](const float* y, int64_t frames) { writer.Write(y, frames); },
                      {info.channels, c.blockFrames, design.latency(), c.align},
                      [&](int64_t frames) { progress.Advance(frames); });

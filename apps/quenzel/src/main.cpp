@@ -1,19 +1,19 @@
-// quenzel: a command-line host of libquenzel.so.
+// quenzel: FIR filters of the Quenzel engine on sound files.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 
 #include "commands.h"
 #include "errors.h"
-#include "library_host.h"
+#include "filter_design.h"
 #include "stream.h"
 
 int main(int argc, char** argv) {
     using namespace quenzel::cli;
-    // Before anything is set, the library holds its load-time defaults.
-    const FilterParameters defaults = LibraryParameters();
+    // The host library's load-time set: what a host hears before it sets one.
+    const FilterParameters defaults = LoadTimeDefaults();
 
-    CLI::App app("quenzel: FIR audio filters from libquenzel.so, on sound files", "quenzel");
+    CLI::App app("quenzel: FIR audio filters of the Quenzel engine, on sound files", "quenzel");
     app.set_version_flag("--version", std::string("quenzel ") + QUENZEL_VERSION_TEXT);
     app.require_subcommand(1);
     FilterCommand filter;

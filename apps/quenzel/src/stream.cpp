@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "errors.h"
-#include "library_host.h"
 
 namespace quenzel::cli {
 
@@ -26,10 +25,11 @@ void CatchInterrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const StreamShape& shape,
-                     const std::function<void(int64_t)>& onProgress) {
+int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
+                     const StreamShape& shape, const std::function<void(int64_t)>& onProgress) {
     const auto C = static_cast<std::size_t>(shape.channels);
-    std::vector<float> block(static_cast<std::size_t>(shape.blockFrames) * C);
+    std::vector<float> input(static_cast<std::size_t>(shape.blockFrames) * C);
+    std::vector<float> block(input.size());
     int64_t skip = shape.align ? shape.latency : 0;
     int64_t written = 0;
 
@@ -44,17 +44,17 @@ int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const Str
 
     for (;;) {
         if (interruptRequested) throw Failure(ExitInterrupted, "interrupted");
-        const int64_t frames = source(block.data(), shape.blockFrames);
+        const int64_t frames = source(input.data(), shape.blockFrames);
         if (frames <= 0) break;
-        FilterSamples(block.data(), static_cast<std::size_t>(frames) * C, shape.channels);
+        quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));
         emit(frames);
         if (onProgress) onProgress(frames);
     }
     // The tail the kernel still holds: silence in, the last outputs out.
     for (int64_t flush = shape.align ? shape.latency : 0; flush > 0;) {
         const int64_t frames = std::min(flush, shape.blockFrames);
-        std::fill(block.begin(), block.end(), 0.0f);
-        FilterSamples(block.data(), static_cast<std::size_t>(frames) * C, shape.channels);
+        std::fill(input.begin(), input.end(), 0.0f);
+        quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));
         emit(frames);
         flush -= frames;
     }

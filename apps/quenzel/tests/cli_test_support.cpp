@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -16,7 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "library_host.h"
+#include "filter_design.h"
 
 extern char** environ;
 
@@ -141,10 +142,43 @@ std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t 
     return x;
 }
 
+namespace {
+
+// Through the four entry points; the length crosses as a 32-bit byte count.
+void FilterThroughLibrary(float* samples, std::size_t count, int channels) {
+    const std::size_t frame = static_cast<std::size_t>(std::max(channels, 1));
+    const std::size_t largest = (UINT32_MAX / sizeof(float)) / frame * frame;
+    while (count > 0) {
+        const std::size_t piece = std::min(count, largest);
+        fnApplyFilterCallback(samples, static_cast<uint32_t>(piece * sizeof(float)));
+        samples += piece;
+        count -= piece;
+    }
+}
+
+}  // namespace
+
 std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples) {
-    ConfigureLibrary(p);
-    FilterSamples(samples.data(), samples.size(), p.Channels);
+    fnFiltersSetParameters(&p);
+    FilterThroughLibrary(samples.data(), samples.size(), p.Channels);
     return samples;
+}
+
+std::vector<float> HostKernel(const FilterParameters& p) {
+    const FilterDesign design = DesignFilter(p);
+    if (!design.accepted()) throw std::runtime_error(std::string("rejected: ") + design.rejection);
+    const auto C = static_cast<std::size_t>(p.Channels);
+    std::vector<float> impulse(design.kernel.size() * C, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> response = LibraryOnePass(p, impulse);
+    for (std::size_t k = 0; k < design.kernel.size(); ++k) {
+        // Every output sum starts at +0.0, so a tap of -0.0 comes out as +0.0.
+        const float tap = design.kernel[k] == 0.0f ? 0.0f : design.kernel[k];
+        if (std::memcmp(&response[k * C], &tap, sizeof tap) != 0)
+            throw std::runtime_error("libquenzel.so and the engine differ at tap " +
+                                     std::to_string(k));
+    }
+    return design.kernel;
 }
 
 FilterParameters DefaultsFor(int rate, int channels) {

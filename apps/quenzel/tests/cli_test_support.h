@@ -56,8 +56,13 @@ bool Exists(const std::string& path);
 // Uniform noise in [-amplitude, amplitude), rounded to `bits` when nonzero.
 std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t seed);
 
-// What libquenzel.so makes of `samples` in one call, from a fresh history.
+// What libquenzel.so makes of `samples` in one pass, from a fresh history.
 std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples);
+
+// The kernel libquenzel.so installs for an accepted `p`: the engine's taps,
+// once libquenzel.so has been seen to turn an impulse into exactly those.
+// Throws when the set is rejected or the two disagree.
+std::vector<float> HostKernel(const FilterParameters& p);
 
 // The library's load-time parameter set, with a stream's rate and channels.
 FilterParameters DefaultsFor(int rate, int channels);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "design_verdict.h"
 
 namespace quenzel::cli {
 namespace {
@@ -107,7 +106,7 @@ TEST_P(FilterFiles, FiltersWithTheOptionsGiven) {
                     "--window", "Kaiser", "--gain", "1.5", "--df", "1500", "--block", "100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectOutputIs(out, c, expected);
-    EXPECT_NE(r.out.find(std::to_string(InspectDesign(p).taps()) + " taps"), std::string::npos)
+    EXPECT_NE(r.out.find(std::to_string(HostKernel(p).size()) + " taps"), std::string::npos)
         << r.out;
 }
 
@@ -134,9 +133,8 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
         x[2 * n + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 10000.0 * t));
     }
     const FilterParameters p = DefaultsFor(rate, 2);
-    const DesignInspection design = InspectDesign(p);
-    ASSERT_TRUE(design.accepted());
-    const auto settled = static_cast<std::size_t>(design.taps());
+    const std::vector<float> kernel = HostKernel(p);
+    const std::size_t settled = kernel.size();
 
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
         ScratchDirectory dir;
@@ -153,7 +151,7 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
              {std::pair<std::size_t, double>{0, 1000.0}, {1, 10000.0}}) {
             const double gain =
                 Rms(out.samples, 2, channel, settled) / Rms(in.samples, 2, channel, settled);
-            const double predicted = Magnitude(design.kernel, rate, hz);
+            const double predicted = Magnitude(kernel, rate, hz);
             EXPECT_NEAR(20 * std::log10(gain), 20 * std::log10(predicted), 0.02) << hz << " Hz";
         }
     }
@@ -167,7 +165,7 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
         const std::vector<float> x = Noise(frames * 2, 0.5f, 0, 3u);
         WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, x);
         const FilterParameters p = DefaultsFor(44100, 2);
-        const auto M = static_cast<std::size_t>(InspectDesign(p).latency());
+        const std::size_t M = (HostKernel(p).size() - 1) / 2;
         ASSERT_EQ(M, 22u);
 
         // Aligned: the one-pass output of the input followed by M silent
