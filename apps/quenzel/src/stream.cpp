@@ -4,26 +4,9 @@
 #include <vector>
 
 #include "errors.h"
+#include "interrupt.h"
 
 namespace quenzel::cli {
-
-volatile std::sig_atomic_t interruptRequested = 0;
-
-namespace {
-
-extern "C" void OnInterrupt(int) {
-    interruptRequested = 1;
-}
-
-}  // namespace
-
-void CatchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
                      const StreamShape& shape, const std::function<void(int64_t)>& onProgress) {
@@ -43,7 +26,7 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
     };
 
     for (;;) {
-        if (interruptRequested) throw Failure(ExitInterrupted, "interrupted");
+        if (interruptSignal != 0) throw Interrupted();
         const int64_t frames = source(input.data(), shape.blockFrames);
         if (frames <= 0) break;
         quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));

@@ -1,7 +1,6 @@
 // A stream through an engine filter, block by block, as a host plays it.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
 
@@ -30,9 +29,5 @@ using FrameSink = std::function<void(const float* samples, int64_t frames)>;
 int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
                      const StreamShape& shape,
                      const std::function<void(int64_t)>& onProgress = {});
-
-// Set by SIGINT and SIGTERM; FilterStream stops with an interrupted failure.
-extern volatile std::sig_atomic_t interruptRequested;
-void CatchInterrupts();
 
 }  // namespace quenzel::cli
