@@ -124,6 +124,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
         throw UsageError("--block " + std::to_string(c.blockFrames) + " is too large for " +
                          std::to_string(info.channels) + " channels");
 
+    if (struct stat st {}; !outToStdout && ::stat(c.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError("cannot write '" + c.output + "': it is a directory");
+
     FilterParameters p = c.filter.Apply(defaults);
     p.Fs = static_cast<float>(info.samplerate);
     p.Channels = info.channels;

@@ -117,7 +117,8 @@ TEST(DesignReport, ShowsTheLibrarysExactRejectionMessage) {
     EXPECT_EQ(
         r.err,
         "quenzel: error: the library rejected the parameters: Wrong second corner frequency (Fc2) "
-        "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n");
+        "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n"
+        "quenzel: Fc2 is 4000 Hz (--fc2); it must lie in Fc1 5000 Hz < Fc2 <= Fs/2 = 22050 Hz\n");
     EXPECT_TRUE(dir.Entries().empty());
 }
 
