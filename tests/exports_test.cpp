@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "state/rebuild.h"
+#include "design/judge.h"
 #include "test_support.h"
 
 namespace {
@@ -29,6 +29,16 @@ void* CountedAllocation(std::size_t size) {
 
 void* operator new(std::size_t size) { return CountedAllocation(size); }
 void* operator new[](std::size_t size) { return CountedAllocation(size); }
+// The library asks for memory without exceptions; these must reach the same
+// counter (a sanitizer runtime would otherwise serve them itself).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return CountedAllocation(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -48,8 +58,8 @@ struct StateBeforeLoad {
         zero = s.lastError == nullptr && s.tapCount == 0 && s.bypass == 0 && s.coefficients.empty();
         const auto* bytes = reinterpret_cast<const unsigned char*>(&s.parameters);
         for (std::size_t i = 0; i < sizeof s.parameters; ++i) zero = zero && bytes[i] == 0;
-        for (const float v : s.history) zero = zero && testing::Bits(v) == 0;
-        for (const float v : s.scratch) zero = zero && testing::Bits(v) == 0;
+        for (const float v : std::span<const float>(s.history, s.historyCapacity)) zero = zero && testing::Bits(v) == 0;
+        for (const float v : std::span<const float>(s.scratch, s.scratchCapacity)) zero = zero && testing::Bits(v) == 0;
     }
 } const stateBeforeLoad;
 
@@ -64,7 +74,7 @@ TEST(LoadTimeState, AllZeroBeforeTheInitialisation) {
 
 TEST(LoadTimeState, DefaultLowpassInPlace) {
     // Leave traces of a previous configuration, as a reload must not care.
-    for (float& v : filterState.history) v = 1.0f;
+    for (float& v : testing::HostHistory()) v = 1.0f;
     InitialiseFilterState();
     FilterParameters p{};
     fnFiltersGetParameters(&p);
@@ -83,7 +93,7 @@ TEST(SendCommand, ReturnsZeroAndChangesNothing) {
     fnFiltersSetParameters(&bad);
     const FilterParameters parameters = filterState.parameters;
     const char* lastError = filterState.lastError;
-    const std::vector<float> coefficients = filterState.coefficients;
+    const std::vector<float> coefficients = testing::Copy(filterState.coefficients);
     const std::vector<float> history(filterState.history, filterState.history + HistoryCapacity);
 
     EXPECT_EQ(fnFiltersSendCommand(), 0);
@@ -109,7 +119,7 @@ TEST(PerBlockPath, AllocatesNothing) {
 
 TEST(OutOfMemory, DesignFailureKeepsTheOldKernel) {
     InitialiseFilterState();
-    const std::vector<float> kernel = filterState.coefficients;
+    const std::vector<float> kernel = testing::Copy(filterState.coefficients);
     const FilterParameters p = Parameters(2, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 1.0f, 300.0f);
     // The designer needs two arrays: fail the first and then the second.
     for (const long allowed : {0L, 1L}) {
