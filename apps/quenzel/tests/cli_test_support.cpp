@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -53,6 +54,20 @@ RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& di
             ReadBytes(errPath)};
 }
 
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1) throw std::runtime_error("cannot run /bin/sh");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Sox(const std::string& args) {
+    if (Shell("sox " + args) != 0) throw std::runtime_error("sox failed: sox " + args);
+}
+
+std::string Program() {
+    return std::string("'") + QUENZEL_CLI_PATH + "'";
+}
+
 ScratchDirectory::ScratchDirectory() {
     std::string pattern = std::filesystem::temp_directory_path() / "quenzel-cli-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -65,8 +80,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 std::vector<std::string> ScratchDirectory::Entries() const {
+    return DirectoryEntries(path_);
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
+    for (const auto& entry : std::filesystem::directory_iterator(path))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;

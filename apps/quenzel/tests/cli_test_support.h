@@ -20,6 +20,19 @@ struct RunResult {
 // Runs the program with `args`, in `directory` when given.
 RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& directory = "");
 
+// Runs `command` with /bin/sh; the exit status, or 128 + a signal's number.
+int Shell(const std::string& command);
+
+// A fixture made by sox from `args` (everything after "sox"); fails the
+// test when sox does.
+void Sox(const std::string& args);
+
+// The quoted path of the built program, for shell command lines.
+std::string Program();
+
+// The names in a directory, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
 // A fresh empty directory, removed with everything in it on destruction.
 class ScratchDirectory {
 public:
