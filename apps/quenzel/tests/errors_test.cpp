@@ -156,6 +156,44 @@ TEST_P(FilterErrors, FailCleanly) {
 INSTANTIATE_TEST_SUITE_P(Cases, FilterErrors, ::testing::ValuesIn(ErrorCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST(FilterWarnings, SayWhenAnAcceptedFilterDoesNothingUseful) {
+    struct Case {
+        const char* name;
+        int rate;
+        std::vector<std::string> args;
+        const char* warning;  // "" for none
+    };
+    const Case cases[] = {
+        {"lowpass_at_nyquist", 44100, {"--fc1", "22050"},
+         "Fc1 22050 Hz (--fc1) is Fs/2 for Fs 44100 Hz (IN's rate): a lowpass there passes everything"},
+        {"default_on_a_6_khz_file", 6000, {},
+         "Fc1 3000 Hz (the default) is Fs/2 for Fs 6000 Hz (IN's rate): a lowpass there passes everything"},
+        {"highpass_at_nyquist", 44100, {"--type", "highpass", "--fc1", "22.05k"}, "a highpass there stops everything"},
+        {"bandstop_fc1_is_fc2", 44100, {"--type", "bandstop", "--fc1", "1k", "--fc2", "1k"},
+         "a bandstop with Fc1 = Fc2 = 1000 Hz stops nothing: it only scales by the gain"},
+        {"useful_lowpass", 44100, {"--fc1", "5k"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir;
+        WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, c.rate, 1, Noise(2000, 0.5f, 16, 1u));
+        std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / "out.wav"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = RunQuenzel(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        if (*c.warning == '\0') {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.err.rfind("quenzel: warning: ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+        }
+        // design warns alike.
+        std::vector<std::string> design = {"design", "-q", "--fs", std::to_string(c.rate)};
+        design.insert(design.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunQuenzel(design).err.empty(), *c.warning == '\0');
+    }
+}
+
 TEST(FilterErrors, LeaveAnExistingOutputAsItWas) {
     ScratchDirectory dir;
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,

@@ -195,6 +195,37 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
     }
 }
 
+TEST(FilterAlign, IsTheHostLatencyOutputShiftedByTheLatency) {
+    struct Case {
+        std::vector<std::string> filter;
+        std::size_t latency;
+    };
+    const Case cases[] = {
+        {{}, 22},
+        {{"--type", "highpass", "--fc1", "5k", "--window", "kaiser", "--df", "1000"}, 220},
+        {{"--taps", "31", "--window", "hann"}, 15},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        const std::size_t frames = 3000;
+        WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 4u));
+        for (const std::string mode : {"aligned", "host"}) {
+            std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / (mode + ".wav")};
+            args.insert(args.end(), c.filter.begin(), c.filter.end());
+            if (mode == "host") args.push_back("--host-latency");
+            ASSERT_EQ(RunQuenzel(args).exitCode, 0);
+        }
+        const Sound aligned = ReadSound(dir / "aligned.wav");
+        const Sound host = ReadSound(dir / "host.wav");
+        ASSERT_EQ(aligned.frames(), host.frames());
+        const std::size_t M = c.latency;
+        ASSERT_EQ(std::memcmp(aligned.samples.data(), host.samples.data() + 2 * M,
+                              (frames - M) * 2 * sizeof(float)),
+                  0)
+            << "latency " << M;
+    }
+}
+
 TEST(FilterInPlace, ReplacesTheInputWithItsFilteredSamples) {
     ScratchDirectory dir;
     const std::vector<float> x = Noise(3000, 0.5f, 16, 5u);
