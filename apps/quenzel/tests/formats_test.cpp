@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -147,20 +148,17 @@ TEST(Formats, TruncatedInputIsWarnedAndItsFramesFiltered) {
         ScratchDirectory dir;
         Sox("-n -r 44100 -c 2 -b 16 " + dir / c.file + " synth 1 whitenoise vol 0.5");
         ASSERT_EQ(truncate((dir / c.file).c_str(), static_cast<off_t>(c.keep)), 0);
-        const Sound in = ReadSound(dir / c.file);
         const RunResult r = RunQuenzel({"filter", "-q", dir / c.file, dir / "out.wav"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find(std::string("warning: ") + dir / c.file + " " + c.warning), std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find("those were filtered"), std::string::npos) << r.err;
+        // The frames read, each filtered: as many out as the warning says were read.
         const Sound out = ReadSound(dir / "out.wav");
+        const std::size_t at = r.err.find(" frames, ") + 9;
+        EXPECT_EQ(out.frames(), std::atoll(r.err.c_str() + at)) << r.err;
         EXPECT_GT(out.frames(), 0);
         EXPECT_LT(out.frames(), 44100);
-        // Every frame that could be read, no more.
-        const RunResult whole = RunQuenzel({"filter", "-q", dir / c.file, dir / "again.wav"});
-        EXPECT_EQ(ReadSound(dir / "again.wav").frames(), out.frames());
-        (void)in;
-        (void)whole;
     }
 }
 
