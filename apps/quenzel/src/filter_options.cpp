@@ -169,9 +169,14 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     if (taps) plan.taps = taps_;
     if (beta) plan.beta = beta_;
     if (!atten && !taps) {
-        // --beta alone: the count the host's rule gives for this dF.
-        const FilterDesign host = DesignFilter(p);
-        plan.taps = host.accepted() ? host.taps() : 1;
+        // --beta alone: the count the host's rule gives for this dF (in mono,
+        // since the explicit design's history is larger). A set the rule
+        // rejects for another reason is left to it, with its message.
+        FilterParameters mono = p;
+        mono.Channels = 1;
+        const FilterDesign host = DesignFilter(mono);
+        if (!host.accepted()) return DesignPlan{};
+        plan.taps = host.taps();
     }
     plan.description = std::to_string(plan.taps) + " taps (" +
                        (taps ? std::string("--taps") : atten ? how : std::string("from dF")) + ")";

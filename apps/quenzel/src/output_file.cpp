@@ -140,6 +140,9 @@ OutputFile::OutputFile(const std::string& path, bool force)
         named_ = true;
     }
     ::fchmod(fd_, static_cast<mode_t>(mode_));
+    // A replaced file keeps its owner where we may give it (as root).
+    if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+        (void)!::fchown(fd_, st.st_uid, st.st_gid);
 }
 
 OutputFile::~OutputFile() {
