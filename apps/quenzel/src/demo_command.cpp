@@ -95,7 +95,7 @@ CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& c) {
     sub->footer(
         "Examples:\n"
         "  quenzel demo\n"
-        "  quenzel demo /tmp/quenzel-demo && sox /tmp/quenzel-demo/output.wav -n spectrogram");
+        "  quenzel demo out && sox out/output.wav -n spectrogram -o out/spectrogram.png");
     return sub;
 }
 

@@ -110,7 +110,7 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
         "Examples:\n"
         "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
         "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
-        "  sox in.mp3 -t wav - | quenzel filter - - --container flac --fc1 8k > out.flac");
+        "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac");
     return sub;
 }
 

@@ -60,6 +60,30 @@ TEST(Help, ShowsEveryOptionsDefaultAndEndsWithExamples) {
     }
 }
 
+TEST(Help, ExamplesRunAsWritten) {
+    ScratchDirectory dir;
+    Sox("-n -r 44100 -c 2 -b 16 " + dir / "in.wav" + " synth 0.2 pinknoise vol 0.5");
+    Sox(dir / "in.wav" + " " + dir / "in.flac");
+    int ran = 0;
+    for (const std::string& sub : {std::string(), std::string("filter"), std::string("design"), std::string("demo")}) {
+        const RunResult help = RunQuenzel(sub.empty() ? std::vector<std::string>{"--help"}
+                                                      : std::vector<std::string>{sub, "--help"});
+        std::istringstream tail(help.out.substr(help.out.rfind("\nExamples:\n") + 11));
+        for (std::string line; std::getline(tail, line);) {
+            // Pipelines into tools that may be missing (jq) are left out.
+            if (line.find("jq") != std::string::npos) continue;
+            // Every "quenzel" word is the built program.
+            std::string expanded;
+            std::istringstream words(line.substr(2));
+            for (std::string word; words >> word;) expanded += (word == "quenzel" ? Program() : word) + " ";
+            SCOPED_TRACE(line);
+            EXPECT_EQ(Shell("cd '" + dir.path() + "' && " + expanded + " > /dev/null 2>&1"), 0);
+            ++ran;
+        }
+    }
+    EXPECT_GE(ran, 8);
+}
+
 TEST(Help, VersionUnknownSubcommandAndNoArguments) {
     struct Case {
         std::vector<std::string> args;
