@@ -4,28 +4,48 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "design/judge.h"
+#include "quenzel_engine.h"
 #include "test_support.h"
+
+// The library allocates with calloc and malloc; the link routes every call
+// to them in this program through __wrap_calloc and __wrap_malloc (see
+// tests/CMakeLists.txt), which reach the same counter as operator new.
+extern "C" void* __real_malloc(std::size_t size);
+extern "C" void* __real_calloc(std::size_t count, std::size_t size);
 
 namespace {
 
-// Global operator new, counted, and made to fail on request.
+// Every allocation counted, and made to fail on request.
 long allocations = 0;
 long failAfter = -1;  // allocations still allowed before one fails; -1: never fail
 
-void* CountedAllocation(std::size_t size) {
-    if (failAfter == 0) throw std::bad_alloc();
+bool AllocationAllowed() {
+    if (failAfter == 0) return false;
     if (failAfter > 0) --failAfter;
     ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    return true;
+}
+
+void* CountedAllocation(std::size_t size) {
+    if (!AllocationAllowed()) throw std::bad_alloc();
+    if (void* p = __real_malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 }  // namespace
+
+extern "C" void* __wrap_malloc(std::size_t size) {
+    return AllocationAllowed() ? __real_malloc(size) : nullptr;
+}
+extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
+    return AllocationAllowed() ? __real_calloc(count, size) : nullptr;
+}
 
 void* operator new(std::size_t size) { return CountedAllocation(size); }
 void* operator new[](std::size_t size) { return CountedAllocation(size); }
@@ -147,6 +167,34 @@ TEST(OutOfMemory, AtLoadTheFilterStartsInBypass) {
     for (const float v : block) EXPECT_EQ(v, 0.25f);
     InitialiseFilterState();
     EXPECT_EQ(filterState.bypass, 0);
+}
+
+// Each allocation of a new engine filter failing in turn: the design's, the
+// record's, the history's and the scratch buffer's. Every failure is
+// reported as such and leaves nothing behind (ASan and valgrind see leaks).
+TEST(OutOfMemory, EngineFilterFailsWholeAtEachAllocation) {
+    const FilterParameters p = Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f);
+    const float taps[] = {0.25f, 0.5f, 0.25f};
+    const auto fromSet = [&](const char** m) { return quenzel_filter_new(&p, m); };
+    const auto fromTaps = [&](const char** m) { return quenzel_filter_new_with_taps(taps, 3, 2, m); };
+    const std::function<QuenzelFilter*(const char**)> makers[] = {fromSet, fromTaps};
+    for (const auto& make : makers) {
+        long failures = 0;
+        for (long allowed = 0; allowed < 16; ++allowed) {
+            const char* message = nullptr;
+            failAfter = allowed;
+            QuenzelFilter* filter = make(&message);
+            failAfter = -1;
+            if (filter != nullptr) {
+                EXPECT_STREQ(message, NoErrorMessage);
+                quenzel_filter_free(filter);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(std::string(message), OutOfMemoryMessage) << allowed;
+        }
+        EXPECT_GE(failures, 4) << "the taps, the record, the history and the scratch buffer";
+    }
 }
 
 }  // namespace

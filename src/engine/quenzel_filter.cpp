@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -35,16 +36,28 @@ QuenzelFilter* Fail(const char** message, const char* text) noexcept {
     return nullptr;
 }
 
+// The record itself comes from the C allocator, as every array does (see
+// float_array.cpp): nothing here may need operator new.
+QuenzelFilter* NewRecord() noexcept {
+    void* memory = std::malloc(sizeof(QuenzelFilter));
+    return memory != nullptr ? ::new (memory) QuenzelFilter : nullptr;
+}
+
+void DeleteRecord(QuenzelFilter* filter) noexcept {
+    filter->~QuenzelFilter();
+    std::free(filter);
+}
+
 // A filter around an accepted kernel, its history sized to taps × channels.
 QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
                      const char** message) noexcept {
     const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
-    auto* filter = new (std::nothrow) QuenzelFilter;
+    QuenzelFilter* filter = NewRecord();
     if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
     filter->history = FloatArray::Zeros(span);
     filter->scratch = FloatArray::Zeros(EngineScratchCapacity);
     if (filter->history.empty() || filter->scratch.empty()) {
-        delete filter;
+        DeleteRecord(filter);
         return Fail(message, OutOfMemoryMessage);
     }
     FilterState& s = filter->state;
@@ -109,7 +122,7 @@ extern "C" QuenzelFilter* quenzel_filter_new_with_taps(const float* taps, int32_
 }
 
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
-    delete filter;
+    if (filter != nullptr) DeleteRecord(filter);
 }
 
 extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input, float* output,
