@@ -18,6 +18,7 @@ export function advice(message, p) {
       ? `For a bandpass, set Fc2 above Fc1 (${hz(p.fc1)}) and at most ${nyquist}.`
       : `For a bandstop, set Fc2 at least Fc1 (${hz(p.fc1)}) and at most ${nyquist}.`;
   }
+  if (first.includes('(dF) for the attenuation')) return `Set dF above 0 Hz and at most ${nyquist}.`;
   if (first.includes('(dF)')) return `Set dF between 20 Hz and ${nyquist}.`;
   if (first.includes('Filter type')) return 'Choose lowpass, highpass, bandpass or bandstop (0 … 3).';
   if (first.includes('(Fs)')) return 'Set Fs to a positive, finite rate.';

@@ -11,6 +11,8 @@ const KAISER = 4;
 const MIN_ATTENUATION = 8;
 // The page's own check, worded as the library words its own.
 export const ATTENUATION_MESSAGE = 'Wrong stopband attenuation specified.\n\nCONDITION: 8 <= attenuation (dB)';
+export const ATTENUATION_WIDTH_MESSAGE =
+  'Wrong frequency transition width (dF) for the attenuation specified.\n\nCONDITION: 0 < dF <= Sampling Frequency /2';
 
 // A module with one function returning a v128 constant: it validates only
 // where the engine has WebAssembly SIMD.
@@ -44,19 +46,21 @@ export async function loadEngine(build) {
   return new Engine(await createQuenzelModule(), build);
 }
 
-// Kaiser's estimates, as scipy.signal.kaiserord makes them: the tap count
-// and β that reach `atten` dB of stopband with a transition `df` Hz wide.
-// The count is raised to the next odd one (the designers need a centre tap).
+// Kaiser's estimates, as scipy.signal.kaiserord makes them (and as
+// `quenzel --atten` does): the tap count and β that reach `atten` dB of
+// stopband with a transition `df` Hz wide, from the float32 values the
+// library is handed. The count is raised to the next odd one (the designers
+// need a centre tap); it is NaN where dF is not in (0, Fs/2].
 export function kaiserOrder(atten, df, fs) {
-  const A = Math.abs(Number(atten));
-  const width = Number(df) / (0.5 * Number(fs));
+  const A = Number(atten);
+  const width = Math.fround(Number(df)) / (0.5 * Math.fround(Number(fs)));
   let beta;
   if (A > 50) beta = 0.1102 * (A - 8.7);
   else if (A > 21) beta = 0.5842 * (A - 21) ** 0.4 + 0.07886 * (A - 21);
   else beta = 0;
-  const estimate = (A - 7.95) / 2.285 / (Math.PI * width) + 1;
-  if (!Number.isFinite(estimate) || !(width > 0)) return { tapCount: NaN, beta };
-  let tapCount = Math.max(1, Math.ceil(estimate));
+  if (!(width > 0 && width <= 1)) return { tapCount: NaN, beta };
+  let tapCount = Math.ceil((A - 7.95) / 2.285 / (Math.PI * width) + 1);
+  if (!(tapCount < 2147483646)) return { tapCount: NaN, beta };
   if (tapCount % 2 === 0) tapCount += 1;
   return { tapCount, beta };
 }
@@ -66,8 +70,11 @@ export function kaiserOrder(atten, df, fs) {
 export function designRule(p) {
   if (p.atten !== undefined && p.atten !== null) {
     // Below 8 dB Kaiser's estimates do not hold (scipy refuses them too).
-    if (!(Number(p.atten) >= MIN_ATTENUATION)) return { explicit: true, refused: ATTENUATION_MESSAGE, window: KAISER };
+    if (!(Number(p.atten) >= MIN_ATTENUATION && Number.isFinite(Number(p.atten)))) {
+      return { explicit: true, refused: ATTENUATION_MESSAGE, window: KAISER };
+    }
     const { tapCount, beta } = kaiserOrder(p.atten, p.df, p.fs);
+    if (Number.isNaN(tapCount)) return { explicit: true, refused: ATTENUATION_WIDTH_MESSAGE, window: KAISER };
     return { explicit: true, tapCount, beta, window: KAISER };
   }
   if (p.tapCount !== undefined && p.tapCount !== null) {
