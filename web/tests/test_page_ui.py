@@ -243,6 +243,15 @@ def test_a_dropped_wav_is_filtered_by_the_engine(page, native, sox_wav):
     # design, equal but for the last bits of the taps' sines and cosines.
     host = native.filter(p, x.reshape(-1)).reshape(x.shape)
     assert np.max(np.abs(y - host)) <= 1e-6
+    cli = os.environ.get("QUENZEL_CLI")
+    if cli:
+        out = pathlib.Path(page.downloads) / "cli.wav"
+        subprocess.run([cli, "filter", str(sox_wav), str(out), "--host-latency", "-q", "--type", "bandpass",
+                        "--window", "kaiser", "--fc1", "300", "--fc2", "3400", "--df", "400"], check=True)
+        cli_rate, by_cli = scipy.io.wavfile.read(out)
+        out.unlink()
+        assert cli_rate == 44100 and by_cli.dtype == np.float32
+        assert np.array_equal(by_cli.view(np.uint32), host.view(np.uint32)), "the CLI is the engine, bit for bit"
 
     Select(el(page, "wav-format")).select_by_value("pcm16")
     (pathlib.Path(page.downloads) / "noise and tone-quenzel.wav").unlink()
