@@ -2,8 +2,9 @@
 # lv2apply (lilv's file host) runs the mono plugin on a mono float file and
 # the stereo plugin on a stereo float file: the output must be the engine's
 # output for the same set, bit for bit, the filter's delay included (lv2apply
-# writes as many frames as it reads and does not compensate latency). A set
-# the library rejects passes the audio through unchanged.
+# writes as many frames as it reads and does not compensate latency), and,
+# where the command-line host is built, to `quenzel filter --host-latency`.
+# A set the library rejects passes the audio through unchanged.
 source "$(dirname "$0")/common.sh"
 require lv2apply sox
 
@@ -18,16 +19,34 @@ type=1 window=1 fc1=5000 df=1000 gain=2
 type=2 window=4 fc1=500 fc2=4000 df=150 gain=1
 type=3 window=2 fc1=2000 fc2=6000 df=700 gain=0.5'
 
+types=(lowpass highpass bandpass bandstop)
+windows=(hamming hann blackman rectangular kaiser)
+
+# The CLI's options for a set of LV2 control words.
+cli_options() {
+  for assignment in "$@"; do
+    local symbol=${assignment%%=*} value=${assignment#*=}
+    case $symbol in
+      type) echo "--type ${types[$value]}" ;;
+      window) echo "--window ${windows[$value]}" ;;
+      *) echo "--$symbol $value" ;;
+    esac
+  done
+}
+
 while read -r set; do
   [ -n "$set" ] || continue
   controls=()
   for assignment in $set; do controls+=(-c "${assignment%%=*}" "${assignment#*=}"); done
-  run lv2apply -i mono.wav -o mono_out.wav "${controls[@]}" urn:quenzel:lv2:mono
-  reference $set mono.wav mono_ref.wav
-  same mono_out.wav mono_ref.wav
-  run lv2apply -i stereo.wav -o stereo_out.wav "${controls[@]}" urn:quenzel:lv2:stereo
-  reference $set stereo.wav stereo_ref.wav
-  same stereo_out.wav stereo_ref.wav
+  for file in mono stereo; do
+    run lv2apply -i $file.wav -o ${file}_out.wav "${controls[@]}" urn:quenzel:lv2:$file
+    reference $set $file.wav ${file}_ref.wav
+    same ${file}_out.wav ${file}_ref.wav
+    if [ -n "${QUENZEL_CLI:-}" ]; then
+      run "$QUENZEL_CLI" filter --quiet --host-latency $(cli_options $set) $file.wav ${file}_cli.wav
+      same ${file}_out.wav ${file}_cli.wav
+    fi
+  done
 done <<<"$sets"
 
 # Rejected: fc1 above Nyquist; an enumeration value no type has.
