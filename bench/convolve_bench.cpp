@@ -15,9 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "filter/convolve.h"
+#include "design/judge.h"
+#include "filter/convolve_reference.h"
+#include "filter/kernel_paths.h"
 #include "quenzel.h"
 #include "state/filter_state.h"
+#include "state/host_filter.h"
 
 #if QUENZEL_BENCH_LIQUID
 #  include <complex>
@@ -117,7 +120,8 @@ void RunApply(benchmark::State& state, int32_t N, int32_t C, std::size_t S) {
     quenzel::InitialiseFilterState();
     quenzel::ResetConvolvePath();
     quenzel::FilterState& filter = quenzel::filterState;
-    filter.coefficients = SteadyTaps(N, 1);
+    const std::vector<float> taps = SteadyTaps(N, 1);
+    filter.coefficients = quenzel::FloatArray::CopyOf(taps.data(), taps.size());
     filter.tapCount = N;
     filter.parameters.Channels = C;
     filter.bypass = 0;

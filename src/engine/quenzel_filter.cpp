@@ -7,22 +7,18 @@
 #include <new>
 
 #include "design/judge.h"
+#include "filter/stream.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
 #include "state/fp_mode.h"
 
 struct QuenzelFilter {
     quenzel::FilterState state{};
-    quenzel::FloatArray history;
-    quenzel::FloatArray scratch;
+    quenzel::FloatArray historyStorage;
 };
 
 namespace quenzel {
 namespace {
-
-// In-place blocks go through a scratch buffer in pieces of this many samples;
-// separate input and output need none.
-constexpr std::size_t EngineScratchCapacity = 8192;
 
 const char* const NoTapsMessage = "No taps given.\n\nCONDITION: taps != NULL";
 const char* const TapsCountMessage = "Wrong number of taps specified.\n\nCONDITION: 1 <= Taps";
@@ -35,25 +31,23 @@ QuenzelFilter* Fail(const char** message, const char* text) noexcept {
     return nullptr;
 }
 
-// A filter around an accepted kernel, its history sized to taps × channels.
+// A filter around an accepted kernel, its history storage sized to
+// taps × channels.
 QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
                      const char** message) noexcept {
     const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
     auto* filter = new (std::nothrow) QuenzelFilter;
     if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
-    filter->history = FloatArray::Zeros(span);
-    filter->scratch = FloatArray::Zeros(EngineScratchCapacity);
-    if (filter->history.empty() || filter->scratch.empty()) {
+    filter->historyStorage = FloatArray::Zeros(HistoryStorageFactor * span);
+    if (filter->historyStorage.empty()) {
         delete filter;
         return Fail(message, OutOfMemoryMessage);
     }
     FilterState& s = filter->state;
     s.parameters = parameters;
     s.lastError = NoErrorMessage;
-    s.history = filter->history.data();
-    s.historyCapacity = filter->history.size();
-    s.scratch = filter->scratch.data();
-    s.scratchCapacity = filter->scratch.size();
+    s.historyStorage = filter->historyStorage.data();
+    s.historyStorageCapacity = filter->historyStorage.size();
     InstallKernel(s, static_cast<FloatArray&&>(kernel));
     if (message != nullptr) *message = NoErrorMessage;
     return filter;
@@ -132,7 +126,8 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
     const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
-    float* history = filter->state.history;
+    float* history = filter->state.historyStorage;
+    filter->state.history = history;
     std::memset(history, 0, (span - given) * sizeof(float));
     if (given > 0) std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
 }
