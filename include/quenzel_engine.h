@@ -12,8 +12,9 @@
  * Threads: distinct filters are independent and may be used on different
  * threads at the same time; one filter must not be used by two threads at
  * once. quenzel_filter_process allocates nothing, takes no lock and makes no
- * system call. Every function accepts a NULL filter and then does nothing
- * (returning 0 or NULL).
+ * system call, unless the filter was given threads of its own
+ * (quenzel_filter_set_threads), which is for offline work. Every function
+ * accepts a NULL filter and then does nothing (returning 0 or NULL).
  */
 #ifndef QUENZEL_ENGINE_H
 #define QUENZEL_ENGINE_H
@@ -66,6 +67,22 @@ QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXC
  * trails the input by quenzel_filter_latency frames, as the host library's. */
 QUENZEL_ENGINE_API void quenzel_filter_process(QuenzelFilter* filter, const float* input,
                                                float* output, size_t frames) QUENZEL_NOEXCEPT;
+
+/* Offline work on every core: with threads > 1, each quenzel_filter_process
+ * call splits its outputs across a pool of that many threads (the caller's
+ * among them) that the filter owns from now on; 0 means one per available
+ * core, 1 (the default) the caller's thread alone, and a negative count is
+ * taken as 1. The outputs are bit for bit those of one thread: every output
+ * is the same sum in the same order. Such a filter's process waits for its
+ * pool (and, in place, copies the block once), so it is not real-time safe:
+ * keep real-time filters at 1. Blocks of fewer than a few thousand samples
+ * stay on the caller's thread. Creates the threads here, never in process;
+ * if the system refuses threads or memory, the filter runs with fewer, down
+ * to one (see quenzel_filter_threads). The stream goes on unchanged. */
+QUENZEL_ENGINE_API void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) QUENZEL_NOEXCEPT;
+
+/* Threads a process call uses: 1, or the pool's size. */
+QUENZEL_ENGINE_API int32_t quenzel_filter_threads(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
 
 /* History to silence: the next block is filtered as the start of a stream. */
 QUENZEL_ENGINE_API void quenzel_filter_reset(QuenzelFilter* filter) QUENZEL_NOEXCEPT;

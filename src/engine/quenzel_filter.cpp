@@ -7,6 +7,9 @@
 #include <new>
 
 #include "design/judge.h"
+#include "engine/parallel_block.h"
+#include "engine/worker_pool.h"
+#include "filter/kernel_paths.h"
 #include "filter/stream.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
@@ -15,6 +18,15 @@
 struct QuenzelFilter {
     quenzel::FilterState state{};
     quenzel::FloatArray historyStorage;
+    // With more than one thread (quenzel_filter_set_threads): the pool and
+    // the stage its blocks go through.
+    quenzel::WorkerPool* pool = nullptr;
+    quenzel::FloatArray stage;
+
+    QuenzelFilter() = default;
+    QuenzelFilter(const QuenzelFilter&) = delete;
+    QuenzelFilter& operator=(const QuenzelFilter&) = delete;
+    ~QuenzelFilter() { delete pool; }
 };
 
 namespace quenzel {
@@ -112,7 +124,35 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
     SseModeGuard fpMode;
-    ApplyFilter(filter->state, input, output, frames * C);
+    if (filter->pool == nullptr) {
+        ApplyFilter(filter->state, input, output, frames * C);
+        return;
+    }
+    FilterState& s = filter->state;
+    MovingHistory history{s.historyStorage, s.historyStorageCapacity, s.history};
+    FilterBlockParallel(*filter->pool, SelectedConvolveKernel(), s.coefficients.data(), s.tapCount,
+                        s.parameters.Channels, history, filter->stage.data(), filter->stage.size(),
+                        input, output, frames * C);
+    s.history = history.window;
+}
+
+extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
+    if (filter == nullptr) return;
+    if (threads == 0) threads = WorkerPool::AvailableCores();
+    delete filter->pool;
+    filter->pool = nullptr;
+    filter->stage = FloatArray{};
+    if (threads <= 1) return;
+    // Threads or memory short: fewer threads, down to the caller's alone.
+    filter->stage = FloatArray::Zeros(ParallelStageSize(SpanOf(*filter)));
+    if (filter->stage.empty()) return;
+    filter->pool = WorkerPool::Create(threads);
+    if (filter->pool == nullptr) filter->stage = FloatArray{};
+}
+
+extern "C" int32_t quenzel_filter_threads(const QuenzelFilter* filter) noexcept {
+    if (filter == nullptr) return 0;
+    return filter->pool != nullptr ? filter->pool->Threads() : 1;
 }
 
 extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
