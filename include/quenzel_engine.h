@@ -60,6 +60,21 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_designed(const FilterParame
                                                               int32_t tap_count, float beta,
                                                               const char** message) QUENZEL_NOEXCEPT;
 
+/* Fast convolution for long kernels, offline only: the caller's taps (as
+ * quenzel_filter_new_with_taps checks them) applied by overlap-save with
+ * FFTW's single-precision real transforms. The same linear convolution and
+ * latency as the direct form, but not bit-exact: the transforms round
+ * differently, with a relative error about that of the direct sum or less
+ * for kernels of thousands of taps. Worth it from some hundreds of taps up;
+ * each process call costs at least one transform of about 4 × tap_count
+ * samples per channel, so feed it long blocks. Every other function works on
+ * such a filter as on any other, quenzel_filter_set_threads included (the
+ * threads then share the transforms). In a build without FFTW (the Windows
+ * DLL) it returns NULL with a message saying so. */
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_count,
+                                                         int32_t channels,
+                                                         const char** message) QUENZEL_NOEXCEPT;
+
 QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* NULL: nothing */
 
 /* Filters `frames` interleaved frames of `channels` samples from input to
