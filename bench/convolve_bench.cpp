@@ -19,7 +19,6 @@
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/filter_state.h"
 #include "state/host_filter.h"
 
 #if QUENZEL_BENCH_LIQUID
@@ -33,7 +32,6 @@
 namespace {
 
 using quenzel::ConvolveKernel;
-using quenzel::ConvolvePath;
 
 const int32_t TapCounts[] = {5, 45, 221, 2205, 22051};
 const int32_t ChannelCounts[] = {1, 2, 6};
@@ -187,19 +185,12 @@ std::string Name(const char* what, int32_t N, int32_t C, std::size_t S) {
 }
 
 void RegisterAll() {
-    struct Path {
-        const char* name;
-        ConvolvePath path;
-    };
-    const Path paths[] = {{"reference", ConvolvePath::Reference},
-                          {"sse2", ConvolvePath::Sse2},
-                          {"avx2", ConvolvePath::Avx2}};
     for (int32_t N : TapCounts) {
         for (int32_t C : ChannelCounts) {
             for (std::size_t S : BlockSizes) {
-                for (const Path& p : paths) {
-                    const ConvolveKernel kernel = quenzel::ConvolveKernelFor(p.path);
-                    if (kernel == nullptr) continue;
+                for (const quenzel::KernelPath& p : quenzel::KernelPaths()) {
+                    if (!p.runsHere()) continue;
+                    const ConvolveKernel kernel = p.kernel;
                     benchmark::RegisterBenchmark(Name(p.name, N, C, S).c_str(),
                                                  [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S); });
                 }
@@ -244,10 +235,8 @@ int main(int argc, char** argv) {
     std::snprintf(ghz, sizeof ghz, "%.3f", CalibrateGigahertz());
     benchmark::AddCustomContext("calibrated_ghz", ghz);
     const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
-    benchmark::AddCustomContext("dispatched_kernel",
-                                selected == quenzel::ConvolveKernelFor(ConvolvePath::Avx2)   ? "avx2"
-                                : selected == quenzel::ConvolveKernelFor(ConvolvePath::Sse2) ? "sse2"
-                                                                                              : "reference");
+    for (const quenzel::KernelPath& p : quenzel::KernelPaths())
+        if (p.kernel == selected) benchmark::AddCustomContext("dispatched_kernel", p.name);
 #if QUENZEL_BENCH_VOLK
     benchmark::AddCustomContext("volk_machine", volk_get_machine());
 #endif

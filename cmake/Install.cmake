@@ -1,13 +1,17 @@
-# cmake --install: the header, libquenzel.so with its SONAME links, a CMake
-# package (find_package(Quenzel) -> Quenzel::quenzel), a pkg-config file and
-# the quenzel command-line host.
+# cmake --install: the headers, libquenzel.so and libquenzel_engine.so with
+# their SONAME links, a CMake package (find_package(Quenzel) ->
+# Quenzel::quenzel, Quenzel::engine) and a pkg-config file for each library.
+# The command-line host, plugins and Python package install their own parts.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS quenzel EXPORT QuenzelTargets
+install(TARGETS quenzel quenzel_engine EXPORT QuenzelTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/quenzel.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/quenzel.h ${PROJECT_SOURCE_DIR}/include/quenzel_engine.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# Quenzel::engine, not Quenzel::quenzel_engine.
+set_target_properties(quenzel_engine PROPERTIES EXPORT_NAME engine)
 
 set(QUENZEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quenzel)
 install(EXPORT QuenzelTargets NAMESPACE Quenzel:: DESTINATION ${QUENZEL_CMAKE_DIR})
@@ -23,8 +27,10 @@ install(FILES ${PROJECT_BINARY_DIR}/QuenzelConfig.cmake ${PROJECT_BINARY_DIR}/Qu
 file(RELATIVE_PATH QUENZEL_PC_PREFIX
   ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" QUENZEL_PC_PREFIX "${QUENZEL_PC_PREFIX}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/quenzel.pc.in ${PROJECT_BINARY_DIR}/quenzel.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/quenzel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(pc quenzel quenzel-engine)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 if(TARGET quenzel_cli)
   set_target_properties(quenzel_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")

@@ -2,6 +2,7 @@
 // an independent model of the filtered stream, and bit-level comparisons.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,11 @@
 
 #include <xmmintrin.h>
 
-#include "filter/convolve.h"
+#include "design/judge.h"
+#include "filter/convolve_reference.h"
+#include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/filter_state.h"
+#include "state/host_filter.h"
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking
@@ -66,9 +69,9 @@ inline void LoadLibraryAfresh() {
     s.parameters = FilterParameters{};
     s.tapCount = 0;
     s.bypass = 0;
-    std::vector<float>().swap(s.coefficients);
-    std::memset(s.history, 0, sizeof s.history);
-    std::memset(s.scratch, 0, sizeof s.scratch);
+    s.coefficients = FloatArray{};
+    s.history = s.historyStorage;
+    std::memset(s.historyStorage, 0, s.historyStorageCapacity * sizeof(float));
     ResetConvolvePath();
     InitialiseFilterState();
 }
@@ -92,10 +95,19 @@ inline FilterParameters LoadTimeParameters() {
 // order. The history is simply the stream's last N·C input samples.
 class StreamModel {
 public:
-    void Restart(const std::vector<float>& h, int32_t C) {
-        h_ = h;
+    void Restart(const FloatArray& h, int32_t C) { Restart(h.data(), h.size(), C); }
+    void Restart(const float* h, std::size_t N, int32_t C) {
+        h_.assign(h, h + N);
         C_ = static_cast<std::size_t>(C);
         history_.assign(h_.size() * C_, 0.0f);
+    }
+
+    // The history as if the S samples at x had just been filtered.
+    void Prime(const float* x, std::size_t S) {
+        const std::size_t span = history_.size();
+        const std::size_t given = std::min(S, span);
+        std::fill(history_.begin(), history_.end() - static_cast<std::ptrdiff_t>(given), 0.0f);
+        if (given > 0) std::memcpy(history_.data() + (span - given), x + (S - given), given * sizeof(float));
     }
 
     // Filters S samples of x into y and carries the input over.
@@ -212,6 +224,56 @@ private:
 inline uint64_t HashBytes(const uint8_t* p, std::size_t n, uint64_t h = 0xCBF29CE484222325ull) {
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
+}
+
+// The fuzzer's bytes, read front to back; past the end every read is 0.
+class Input {
+public:
+    Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool Empty() const { return pos_ >= size_; }
+    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint16_t U16() { const uint8_t lo = Byte(); return static_cast<uint16_t>(lo | Byte() << 8); }
+    uint32_t U32() { const uint32_t lo = U16(); return lo | uint32_t{U16()} << 16; }
+    // Up to n bytes from the input, fewer when it ends first.
+    std::size_t Take(uint8_t* out, std::size_t n) {
+        const std::size_t k = std::min(n, size_ - std::min(pos_, size_));
+        if (k > 0) std::memcpy(out, data_ + pos_, k);
+        pos_ += k;
+        return k;
+    }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+};
+
+// A record that usually passes the checks, so the fuzzer spends its time
+// filtering with kernels of every type, window and length.
+inline FilterParameters DecodeCompact(Input& in) {
+    static constexpr float Rates[8] = {8000.0f, 22050.0f, 44100.0f, 48000.0f,
+                                       96000.0f, 192000.0f, 1000.0f, 11025.0f};
+    static constexpr int32_t WideChannels[4] = {16, 64, 255, 1024};
+    const uint8_t channels = in.Byte();
+    const uint8_t kind = in.Byte();
+    const uint8_t rate = in.Byte();
+    const uint8_t fc1 = in.Byte();
+    const uint8_t fc2 = in.Byte();
+    const uint8_t df = in.Byte();
+    const uint8_t gain = in.Byte();
+    FilterParameters p{};
+    p.Channels = channels < 252 ? 1 + channels % 8 : WideChannels[channels - 252];
+    p.FilterType = kind % 4;
+    p.WindowType = (kind / 4) % 5;
+    p.Fs = Rates[rate % 8];
+    const float half = p.Fs * 0.5f;
+    p.Fc1 = half * static_cast<float>(fc1) / 255.0f;
+    p.Fc2 = half * static_cast<float>(fc2) / 255.0f;
+    // From a 2-tap-wide transition down to one a few thousand taps wide.
+    p.dF = std::max(20.0f, half / static_cast<float>(1 + df));
+    static constexpr float Gains[4] = {1.0f, 0.5f, 4.0f, 1e-3f};
+    p.Gain = Gains[gain % 4];
+    return p;
 }
 
 }  // namespace quenzel::fuzz

@@ -162,6 +162,35 @@ def session_seeds():
     return s
 
 
+def engine_seeds():
+    """Engine operations: op % 6 picks the operation, op // 6 % 4 the slot."""
+    def op(kind, slot=0):
+        return bytes([kind + 6 * slot])
+
+    def new_set(slot=0, **fields):
+        return op(0, slot) + compact(**fields)[1:]
+
+    def new_taps(n, c, slot=0):
+        return op(1, slot) + bytes([n - 1, c - 1])
+
+    def process(frames, slot=0, in_place=False, mode=0):
+        return op(2, slot) + struct.pack("<H", frames) + bytes([(mode << 1) | int(in_place)])
+
+    s = {}
+    for path, name in enumerate(("dispatched", "reference", "sse2", "avx2")):
+        s[f"four_slots_{name}"] = (bytes([path]) + new_set(0) + new_set(1, channels=1, ftype=2, window=4)
+                                   + new_taps(7, 3, slot=2) + new_taps(64, 8, slot=3)
+                                   + process(500, 0) + process(300, 1, in_place=True) + process(1000, 2, mode=1)
+                                   + process(33, 3, in_place=True, mode=4) + process(4000, 0, in_place=True)
+                                   + process(1, 1) + process(0, 2) + process(2000, 3, mode=2))
+    s["reset_prime_free"] = (bytes([0]) + new_set(0, channels=2, ftype=3) + process(700, 0)
+                             + op(3, 0) + process(700, 0) + op(4, 0) + struct.pack("<H", 300)
+                             + process(50, 0, in_place=True) + op(5, 0) + process(10, 0) + new_taps(1, 1)
+                             + process(100, 0))
+    s["rejected_then_valid"] = (bytes([0]) + new_set(0, fc1=0) + process(64, 0) + new_set(0) + process(64, 0))
+    return s
+
+
 def write(target, seeds):
     directory = os.path.join(HERE, "corpus", target)
     os.makedirs(directory, exist_ok=True)
@@ -176,3 +205,4 @@ def write(target, seeds):
 if __name__ == "__main__":
     write("parameters", parameter_seeds())
     write("session", session_seeds())
+    write("engine", engine_seeds())

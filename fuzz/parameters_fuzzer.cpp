@@ -22,8 +22,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "state/rebuild.h"
-#include "state/validation.h"
+#include "design/judge.h"
 
 namespace {
 
@@ -86,8 +85,8 @@ struct Snapshot {
         lastError = filterState.lastError;
         tapCount = filterState.tapCount;
         bypass = filterState.bypass;
-        coefficients = filterState.coefficients;
-        std::memcpy(history.get(), filterState.history, sizeof filterState.history);
+        coefficients.assign(filterState.coefficients.begin(), filterState.coefficients.end());
+        std::memcpy(history.get(), filterState.history, HistoryCapacity * sizeof(float));
     }
 
     bool KernelUnchanged() const {
@@ -113,7 +112,7 @@ void CheckRefused(const Snapshot& before, const char* expected) {
 }
 
 void CheckAccepted(const Snapshot& before, const FilterParameters& p, int32_t taps) {
-    const std::vector<float>& h = filterState.coefficients;
+    const FloatArray& h = filterState.coefficients;
     Require(filterState.lastError == before.lastError, "an accepted record changed lastError");
     Require(filterState.tapCount == taps && h.size() == static_cast<std::size_t>(taps),
             "the kernel length is not the estimate", filterState.tapCount, taps);
@@ -188,9 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FilterParameters record;
         std::memcpy(&record, bytes, sizeof record);
         SampleGenerator gen(HashBytes(bytes, sizeof record, i));
-        static constexpr ConvolvePath Paths[] = {ConvolvePath::Reference, ConvolvePath::Sse2,
-                                                 ConvolvePath::Avx2};
-        if (!ForceConvolvePath(Paths[gen.Next() % 3u])) ResetConvolvePath();
+        const auto paths = KernelPaths();
+        if (!ForceConvolvePath(paths[gen.Next() % paths.size()].path)) ResetConvolvePath();
 
         before.Take();
         WithHostMxcsr(HostMxcsr(gen.Next()), [&] { fnFiltersSetParameters(&record); });

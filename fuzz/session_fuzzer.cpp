@@ -32,55 +32,6 @@ namespace {
 using namespace quenzel;
 using namespace quenzel::fuzz;
 
-class Input {
-public:
-    Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t U16() { const uint8_t lo = Byte(); return static_cast<uint16_t>(lo | Byte() << 8); }
-    uint32_t U32() { const uint32_t lo = U16(); return lo | uint32_t{U16()} << 16; }
-    // Up to n bytes from the input, fewer when it ends first.
-    std::size_t Take(uint8_t* out, std::size_t n) {
-        const std::size_t k = std::min(n, size_ - std::min(pos_, size_));
-        if (k > 0) std::memcpy(out, data_ + pos_, k);
-        pos_ += k;
-        return k;
-    }
-
-private:
-    const uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
-
-// A record that usually passes the checks, so the fuzzer spends its time
-// filtering with kernels of every type, window and length.
-FilterParameters DecodeCompact(Input& in) {
-    static constexpr float Rates[8] = {8000.0f, 22050.0f, 44100.0f, 48000.0f,
-                                       96000.0f, 192000.0f, 1000.0f, 11025.0f};
-    static constexpr int32_t WideChannels[4] = {16, 64, 255, 1024};
-    const uint8_t channels = in.Byte();
-    const uint8_t kind = in.Byte();
-    const uint8_t rate = in.Byte();
-    const uint8_t fc1 = in.Byte();
-    const uint8_t fc2 = in.Byte();
-    const uint8_t df = in.Byte();
-    const uint8_t gain = in.Byte();
-    FilterParameters p{};
-    p.Channels = channels < 252 ? 1 + channels % 8 : WideChannels[channels - 252];
-    p.FilterType = kind % 4;
-    p.WindowType = (kind / 4) % 5;
-    p.Fs = Rates[rate % 8];
-    const float half = p.Fs * 0.5f;
-    p.Fc1 = half * static_cast<float>(fc1) / 255.0f;
-    p.Fc2 = half * static_cast<float>(fc2) / 255.0f;
-    // From a 2-tap-wide transition down to one a few thousand taps wide.
-    p.dF = std::max(20.0f, half / static_cast<float>(1 + df));
-    static constexpr float Gains[4] = {1.0f, 0.5f, 4.0f, 1e-3f};
-    p.Gain = Gains[gain % 4];
-    return p;
-}
-
 constexpr std::size_t ScratchBytes = 4u * ScratchCapacity;
 
 // Multiply-adds of library and model together allowed per input, so that one
@@ -220,10 +171,10 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LoadLibraryAfresh();
     Input in(data, size);
-    static constexpr ConvolvePath Paths[3] = {ConvolvePath::Reference, ConvolvePath::Sse2,
-                                              ConvolvePath::Avx2};
-    const uint8_t path = in.Byte() % 4u;
-    if (path > 0) ForceConvolvePath(Paths[path - 1]);
+    // 0: the dispatched kernel; 1, 2, …: that entry of the path table.
+    const auto paths = KernelPaths();
+    const std::size_t path = in.Byte() % (paths.size() + 1);
+    if (path > 0) ForceConvolvePath(paths[path - 1].path);
 
     Session session;
     while (!in.Empty()) {

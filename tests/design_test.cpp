@@ -74,7 +74,7 @@ TEST(MakeWindow, FiveTapValues) {
         {Kaiser, {1.0f / i0, inner, 1.0f, inner, 1.0f / i0}},
     };
     for (const FiveTapCase& c : cases) {
-        const std::vector<float> w = MakeWindow(c.window, 5, KaiserBeta);
+        const std::vector<float> w = testing::Copy(MakeWindow(c.window, 5, KaiserBeta));
         ASSERT_EQ(w.size(), 5u);
         for (std::size_t i = 0; i < 5; ++i)
             EXPECT_NEAR(w[i], c.expected[i], 1e-6f) << "window " << c.window << " tap " << i;
@@ -87,7 +87,7 @@ TEST(MakeWindow, FiveTapValues) {
 TEST(MakeWindow, SymmetricAboutTheCentre) {
     for (int32_t window = 0; window < 5; ++window) {
         for (const int32_t N : {5, 45, 221, 1001, 22051}) {
-            const std::vector<float> w = MakeWindow(window, N, KaiserBeta);
+            const std::vector<float> w = testing::Copy(MakeWindow(window, N, KaiserBeta));
             const int32_t M = (N - 1) / 2;
             EXPECT_NEAR(w[static_cast<std::size_t>(M)], 1.0f, 1e-6f);
             for (int32_t i = 0; i < M; ++i) {
@@ -105,19 +105,19 @@ TEST(MakeWindow, SymmetricAboutTheCentre) {
 TEST(MakeWindow, DegenerateLengthsAndUnknownTypes) {
     for (int32_t window = 0; window < 5; ++window) {
         EXPECT_TRUE(MakeWindow(window, 0, KaiserBeta).empty());
-        EXPECT_EQ(MakeWindow(window, 1, KaiserBeta), std::vector<float>{1.0f});
+        EXPECT_EQ(testing::Copy(MakeWindow(window, 1, KaiserBeta)), std::vector<float>{1.0f});
     }
-    EXPECT_EQ(MakeWindow(7, 45, KaiserBeta), MakeWindow(Hamming, 45, KaiserBeta));
-    EXPECT_EQ(MakeWindow(-3, 9, KaiserBeta), MakeWindow(Hamming, 9, KaiserBeta));
+    EXPECT_EQ(testing::Copy(MakeWindow(7, 45, KaiserBeta)), testing::Copy(MakeWindow(Hamming, 45, KaiserBeta)));
+    EXPECT_EQ(testing::Copy(MakeWindow(-3, 9, KaiserBeta)), testing::Copy(MakeWindow(Hamming, 9, KaiserBeta)));
 }
 
 // The designers, called as reconfiguration calls them.
 std::vector<float> Design(const FilterParameters& p) {
     switch (p.FilterType) {
-    case Lowpass: return DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
-    case Highpass: return DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta);
-    case Bandpass: return DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta);
-    default: return DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta);
+    case Lowpass: return testing::Copy(DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Highpass: return testing::Copy(DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Bandpass: return testing::Copy(DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
+    default: return testing::Copy(DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
     }
 }
 
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Designers, EveryTypeAndWindow,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 5)));
 
 TEST(DesignLowpass, LoadTimeDefault) {
-    const std::vector<float> h = DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta);
+    const std::vector<float> h = testing::Copy(DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta));
     ASSERT_EQ(h.size(), 45u);
     float sum = 0.0f;
     for (const float v : h) sum += v;
@@ -198,7 +198,7 @@ TEST(DesignLowpass, LoadTimeDefault) {
 
 TEST(DesignBandstop, EqualCornersIsAPureGain) {
     for (int32_t window = 0; window < 5; ++window) {
-        const std::vector<float> h = DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta);
+        const std::vector<float> h = testing::Copy(DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
         const std::size_t M = h.size() / 2;
         for (std::size_t i = 0; i < h.size(); ++i)
             if (i != M) {
@@ -209,7 +209,7 @@ TEST(DesignBandstop, EqualCornersIsAPureGain) {
 }
 
 TEST(DesignBandpass, EqualCornersCannotBeNormalised) {
-    const std::vector<float> h = DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta);
+    const std::vector<float> h = testing::Copy(DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta));
     for (const float v : h) EXPECT_FALSE(std::isfinite(v));
 }
 

@@ -65,7 +65,7 @@ TEST(ConvolveReference, RoundsEveryProductAndSum) {
 
     // The same through the library's own per-block path.
     testing::ReloadLibrary();
-    filterState.coefficients.assign(h, h + 2);
+    filterState.coefficients = FloatArray::CopyOf(h, 2);
     filterState.tapCount = 2;
     filterState.history[0] = 0.0f;
     filterState.history[1] = a;

@@ -20,12 +20,16 @@ using testing::Bits;
 using testing::MixedSignal;
 using testing::SameBits;
 
-struct NamedPath {
-    const char* name;
-    ConvolvePath path;
-};
+using NamedPath = KernelPath;
 
-const NamedPath VectorPaths[] = {{"Sse2", ConvolvePath::Sse2}, {"Avx2", ConvolvePath::Avx2}};
+// Every path of the table but the reference loop they are compared with.
+std::vector<KernelPath> VectorPathsOfThisBuild() {
+    std::vector<KernelPath> paths;
+    for (const KernelPath& p : KernelPaths())
+        if (p.path != ConvolvePath::Reference) paths.push_back(p);
+    return paths;
+}
+const std::vector<KernelPath> VectorPaths = VectorPathsOfThisBuild();
 
 std::vector<float> Uniform(std::size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -235,11 +239,7 @@ TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
 
 std::string PathName(const ::testing::TestParamInfo<NamedPath>& p) { return p.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(AllPaths, ForcedPathStream,
-                         ::testing::Values(NamedPath{"Reference", ConvolvePath::Reference},
-                                           NamedPath{"Sse2", ConvolvePath::Sse2},
-                                           NamedPath{"Avx2", ConvolvePath::Avx2}),
-                         PathName);
+INSTANTIATE_TEST_SUITE_P(AllPaths, ForcedPathStream, ::testing::ValuesIn(KernelPaths()), PathName);
 
 }  // namespace
 }  // namespace quenzel

@@ -1,6 +1,7 @@
-// Real-time safety of the per-block path: fnApplyFilterCallback allocates
-// nothing, takes no lock and makes no system call, for any block shape and
-// any accepted kernel, from the first block after a rebuild on.
+// Real-time safety of the per-block path: fnApplyFilterCallback and the
+// engine's quenzel_filter_process (in place and not) allocate nothing, take
+// no lock and make no system call, for any block shape and any accepted
+// kernel, from the first block after a rebuild on.
 //
 // How each is shown:
 //   - Allocations: this binary replaces the malloc family (forwarding to
@@ -65,7 +66,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 #endif
 
 #include "quenzel.h"
-#include "state/filter_state.h"
+#include "quenzel_engine.h"
 #include "test_support.h"
 
 namespace {
@@ -184,12 +185,20 @@ const FilterParameters Configurations[] = {
     Parameters(255, Lowpass, Hamming, 48000.0f, 8000.0f, 0.0f, 1.0f, 800.0f),
 };
 
+// Samples of the longest block: beyond 65536, the most a host block holds.
+constexpr uint32_t LongBlock = 65664;
+
 constexpr uint32_t BlockLengths[] = {
-    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * ScratchCapacity + 4 * 513 + 1, 512, 4 * 48000, 4,
+    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * LongBlock + 4 * 513 + 1, 512, 4 * 48000, 4,
     4 * 65536};
 
-constexpr std::size_t BufferBytes = 4u * ScratchCapacity + 4u * 1024u;
+constexpr std::size_t BufferBytes = 4u * LongBlock + 4u * 1024u;
 alignas(64) float buffer[BufferBytes / 4];
+alignas(64) float separateOutput[BufferBytes / 4];
+
+// When set, every block also goes through this engine filter, in place and
+// into a separate output: its process call is held to the same rules.
+QuenzelFilter* engineFilter = nullptr;
 
 uint32_t noise = 12345u;
 
@@ -206,6 +215,12 @@ void StreamBlocks(int rounds) {
     for (int round = 0; round < rounds; ++round) {
         for (const uint32_t length : BlockLengths) {
             FillBlock(length);
+            if (engineFilter != nullptr) {
+                const std::size_t frames = length / 4u / static_cast<uint32_t>(quenzel_filter_channels(engineFilter));
+                quenzel_filter_process(engineFilter, buffer, separateOutput, frames);
+                quenzel_filter_process(engineFilter, buffer, buffer, frames);
+                quenzel_filter_reset(engineFilter);
+            }
             fnApplyFilterCallback(buffer, length);
         }
         fnApplyFilterCallback(nullptr, 64);
@@ -263,7 +278,11 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     for (const FilterParameters& p : Configurations) {
         fnFiltersSetParameters(&p);
         ASSERT_EQ(filterState.bypass, 0);
+        engineFilter = quenzel_filter_new(&p, nullptr);
+        ASSERT_NE(engineFilter, nullptr);
         const Counts counts = CountWhileStreaming(2);
+        quenzel_filter_free(engineFilter);
+        engineFilter = nullptr;
         if (countsAllocations) {
             EXPECT_EQ(counts.allocations, 0) << "the per-block path allocated, Channels " << p.Channels;
         }
@@ -322,6 +341,7 @@ int StreamInTrappedChild(const FilterParameters& p) {
     }
     // Set up before the trap: the parameters (allocating), the handler.
     fnFiltersSetParameters(&p);
+    engineFilter = quenzel_filter_new(&p, nullptr);
     struct sigaction action {};
     action.sa_sigaction = OnTrappedSyscall;
     action.sa_flags = SA_SIGINFO;

@@ -9,11 +9,12 @@
 # once, all its cases in one process, several executables at a time.
 # VALGRIND_JOBS sets how many (default 4).
 #
-# Left out, because valgrind's synthetic CPU and allocator cannot show them:
-#   - host FP modes: valgrind keeps only the rounding mode of MXCSR (no FTZ,
-#     DAZ, exception masks or sticky flags) and ignores the x87 control word;
-#   - injected allocation failures: valgrind supplies its own operator new.
-# Both run natively and under ASan in the other presets.
+# Left out, because valgrind's synthetic CPU cannot show them: host FP
+# modes. Valgrind keeps only the rounding mode of MXCSR (no FTZ, DAZ,
+# exception masks or sticky flags) and ignores the x87 control word. They
+# run natively and under ASan in the other presets. Injected allocation
+# failures do run here: exports_test fails the library's calloc and malloc
+# calls in a link-time wrapper, before they reach valgrind's allocator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +44,10 @@ for test in json.load(sys.stdin).get("tests", []):
 # Per executable: a GoogleTest filter of the cases left out (see above).
 declare -A excluded=(
   [fp_mode_test]='-Modes/HostModeTest.*'
-  [exports_test]='-OutOfMemory.*'
+)
+# Executables left out whole: every case sets a host FP mode.
+declare -A skipped=(
+  [host_fp_environment_test]=1
 )
 suppressions=$PWD/tests/valgrind.supp
 
@@ -67,6 +71,7 @@ echo "valgrind memcheck: ${#executables[@]} unit test executables, $jobs at a ti
 for exe in "${executables[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   name=$(basename "$exe")
+  [ -z "${skipped[$name]:-}" ] || continue
   run_one "$exe" "$logs/$name.log" "${excluded[$name]:-}" &
 done
 wait

@@ -5,11 +5,16 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <span>
 #include <vector>
 
-#include "filter/convolve.h"
+#include "design/float_array.h"
+#include "design/judge.h"
+#include "design/window.h"
+#include "filter/convolve_reference.h"
+#include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/filter_state.h"
+#include "state/host_filter.h"
 
 namespace quenzel::testing {
 
@@ -42,7 +47,7 @@ inline FilterParameters Parameters(int32_t channels, int32_t type, int32_t windo
 // Bytes of `a` and `b` are identical (so signed zeros count), except that
 // any NaN matches any NaN: which operand's payload an x86 add passes on
 // depends on the operand order the compiler picked, which C++ leaves open.
-inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
+inline bool SameBits(std::span<const float> a, std::span<const float> b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (std::isnan(a[i]) && std::isnan(b[i])) continue;
@@ -51,8 +56,18 @@ inline bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return true;
 }
 
+// A library array as a vector, to compare and keep.
+inline std::vector<float> Copy(const FloatArray& a) {
+    return std::vector<float>(a.begin(), a.end());
+}
+
+// The host library's history storage, all of it (the window moves in it).
+inline std::span<float> HostHistory() {
+    return {filterState.historyStorage, filterState.historyStorageCapacity};
+}
+
 // The whole stream filtered in one reference pass, starting from silence.
-inline std::vector<float> FilterInOnePass(const std::vector<float>& h, int32_t C,
+inline std::vector<float> FilterInOnePass(std::span<const float> h, int32_t C,
                                           const std::vector<float>& stream) {
     const std::vector<float> silence(h.size() * static_cast<std::size_t>(C), 0.0f);
     std::vector<float> y(stream.size());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "state/validation.h"
+#include "design/judge.h"
 #include "test_support.h"
 
 namespace quenzel {
@@ -149,7 +149,7 @@ TEST_F(ValidationTest, RejectedSetKeepsKernelAndHistory) {
     std::vector<float> block = testing::MixedSignal(1000, 7);
     fnApplyFilterCallback(block.data(), static_cast<uint32_t>(block.size() * sizeof(float)));
 
-    const std::vector<float> kernel = filterState.coefficients;
+    const std::vector<float> kernel = testing::Copy(filterState.coefficients);
     const int32_t taps = filterState.tapCount;
     const std::vector<float> history(filterState.history, filterState.history + HistoryCapacity);
 
@@ -182,7 +182,7 @@ TEST_F(ValidationTest, AcceptedAfterRejectedResumesFromSilence) {
     ASSERT_EQ(filterState.bypass, 1);
 
     // Leave something in the history for the rebuild to clear.
-    for (float& v : filterState.history) v = 0.25f;
+    for (float& v : testing::HostHistory()) v = 0.25f;
 
     const FilterParameters good = Parameters(3, Highpass, Blackman, 44100.0f, 2000.0f, 0.0f, 2.0f, 1000.0f);
     fnFiltersSetParameters(&good);
@@ -199,7 +199,7 @@ TEST_F(ValidationTest, AcceptedAfterRejectedResumesFromSilence) {
 }
 
 TEST_F(ValidationTest, DefaultSetRebuildsTheLoadTimeKernel) {
-    const std::vector<float> atLoad = filterState.coefficients;
+    const std::vector<float> atLoad = testing::Copy(filterState.coefficients);
     ASSERT_EQ(atLoad.size(), 45u);
     const FilterParameters defaults = DefaultParameters();
     fnFiltersSetParameters(&defaults);

@@ -1,22 +1,25 @@
 #include "design/float_array.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace quenzel {
 
 namespace {
 
 // The one place the library asks for memory, and the one place it gives it
-// back. Zeroed, which every caller wants anyway.
+// back. Zeroed, which every caller wants anyway. The C allocator reports
+// failure with a null pointer; operator new, even its nothrow form, would
+// bring the C++ runtime's exception machinery into the library, and with it
+// a reserve pool a Windows DLL allocates at every load and never frees.
 float* AllocateFloats(std::size_t n) noexcept {
     if (n == 0 || n > SIZE_MAX / sizeof(float)) return nullptr;
-    return new (std::nothrow) float[n]();
+    return static_cast<float*>(std::calloc(n, sizeof(float)));
 }
 
 void ReleaseFloats(float* p) noexcept {
-    delete[] p;
+    std::free(p);
 }
 
 }  // namespace

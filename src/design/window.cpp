@@ -83,7 +83,10 @@ FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
         w[0] = 1.0f;
         return w;
     }
-    switch (static_cast<enum WindowType>(WindowType)) {
+    // Codes outside 0 … 4 never reach here through the judge; given directly,
+    // they get the Hamming window.
+    const bool known = WindowType >= 0 && WindowType < WindowCount;
+    switch (known ? static_cast<enum WindowType>(WindowType) : Hamming) {
     case Hamming:
         FillCosine(w, [](float, float a, float) { return HammingValue(a); });
         break;

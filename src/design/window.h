@@ -25,8 +25,9 @@ int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
 // as a power series until a term drops below 1e-21 of the sum.
 float BesselI0(float x);
 
-// N ≥ 1 window values, each from its own index, for a WindowType of 0 … 4.
-// A one-tap window is its centre value, 1. Empty when memory runs out.
+// N window values, each from its own index. Unknown WindowType values give
+// Hamming. A one-tap window is its centre value, 1. Empty when N < 1 or
+// memory runs out.
 FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta);
 
 }  // namespace quenzel

@@ -5,6 +5,11 @@
 #include "filter/kernel_paths.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) quenzel::ChooseConvolveKernel();
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+    quenzel::ChooseConvolveKernel();
+#if defined(QUENZEL_FORCED_CONVOLVE_PATH)
+    // A test build: every block takes this path, whatever the CPU offers.
+    if (!quenzel::ForceConvolvePath(quenzel::ConvolvePath::QUENZEL_FORCED_CONVOLVE_PATH)) return FALSE;
+#endif
     return TRUE;
 }

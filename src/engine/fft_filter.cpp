@@ -2,9 +2,10 @@
 
 #include <fftw3.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "state/fp_mode.h"
@@ -14,7 +15,15 @@ namespace quenzel {
 namespace {
 
 // FFTW's planner is not thread-safe; executing plans on distinct buffers is.
-std::mutex plannerLock;
+pthread_mutex_t plannerLock = PTHREAD_MUTEX_INITIALIZER;
+
+class PlannerGuard {
+public:
+    PlannerGuard() { pthread_mutex_lock(&plannerLock); }
+    ~PlannerGuard() { pthread_mutex_unlock(&plannerLock); }
+    PlannerGuard(const PlannerGuard&) = delete;
+    PlannerGuard& operator=(const PlannerGuard&) = delete;
+};
 
 // A power of two about four times the kernel: long enough that most of each
 // transform is new outputs, short enough to stay near the cache.
@@ -54,7 +63,7 @@ public:
     ~FftFilter() {
         FreeWork();
         fftwf_free(spectrum);
-        std::lock_guard<std::mutex> guard(plannerLock);
+        PlannerGuard guard;
         if (forward != nullptr) fftwf_destroy_plan(forward);
         if (inverse != nullptr) fftwf_destroy_plan(inverse);
     }
@@ -64,8 +73,8 @@ public:
             fftwf_free(time[t]);
             fftwf_free(frequency[t]);
         }
-        delete[] time;
-        delete[] frequency;
+        std::free(time);
+        std::free(frequency);
         fftwf_free(stage);
         time = nullptr;
         frequency = nullptr;
@@ -78,8 +87,9 @@ public:
     bool AllocateWork(int32_t count) {
         const std::size_t newStride = P + static_cast<std::size_t>(count) * B;
         auto* newStage = Allocate<float>(newStride * static_cast<std::size_t>(C));
-        auto** newTime = new (std::nothrow) float*[static_cast<std::size_t>(count)]();
-        auto** newFrequency = new (std::nothrow) fftwf_complex*[static_cast<std::size_t>(count)]();
+        auto** newTime = static_cast<float**>(std::calloc(static_cast<std::size_t>(count), sizeof(float*)));
+        auto** newFrequency = static_cast<fftwf_complex**>(
+            std::calloc(static_cast<std::size_t>(count), sizeof(fftwf_complex*)));
         bool ok = newStage != nullptr && newTime != nullptr && newFrequency != nullptr;
         for (int32_t t = 0; ok && t < count; ++t) {
             newTime[t] = Allocate<float>(M);
@@ -91,8 +101,8 @@ public:
                 fftwf_free(newTime[t]);
                 fftwf_free(newFrequency[t]);
             }
-            delete[] newTime;
-            delete[] newFrequency;
+            std::free(newTime);
+            std::free(newFrequency);
             fftwf_free(newStage);
             return false;
         }
@@ -184,8 +194,10 @@ void SegmentPart(void* context, int32_t part) {
 }  // namespace
 
 FftFilter* CreateFftFilter(const float* taps, int32_t tapCount, int32_t channels) noexcept {
-    auto* f = new (std::nothrow) FftFilter;
-    if (f == nullptr) return nullptr;
+    // The C allocator, as everywhere in the library.
+    void* memory = std::malloc(sizeof(FftFilter));
+    if (memory == nullptr) return nullptr;
+    auto* f = ::new (memory) FftFilter;
     f->N = tapCount;
     f->C = channels;
     f->P = static_cast<std::size_t>(tapCount) - 1;
@@ -193,17 +205,17 @@ FftFilter* CreateFftFilter(const float* taps, int32_t tapCount, int32_t channels
     f->B = f->M - f->P;
     f->spectrum = Allocate<fftwf_complex>(f->M / 2 + 1);
     if (f->spectrum == nullptr || !f->AllocateWork(1)) {
-        delete f;
+        DestroyFftFilter(f);
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> guard(plannerLock);
+        PlannerGuard guard;
         const int n = static_cast<int>(f->M);
         f->forward = fftwf_plan_dft_r2c_1d(n, f->time[0], f->frequency[0], FFTW_ESTIMATE);
         f->inverse = fftwf_plan_dft_c2r_1d(n, f->frequency[0], f->time[0], FFTW_ESTIMATE);
     }
     if (f->forward == nullptr || f->inverse == nullptr) {
-        delete f;
+        DestroyFftFilter(f);
         return nullptr;
     }
     // The kernel's spectrum, with the inverse transform's factor M folded in.
@@ -220,7 +232,9 @@ FftFilter* CreateFftFilter(const float* taps, int32_t tapCount, int32_t channels
 }
 
 void DestroyFftFilter(FftFilter* filter) noexcept {
-    delete filter;
+    if (filter == nullptr) return;
+    filter->~FftFilter();
+    std::free(filter);
 }
 
 bool PrepareFftThreads(FftFilter& filter, int32_t threads) noexcept {

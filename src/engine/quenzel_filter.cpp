@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -34,7 +35,7 @@ struct QuenzelFilter {
     QuenzelFilter(const QuenzelFilter&) = delete;
     QuenzelFilter& operator=(const QuenzelFilter&) = delete;
     ~QuenzelFilter() {
-        delete pool;
+        quenzel::WorkerPool::Destroy(pool);
 #if QUENZEL_HAVE_FFT
         quenzel::DestroyFftFilter(fft);
 #endif
@@ -56,16 +57,28 @@ QuenzelFilter* Fail(const char** message, const char* text) noexcept {
     return nullptr;
 }
 
+// The record itself comes from the C allocator, as every array does (see
+// float_array.cpp): nothing here may need operator new.
+QuenzelFilter* NewRecord() noexcept {
+    void* memory = std::malloc(sizeof(QuenzelFilter));
+    return memory != nullptr ? ::new (memory) QuenzelFilter : nullptr;
+}
+
+void DeleteRecord(QuenzelFilter* filter) noexcept {
+    filter->~QuenzelFilter();
+    std::free(filter);
+}
+
 // A filter around an accepted kernel, its history storage sized to
 // taps × channels.
 QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
                      const char** message) noexcept {
     const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
-    auto* filter = new (std::nothrow) QuenzelFilter;
+    QuenzelFilter* filter = NewRecord();
     if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
     filter->historyStorage = FloatArray::Zeros(HistoryStorageFactor * span);
     if (filter->historyStorage.empty()) {
-        delete filter;
+        DeleteRecord(filter);
         return Fail(message, OutOfMemoryMessage);
     }
     FilterState& s = filter->state;
@@ -141,7 +154,7 @@ extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_
     FloatingPointModeGuard fpMode;
     filter->fft = CreateFftFilter(taps, tap_count, channels);
     if (filter->fft == nullptr) {
-        delete filter;
+        DeleteRecord(filter);
         return Fail(message, OutOfMemoryMessage);
     }
     return filter;
@@ -154,7 +167,7 @@ extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_
 }
 
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
-    delete filter;
+    if (filter != nullptr) DeleteRecord(filter);
 }
 
 extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input, float* output,
@@ -184,7 +197,7 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
 extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
     if (filter == nullptr) return;
     if (threads == 0) threads = WorkerPool::AvailableCores();
-    delete filter->pool;
+    WorkerPool::Destroy(filter->pool);
     filter->pool = nullptr;
     filter->stage = FloatArray{};
 #if QUENZEL_HAVE_FFT

@@ -1,5 +1,6 @@
 #include "engine/worker_pool.h"
 
+#include <cstdlib>
 #include <new>
 
 #if defined(_WIN32)
@@ -106,28 +107,45 @@ int32_t WorkerPool::AvailableCores() noexcept {
 
 #endif
 
+namespace {
+
+template <class T>
+T* AllocateArray(std::size_t n) {
+    return static_cast<T*>(std::calloc(n, sizeof(T)));
+}
+
+}  // namespace
+
 WorkerPool* WorkerPool::Create(int32_t threads) noexcept {
     if (threads < 2) return nullptr;
-    auto* pool = new (std::nothrow) WorkerPool;
-    if (pool == nullptr) return nullptr;
-    const int32_t wanted = threads - 1;
-    pool->platform_ = new (std::nothrow) Platform;
-    if (pool->platform_ != nullptr) {
-        pool->platform_->threads = new (std::nothrow) Platform::Thread[wanted];
-        pool->platform_->starts = new (std::nothrow) Platform::Start[wanted];
+    void* memory = std::malloc(sizeof(WorkerPool));
+    if (memory == nullptr) return nullptr;
+    auto* pool = ::new (memory) WorkerPool;
+    const auto wanted = static_cast<std::size_t>(threads - 1);
+    if (void* p = std::malloc(sizeof(Platform))) {
+        pool->platform_ = ::new (p) Platform;
+        pool->platform_->threads = AllocateArray<Platform::Thread>(wanted);
+        pool->platform_->starts = AllocateArray<Platform::Start>(wanted);
     }
     if (pool->platform_ == nullptr || pool->platform_->threads == nullptr ||
         pool->platform_->starts == nullptr) {
-        delete pool;
+        Destroy(pool);
         return nullptr;
     }
     // As many workers as the system gives; a pool of fewer still works.
-    while (pool->workers_ < wanted && pool->platform_->Spawn(pool, pool->workers_)) ++pool->workers_;
+    while (static_cast<std::size_t>(pool->workers_) < wanted && pool->platform_->Spawn(pool, pool->workers_))
+        ++pool->workers_;
     if (pool->workers_ == 0) {
-        delete pool;
+        Destroy(pool);
         return nullptr;
     }
     return pool;
+}
+
+void WorkerPool::Destroy(WorkerPool* pool) noexcept {
+    if (pool == nullptr) return;
+    pool->~WorkerPool();
+    std::free(pool);
 }
 
 WorkerPool::~WorkerPool() {
@@ -137,9 +155,10 @@ WorkerPool::~WorkerPool() {
     platform_->Unlock();
     Platform::WakeAll(platform_->work);
     for (int32_t i = 0; i < workers_; ++i) platform_->Join(i);
-    delete[] platform_->threads;
-    delete[] platform_->starts;
-    delete platform_;
+    std::free(platform_->threads);
+    std::free(platform_->starts);
+    platform_->~Platform();
+    std::free(platform_);
 }
 
 void WorkerPool::WaitForWork(uint64_t seen) noexcept {

@@ -14,8 +14,10 @@ public:
 
     // A pool of `threads` − 1 workers beside the calling thread, or fewer if
     // the system refuses some; nullptr if no worker could be started or
-    // memory ran out. Never throws.
+    // memory ran out. Memory comes from the C allocator, as everywhere in
+    // the library. Destroy stops and joins the workers; nullptr is ignored.
     static WorkerPool* Create(int32_t threads) noexcept;
+    static void Destroy(WorkerPool* pool) noexcept;
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

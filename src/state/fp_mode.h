@@ -39,23 +39,32 @@ private:
     unsigned saved_;
 };
 
-// MXCSR and the x87 control word, for code that calls the maths library,
-// some of which computes on the x87 unit.
+// MXCSR and the whole x87 environment, for code that calls the maths
+// library, some of which computes on the x87 unit (mingw's sinf and cosf
+// do). The status word comes back too: a flag we raised, returned to a host
+// that has unmasked its exception, would trap at the host's next x87
+// instruction.
 class FloatingPointModeGuard {
 public:
     FloatingPointModeGuard() noexcept {
-        __asm__ volatile("fnstcw %0" : "=m"(savedX87Control_));
-        // All masked, round to nearest, 64-bit precision.
+        // fnstenv also masks every x87 exception; then round to nearest,
+        // 64-bit precision.
+        __asm__ volatile("fnstenv %0" : "=m"(savedX87_) : : "memory");
         const unsigned short x87Default = 0x037F;
-        __asm__ volatile("fldcw %0" : : "m"(x87Default));
+        __asm__ volatile("fldcw %0" : : "m"(x87Default) : "memory");
     }
-    ~FloatingPointModeGuard() { __asm__ volatile("fldcw %0" : : "m"(savedX87Control_)); }
+    ~FloatingPointModeGuard() { __asm__ volatile("fldenv %0" : : "m"(savedX87_) : "memory"); }
     FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
     FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 
 private:
+    // Declared first: MXCSR is set before the x87 unit and restored after it.
     SseModeGuard sse_;
-    unsigned short savedX87Control_ = 0;
+    // The 28-byte environment of fnstenv: control, status and tag words,
+    // last instruction and operand pointers.
+    struct X87Environment {
+        unsigned char bytes[28];
+    } savedX87_;
 };
 
 #else

@@ -4,21 +4,22 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace check {
 
 inline int failures = 0;
 inline int sectionFailures = 0;
-inline const char* sectionName = nullptr;
+inline std::string sectionName;  // empty: no section open
 
 inline void EndSection() {
-    if (sectionName != nullptr)
-        std::printf("[%s] %s\n", sectionFailures == 0 ? "  OK  " : "FAILED", sectionName);
-    sectionName = nullptr;
+    if (!sectionName.empty())
+        std::printf("[%s] %s\n", sectionFailures == 0 ? "  OK  " : "FAILED", sectionName.c_str());
+    sectionName.clear();
     sectionFailures = 0;
 }
 
-inline void Section(const char* name) {
+inline void Section(const std::string& name) {
     EndSection();
     sectionName = name;
 }

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "check.h"
 #include "host_support.h"
+#include "module_path.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
@@ -30,6 +32,7 @@ struct Exports {
 };
 
 Exports dll;
+std::string modulePath;
 
 // The stack phase for the next call: alternates, so consecutive blocks of a
 // stream, and consecutive designs, see both.
@@ -348,7 +351,7 @@ void CheckReload(HMODULE& module, const std::vector<float>& defaultKernel) {
     check::Section("unload and reload: back to the load-time defaults");
     CHECK(FreeLibrary(module) != 0);
     CHECK(GetModuleHandleA("Quenzel.dll") == nullptr);
-    module = LoadLibraryA("Quenzel.dll");
+    module = LoadLibraryA(modulePath.c_str());
     if (!CHECK(module != nullptr) || !CHECK(ResolveExports(module))) return;
     CHECK(SameBits(Get(0), Defaults));
     std::vector<float> block(128, 0.0f);
@@ -362,9 +365,11 @@ void CheckReload(HMODULE& module, const std::vector<float>& defaultKernel) {
 
 }  // namespace
 
-int main() {
-    // By name, the way a host finds it: the loader's search, not a path.
-    const HMODULE module = LoadLibraryA("Quenzel.dll");
+int main(int argc, char** argv) {
+    // By name, the way a host finds it: the loader's search, not a path
+    // (unless a test build's directory is given).
+    modulePath = host::ModulePath(argc, argv, "Quenzel.dll");
+    const HMODULE module = LoadLibraryA(modulePath.c_str());
     check::Section("LoadLibrary(\"Quenzel.dll\")");
     if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
     char path[MAX_PATH] = {};

@@ -12,6 +12,7 @@
 
 #include "check.h"
 #include "host_support.h"
+#include "module_path.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
@@ -65,7 +66,10 @@ std::vector<float> SpecialSignal(std::size_t n, std::uint32_t seed) {
 
 // The taps the DLL applies, from its response to a unit impulse in channel
 // 0 after a fresh set: output frame k of channel 0 is h[k]. The cases use
-// windows whose end taps are not zero, so the length comes out exact.
+// windows whose end taps are not zero, so the length comes out exact. Read
+// through the kernel under test, they are checked against the designed taps
+// quenzel_engine.dll hands out (DesignedTaps), so that a kernel fault that
+// looks like other taps (all signs flipped, say) cannot hide.
 std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames) {
     Set(p);
     const std::size_t C = static_cast<std::size_t>(p.Channels);
@@ -76,6 +80,21 @@ std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames
     for (std::size_t k = 0; k < maxFrames; ++k) h[k] = block[k * C];
     while (!h.empty() && h.back() == 0.0f) h.pop_back();
     Set(p);  // clears the history the impulse left
+    return h;
+}
+
+const void* engineNew = nullptr;
+const void* engineTaps = nullptr;
+const void* engineTapCount = nullptr;
+const void* engineFree = nullptr;
+
+std::vector<float> DesignedTaps(const FilterParameters& p) {
+    const std::uintptr_t filter = CallWithStackPhase(engineNew, Arg(&p), 0, 0);
+    if (filter == 0) return {};
+    const auto* taps = reinterpret_cast<const float*>(CallWithStackPhase(engineTaps, filter, 0, 16));
+    const auto n = static_cast<std::size_t>(static_cast<std::uint32_t>(CallWithStackPhase(engineTapCount, filter, 0, 0)));
+    std::vector<float> h(taps, taps + n);
+    CallWithStackPhase(engineFree, filter, 0, 16);
     return h;
 }
 
@@ -107,6 +126,11 @@ void CheckStreams() {
         if (!CHECK_MSG(h.size() % 2 == 1 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
                        static_cast<unsigned>(h.size())))
             continue;
+        const std::vector<float> designed = DesignedTaps(c.p);
+        CHECK_MSG(designed.size() == h.size() &&
+                      std::memcmp(designed.data(), h.data(), h.size() * sizeof(float)) == 0,
+                  "%s: the impulse response is not the %u designed taps", c.name,
+                  static_cast<unsigned>(designed.size()));
         const std::vector<float> x = SpecialSignal(c.frames * C, static_cast<std::uint32_t>(h.size()));
         const std::vector<float> expected = ReferenceFilter(h, C, x);
         std::vector<float> y = x;
@@ -129,14 +153,25 @@ void CheckStreams() {
 
 }  // namespace
 
-int main() {
-    const HMODULE module = LoadLibraryA("Quenzel.dll");
+int main(int argc, char** argv) {
+    const HMODULE module = LoadLibraryA(host::ModulePath(argc, argv, "Quenzel.dll").c_str());
     check::Section("LoadLibrary(\"Quenzel.dll\")");
     if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
     applyFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnApplyFilterCallback"));
     setFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
     if (!CHECK(applyFn != nullptr && setFn != nullptr)) return check::Finish();
+    const HMODULE engine = LoadLibraryA(host::ModulePath(argc, argv, "quenzel_engine.dll").c_str());
+    if (!CHECK(engine != nullptr)) return check::Finish();
+    engineNew = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_new"));
+    engineTaps = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_taps"));
+    engineTapCount = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_tap_count"));
+    engineFree = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_free"));
+    if (!CHECK(engineNew && engineTaps && engineTapCount && engineFree)) return check::Finish();
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(module, path, MAX_PATH);
+    std::printf("loaded %s\n", path);
     CheckStreams();
+    CHECK(FreeLibrary(engine) != 0);
     CHECK(FreeLibrary(module) != 0);
     return check::Finish();
 }

@@ -1,0 +1,105 @@
+#include "arguments.h"
+
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace py = pybind11;
+
+namespace quenzel::python {
+
+namespace {
+
+struct Name {
+    std::string_view text;
+    int32_t value;
+};
+
+constexpr std::array<Name, 4> TypeNames{
+    {{"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}}};
+
+constexpr std::array<Name, 5> WindowNames{{{"hamming", Hamming},
+                                           {"hann", Hann},
+                                           {"blackman", Blackman},
+                                           {"rectangular", Rectangular},
+                                           {"kaiser", Kaiser}}};
+
+std::string TypeName(py::handle value) {
+    return py::str(py::type::handle_of(value).attr("__name__"));
+}
+
+template <std::size_t Count>
+int32_t NamedArgument(py::handle value, const char* name, const std::array<Name, Count>& names) {
+    if (!py::isinstance<py::str>(value)) return Int32Argument(value, name);
+    std::string text = value.cast<std::string>();
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const Name& n : names)
+        if (n.text == text) return n.value;
+    std::string message = "unknown ";
+    message.append(name)
+        .append(" ")
+        .append(py::repr(value).cast<std::string>())
+        .append("; expected one of ");
+    for (const Name& n : names) message.append("'").append(n.text).append("', ");
+    message.append("or the library's integer");
+    throw py::value_error(message);
+}
+
+// Python's double rounded to the record's float32 as numpy.float32 rounds it:
+// beyond the largest float the value becomes an infinity (a C++ conversion
+// of an out-of-range double would be undefined).
+float Float32Argument(py::handle value, const char* name) {
+    if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) || value.is_none())
+        throw py::type_error(std::string(name) + " must be a real number, not " + TypeName(value));
+    const double d = PyFloat_AsDouble(value.ptr());
+    if (d == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        throw py::type_error(std::string(name) + " must be a real number, not " + TypeName(value));
+    }
+    // The midpoint between FLT_MAX and 2^128 rounds (to even) up to infinity.
+    constexpr double Overflow = 0x1.ffffffp127;
+    constexpr float Inf = std::numeric_limits<float>::infinity();
+    if (std::fabs(d) >= Overflow) return std::signbit(d) ? -Inf : Inf;
+    return static_cast<float>(d);
+}
+
+}  // namespace
+
+int32_t Int32Argument(py::handle value, const char* name) {
+    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
+        throw py::type_error(std::string(name) + " must be an integer" +
+                             (std::string_view(name) == "channels" ? "" : " or a name") + ", not " +
+                             TypeName(value));
+    const py::int_ index = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+    if (!index) throw py::error_already_set();
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow > 0) return std::numeric_limits<int32_t>::max();
+    if (overflow < 0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(std::clamp<long long>(v, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+}
+
+FilterParameters ParametersFromArguments(py::handle type, py::handle fc1, py::handle fc2,
+                                         py::handle df, py::handle fs, py::handle window,
+                                         py::handle gain, py::handle channels) {
+    FilterParameters p{};
+    p.Channels = Int32Argument(channels, "channels");
+    p.FilterType = NamedArgument(type, "type", TypeNames);
+    p.WindowType = NamedArgument(window, "window", WindowNames);
+    p.Fs = Float32Argument(fs, "fs");
+    p.Fc1 = Float32Argument(fc1, "fc1");
+    p.Fc2 = Float32Argument(fc2, "fc2");
+    p.Gain = Float32Argument(gain, "gain");
+    p.dF = Float32Argument(df, "df");
+    return p;
+}
+
+}  // namespace quenzel::python

@@ -1,0 +1,299 @@
+// A host's floating-point state across every call into Quenzel.dll and
+// quenzel_engine.dll: loading, each export at both stack phases, and
+// unloading. Hosts run with x87 and SSE exceptions unmasked and flags
+// already raised; after each call the host does x87 and SSE arithmetic of
+// its own. Nothing may trap, and the x87 control and status words and MXCSR
+// must be exactly as the host left them. The designs must not depend on the
+// host's mode either.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check.h"
+#include "fp_state.h"
+#include "host_support.h"
+#include "module_path.h"
+#include "quenzel_engine.h"
+#include "stack_phase.h"
+
+namespace {
+
+using host::FpState;
+using host::TrapRecorder;
+
+struct HostMode {
+    const char* name;
+    unsigned short x87Control;
+    unsigned short x87Raised;  // flags of masked x87 exceptions, raised before each call
+    unsigned mxcsr;
+};
+
+// All SSE exceptions unmasked in each; the x87 words are those of hosts
+// that unmask the precision exception, or invalid, zero-divide and overflow.
+const HostMode Modes[] = {
+    {"x87 0x035F, SSE 0x0000", 0x035F, 0x0000, 0x0000},
+    {"x87 0x1332 with inexact raised, SSE 0x0021 (invalid and inexact raised)", 0x1332, 0x0020, 0x0021},
+    {"x87 0x0372 with denormal and underflow raised, SSE 0xC061 (FTZ, DAZ, round up)", 0x0372, 0x0012,
+     0xC061},
+};
+
+const HostMode* mode = nullptr;
+
+// Runs `call` in the current host mode, then the host's own arithmetic, and
+// checks that nothing trapped and the state came back unchanged.
+template <class Call>
+void InHostMode(const std::string& what, Call&& call) {
+    host::SetFpMode(mode->x87Control, mode->x87Raised, mode->mxcsr);
+    const FpState before = host::ReadFpState();
+    TrapRecorder::Reset();
+    call();
+    const FpState after = host::ReadFpState();
+    const LONG trapsInCall = TrapRecorder::count;
+    const bool sums = host::HostArithmetic();
+    const LONG traps = TrapRecorder::count;
+    const DWORD code = TrapRecorder::lastCode;
+    void* const address = TrapRecorder::lastAddress;
+    host::SetDefaultFpMode();
+    CHECK_MSG(traps == 0, "%s, %s: %ld trap(s) (%ld in the call), last 0x%08lX at %p", mode->name,
+              what.c_str(), static_cast<long>(traps), static_cast<long>(trapsInCall),
+              static_cast<unsigned long>(code), address);
+    CHECK_MSG(after == before,
+              "%s, %s: x87 control/status, MXCSR %04X/%04X, %04X before the call; %04X/%04X, %04X after",
+              mode->name, what.c_str(), before.x87Control, before.x87Status, before.mxcsr,
+              after.x87Control, after.x87Status, after.mxcsr);
+    CHECK_MSG(sums, "%s, %s: the host's own sums came out wrong", mode->name, what.c_str());
+}
+
+std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+std::uintptr_t FloatArg(float f) { return host::Bits(f); }
+
+std::uintptr_t Call(const void* fn, std::uintptr_t phase, std::uintptr_t a = 0, std::uintptr_t b = 0,
+                    std::uintptr_t c = 0, std::uintptr_t d = 0) {
+    const std::uintptr_t args[4] = {a, b, c, d};
+    return CallWithStackPhase4(fn, args, phase);
+}
+
+struct Design {
+    const char* name;
+    FilterParameters p;
+};
+
+// Every window, every response type.
+const Design Designs[] = {
+    {"Hamming lowpass", {1, Lowpass, Hamming, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f}},
+    {"Hann highpass", {2, Highpass, Hann, 48000.0f, 2000.0f, 0.0f, 1.0f, 1500.0f}},
+    {"Blackman bandpass", {1, Bandpass, Blackman, 44100.0f, 500.0f, 5000.0f, 1.0f, 1200.0f}},
+    {"rectangular bandstop", {1, Bandstop, Rectangular, 44100.0f, 1000.0f, 4000.0f, 1.0f, 900.0f}},
+    {"Kaiser lowpass", {2, Lowpass, Kaiser, 96000.0f, 8000.0f, 0.0f, 2.0f, 2000.0f}},
+};
+constexpr std::size_t ImpulseFrames = 512;
+
+std::vector<float> Impulse(const FilterParameters& p) {
+    std::vector<float> block(ImpulseFrames * static_cast<std::size_t>(p.Channels), 0.0f);
+    block[0] = 1.0f;
+    return block;
+}
+
+std::string Named(const char* call, std::uintptr_t phase, const char* detail = nullptr) {
+    std::string s = call;
+    if (detail != nullptr) s += std::string(", ") + detail;
+    return s + (phase == 0 ? " (stack phase 0)" : " (stack phase 16)");
+}
+
+// ---- Quenzel.dll ------------------------------------------------------------
+
+struct HostExports {
+    const void* apply;
+    const void* get;
+    const void* send;
+    const void* set;
+};
+
+bool Resolve(HMODULE m, HostExports& e) {
+    e.apply = reinterpret_cast<const void*>(GetProcAddress(m, "fnApplyFilterCallback"));
+    e.get = reinterpret_cast<const void*>(GetProcAddress(m, "fnFiltersGetParameters"));
+    e.send = reinterpret_cast<const void*>(GetProcAddress(m, "fnFiltersSendCommand"));
+    e.set = reinterpret_cast<const void*>(GetProcAddress(m, "fnFiltersSetParameters"));
+    return e.apply && e.get && e.send && e.set;
+}
+
+std::uint32_t Bytes(const std::vector<float>& v) { return static_cast<std::uint32_t>(v.size() * sizeof(float)); }
+
+// The impulse response of each design, taken in the default mode.
+std::vector<std::vector<float>> HostResponses(const std::string& path) {
+    std::vector<std::vector<float>> responses;
+    const HMODULE m = LoadLibraryA(path.c_str());
+    HostExports e{};
+    if (!CHECK(m != nullptr) || !CHECK(Resolve(m, e))) return responses;
+    for (const Design& d : Designs) {
+        Call(e.set, 0, Arg(&d.p));
+        std::vector<float> block = Impulse(d.p);
+        Call(e.apply, 0, Arg(block.data()), Bytes(block));
+        responses.push_back(block);
+    }
+    FreeLibrary(m);
+    return responses;
+}
+
+void CheckHostLibrary(const std::string& path) {
+    const std::vector<std::vector<float>> expected = HostResponses(path);
+    if (expected.size() != std::size(Designs)) return;
+    for (const HostMode& m : Modes) {
+        mode = &m;
+        check::Section(std::string("Quenzel.dll: ") + m.name);
+        HMODULE module = nullptr;
+        InHostMode("LoadLibrary", [&] { module = LoadLibraryA(path.c_str()); });
+        HostExports e{};
+        if (!CHECK(module != nullptr) || !CHECK(Resolve(module, e))) continue;
+        for (const std::uintptr_t phase : StackPhases) {
+            FilterParameters got{};
+            InHostMode(Named("fnFiltersGetParameters", phase), [&] { Call(e.get, phase, Arg(&got)); });
+            InHostMode(Named("fnFiltersSendCommand", phase), [&] { Call(e.send, phase); });
+            for (std::size_t i = 0; i < std::size(Designs); ++i) {
+                const Design& d = Designs[i];
+                InHostMode(Named("fnFiltersSetParameters", phase, d.name), [&] { Call(e.set, phase, Arg(&d.p)); });
+                std::vector<float> block = Impulse(d.p);
+                InHostMode(Named("fnApplyFilterCallback", phase, d.name),
+                           [&] { Call(e.apply, phase, Arg(block.data()), Bytes(block)); });
+                CHECK_MSG(block == expected[i], "%s: %s responds differently than in the default mode", m.name,
+                          d.name);
+            }
+            const FilterParameters rejected{1, Lowpass, Kaiser, 44100.0f, 30000.0f, 0.0f, 1.0f, 1000.0f};
+            InHostMode(Named("fnFiltersSetParameters", phase, "a rejected set"),
+                       [&] { Call(e.set, phase, Arg(&rejected)); });
+            std::vector<float> block = host::Signal(256, 7);
+            InHostMode(Named("fnApplyFilterCallback", phase, "in bypass"),
+                       [&] { Call(e.apply, phase, Arg(block.data()), Bytes(block)); });
+            InHostMode(Named("fnFiltersSetParameters", phase, "NULL"), [&] { Call(e.set, phase, 0); });
+            InHostMode(Named("fnApplyFilterCallback", phase, "NULL"), [&] { Call(e.apply, phase, 0, 64); });
+        }
+        InHostMode("FreeLibrary", [&] { CHECK(FreeLibrary(module) != 0); });
+    }
+}
+
+// ---- quenzel_engine.dll -----------------------------------------------------
+
+struct EngineExports {
+    const void* create;
+    const void* createWithTaps;
+    const void* createDesigned;
+    const void* destroy;
+    const void* process;
+    const void* reset;
+    const void* prime;
+    const void* tapCount;
+    const void* taps;
+    const void* channels;
+    const void* latency;
+    const void* version;
+};
+
+bool Resolve(HMODULE m, EngineExports& e) {
+    const void** slots[] = {&e.create, &e.createWithTaps, &e.createDesigned, &e.destroy,
+                            &e.process, &e.reset, &e.prime, &e.tapCount,
+                            &e.taps, &e.channels, &e.latency, &e.version};
+    const char* names[] = {"quenzel_filter_new", "quenzel_filter_new_with_taps",
+                           "quenzel_filter_new_designed", "quenzel_filter_free",
+                           "quenzel_filter_process", "quenzel_filter_reset",
+                           "quenzel_filter_prime", "quenzel_filter_tap_count",
+                           "quenzel_filter_taps", "quenzel_filter_channels",
+                           "quenzel_filter_latency", "quenzel_version"};
+    bool all = true;
+    for (std::size_t i = 0; i < std::size(slots); ++i) {
+        *slots[i] = reinterpret_cast<const void*>(GetProcAddress(m, names[i]));
+        all = all && *slots[i] != nullptr;
+    }
+    return all;
+}
+
+void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<float>>& expected) {
+    for (const HostMode& m : Modes) {
+        mode = &m;
+        check::Section(std::string("quenzel_engine.dll: ") + m.name);
+        HMODULE module = nullptr;
+        InHostMode("LoadLibrary", [&] { module = LoadLibraryA(path.c_str()); });
+        EngineExports e{};
+        if (!CHECK(module != nullptr) || !CHECK(Resolve(module, e))) continue;
+        for (const std::uintptr_t phase : StackPhases) {
+            InHostMode(Named("quenzel_version", phase), [&] { Call(e.version, phase); });
+            for (std::size_t i = 0; i < std::size(Designs); ++i) {
+                const Design& d = Designs[i];
+                std::uintptr_t filter = 0;
+                InHostMode(Named("quenzel_filter_new", phase, d.name),
+                           [&] { filter = Call(e.create, phase, Arg(&d.p), 0); });
+                if (!CHECK_MSG(filter != 0, "%s: %s rejected", m.name, d.name)) continue;
+                const std::vector<float> input = Impulse(d.p);
+                std::vector<float> output(input.size(), -1.0f);
+                InHostMode(Named("quenzel_filter_process", phase, d.name),
+                           [&] { Call(e.process, phase, filter, Arg(input.data()), Arg(output.data()), ImpulseFrames); });
+                CHECK_MSG(output == expected[i], "%s: the engine's %s differs from Quenzel.dll's", m.name, d.name);
+                InHostMode(Named("quenzel_filter_reset", phase), [&] { Call(e.reset, phase, filter); });
+                InHostMode(Named("quenzel_filter_prime", phase),
+                           [&] { Call(e.prime, phase, filter, Arg(input.data()), 3); });
+                InHostMode(Named("quenzel_filter_tap_count, _taps, _channels, _latency", phase), [&] {
+                    Call(e.tapCount, phase, filter);
+                    Call(e.taps, phase, filter);
+                    Call(e.channels, phase, filter);
+                    Call(e.latency, phase, filter);
+                });
+                InHostMode(Named("quenzel_filter_free", phase), [&] { Call(e.destroy, phase, filter); });
+            }
+            const FilterParameters kaiser{1, Bandpass, Kaiser, 44100.0f, 400.0f, 6000.0f, 1.0f, 0.0f};
+            std::uintptr_t designed = 0;
+            InHostMode(Named("quenzel_filter_new_designed", phase, "Kaiser, 301 taps, beta 9.5"),
+                       [&] { designed = Call(e.createDesigned, phase, Arg(&kaiser), 301, FloatArg(9.5f), 0); });
+            CHECK(designed != 0);
+            const float taps[] = {0.25f, -0.5f, 1.0f, 0.75f};
+            std::uintptr_t own = 0;
+            InHostMode(Named("quenzel_filter_new_with_taps", phase),
+                       [&] { own = Call(e.createWithTaps, phase, Arg(taps), 4, 2, 0); });
+            CHECK(own != 0);
+            std::vector<float> block = host::Signal(2 * 300, 3);
+            InHostMode(Named("quenzel_filter_process", phase, "in place"),
+                       [&] { Call(e.process, phase, own, Arg(block.data()), Arg(block.data()), 300); });
+            const FilterParameters rejected{0, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f};
+            std::uintptr_t none = 1;
+            InHostMode(Named("quenzel_filter_new", phase, "a rejected set"),
+                       [&] { none = Call(e.create, phase, Arg(&rejected), 0); });
+            CHECK(none == 0);
+            InHostMode(Named("quenzel_filter_free", phase, "both"), [&] {
+                Call(e.destroy, phase, designed);
+                Call(e.destroy, phase, own);
+            });
+        }
+        InHostMode("FreeLibrary", [&] { CHECK(FreeLibrary(module) != 0); });
+    }
+}
+
+// A control: loading a system DLL leaves a host's state alone, so a change
+// seen above is the library's, not the loader's.
+void CheckControl() {
+    for (const HostMode& m : Modes) {
+        mode = &m;
+        check::Section(std::string("control, a system DLL: ") + m.name);
+        HMODULE module = nullptr;
+        InHostMode("LoadLibrary(version.dll)", [&] { module = LoadLibraryA("version.dll"); });
+        if (CHECK(module != nullptr)) InHostMode("FreeLibrary(version.dll)", [&] { FreeLibrary(module); });
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const TrapRecorder traps;
+    host::SetDefaultFpMode();
+    CheckControl();
+    const std::string hostPath = host::ModulePath(argc, argv, "Quenzel.dll");
+    check::Section("impulse responses in the default mode");
+    const std::vector<std::vector<float>> expected = HostResponses(hostPath);
+    CHECK(expected.size() == std::size(Designs));
+    CheckHostLibrary(hostPath);
+    if (expected.size() == std::size(Designs))
+        CheckEngineLibrary(host::ModulePath(argc, argv, "quenzel_engine.dll"), expected);
+    return check::Finish();
+}

@@ -1,0 +1,125 @@
+// Hosts load and unload plug-in DLLs again and again (per document, per
+// rescan). 1000 LoadLibrary/FreeLibrary cycles of each DLL, each cycle
+// designing and filtering, must leave the C runtime's heap exactly as it
+// was: same bytes in use, same number of blocks.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "check.h"
+#include "host_support.h"
+#include "module_path.h"
+#include "quenzel_engine.h"
+
+namespace {
+
+constexpr int Cycles = 1000;
+
+// Seen from outside, so the compiler keeps the probe's allocation.
+void* volatile probeBlock = nullptr;
+
+struct HeapUse {
+    std::size_t bytes = 0;
+    std::size_t blocks = 0;
+    bool walked = false;
+};
+
+// The blocks in use on msvcrt's heap, the heap both DLLs allocate from.
+HeapUse HeapInUse() {
+    HeapUse use;
+    _HEAPINFO entry{};
+    entry._pentry = nullptr;
+    int status;
+    while ((status = _heapwalk(&entry)) == _HEAPOK) {
+        if (entry._useflag != _USEDENTRY) continue;
+        use.bytes += entry._size;
+        ++use.blocks;
+    }
+    use.walked = status == _HEAPEND;
+    return use;
+}
+
+// One host session with Quenzel.dll: load, install a kernel, filter a block, unload.
+bool HostCycle(const char* path) {
+    const HMODULE m = LoadLibraryA(path);
+    if (m == nullptr) return false;
+    const auto set = reinterpret_cast<void (*)(const FilterParameters*)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "fnFiltersSetParameters")));
+    const auto apply = reinterpret_cast<void (*)(float*, std::uint32_t)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "fnApplyFilterCallback")));
+    if (set == nullptr || apply == nullptr) return false;
+    const FilterParameters p{2, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 400.0f};
+    set(&p);
+    float block[256];
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 7) - 3.0f;
+    apply(block, sizeof block);
+    return FreeLibrary(m) != 0 && GetModuleHandleA("Quenzel.dll") == nullptr;
+}
+
+// One session with quenzel_engine.dll: load, make, use and free a filter, unload.
+bool EngineCycle(const char* path) {
+    const HMODULE m = LoadLibraryA(path);
+    if (m == nullptr) return false;
+    const auto create = reinterpret_cast<QuenzelFilter* (*)(const FilterParameters*, const char**)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "quenzel_filter_new")));
+    const auto process = reinterpret_cast<void (*)(QuenzelFilter*, const float*, float*, size_t)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "quenzel_filter_process")));
+    const auto destroy = reinterpret_cast<void (*)(QuenzelFilter*)>(
+        reinterpret_cast<void*>(GetProcAddress(m, "quenzel_filter_free")));
+    if (create == nullptr || process == nullptr || destroy == nullptr) return false;
+    const FilterParameters p{2, Lowpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f};
+    QuenzelFilter* filter = create(&p, nullptr);
+    if (filter == nullptr) return false;
+    float block[256];
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 5) - 2.0f;
+    process(filter, block, block, 128);
+    destroy(filter);
+    return FreeLibrary(m) != 0 && GetModuleHandleA("quenzel_engine.dll") == nullptr;
+}
+
+void CheckCycles(const char* name, const std::string& path, bool (*cycle)(const char*)) {
+    check::Section(std::string(name) + ": 1000 load/unload cycles leave the heap as it was");
+    // One cycle first: whatever the C runtime sets up on first use stays.
+    if (!CHECK_MSG(cycle(path.c_str()), "the first cycle failed")) return;
+    const HeapUse before = HeapInUse();
+    int failed = 0;
+    for (int i = 0; i < Cycles; ++i)
+        if (!cycle(path.c_str())) ++failed;
+    const HeapUse after = HeapInUse();
+    CHECK_MSG(failed == 0, "%d cycles failed to load, use or unload the DLL", failed);
+    CHECK(before.walked && after.walked);
+    std::printf("%s: heap in use %zu bytes in %zu blocks before, %zu bytes in %zu blocks after\n", name,
+                before.bytes, before.blocks, after.bytes, after.blocks);
+    CHECK_MSG(after.bytes == before.bytes && after.blocks == before.blocks,
+              "%lld bytes in %lld blocks more after %d cycles",
+              static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
+              static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks), Cycles);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The walk must see what a DLL leaves behind: a block of our own, freed
+    // or not, changes the count.
+    check::Section("the heap walk sees a block of the size allocated");
+    const HeapUse empty = HeapInUse();
+    probeBlock = std::malloc(74752);
+    const HeapUse one = HeapInUse();
+    std::free(probeBlock);
+    const HeapUse freed = HeapInUse();
+    CHECK(empty.walked);
+    CHECK_MSG(one.blocks == empty.blocks + 1 && one.bytes >= empty.bytes + 74752,
+              "%zu blocks, %zu bytes; then %zu blocks, %zu bytes", empty.blocks, empty.bytes, one.blocks,
+              one.bytes);
+    CHECK(freed.blocks == empty.blocks && freed.bytes == empty.bytes);
+
+    CheckCycles("Quenzel.dll", host::ModulePath(argc, argv, "Quenzel.dll"), HostCycle);
+    CheckCycles("quenzel_engine.dll", host::ModulePath(argc, argv, "quenzel_engine.dll"), EngineCycle);
+    return check::Finish();
+}
