@@ -31,8 +31,3 @@ foreach(pc quenzel quenzel-engine)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
-
-if(TARGET quenzel_cli)
-  set_target_properties(quenzel_cli PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-  install(TARGETS quenzel_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()

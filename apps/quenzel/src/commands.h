@@ -9,22 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "errors.h"
+#include "filter_design.h"
 #include "filter_options.h"
-#include "design_verdict.h"
+#include "output_format.h"
 #include "response.h"
-#include "sound_file.h"
 #include "svg_plot.h"
 
 namespace quenzel::cli {
 
+// Every option of `quenzel filter`, registered in AddFilterCommand alone.
 struct FilterCommand {
     std::string input;
     std::string output;
     FilterOptions filter;
     int64_t blockFrames = 512;
     std::optional<RequestedFormat> format;
-    bool align = false;
+    std::optional<std::string> container;
+    bool dither = true;
+    bool hostLatency = false;
     bool inPlace = false;
+    bool force = false;
     bool quiet = false;
 };
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& command);
@@ -36,8 +41,12 @@ struct DesignCommand {
     int32_t channels = 0;
     std::string csv;
     std::string plot;
+    std::string saveTaps;
     int points = 1000;
     bool linear = false;
+    bool json = false;
+    bool force = false;
+    bool quiet = false;
     CLI::Option* fsOption = nullptr;
     CLI::Option* channelsOption = nullptr;
 };
@@ -46,6 +55,7 @@ int RunDesign(const DesignCommand& command, const FilterParameters& defaults);
 
 struct DemoCommand {
     std::string directory = "demo";
+    bool quiet = false;
 };
 CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& command);
 int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
@@ -53,9 +63,15 @@ int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
 // The library's message on one line: its blank line becomes a space.
 std::string OneLine(const std::string& message);
 
+// The failure for a set the library rejected, with the hint that says what to do.
+Failure Rejected(const char* message, const std::string& hint);
+
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
 // Title and corner markers for the plot of `p`'s response.
-PlotLayout PlotFor(const FilterParameters& p, const DesignInspection& design, FrequencyAxis axis);
+PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, FrequencyAxis axis);
+
+// "quenzel: warning: TEXT" on stderr.
+void Warn(const std::string& text);
 
 }  // namespace quenzel::cli

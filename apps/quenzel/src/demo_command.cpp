@@ -8,9 +8,9 @@
 
 #include "commands.h"
 #include "errors.h"
-#include "design_verdict.h"
-#include "library_host.h"
+#include "filter_design.h"
 #include "response.h"
+#include "output_file.h"
 #include "sound_file.h"
 #include "stream.h"
 #include "svg_plot.h"
@@ -78,7 +78,7 @@ double MeasuredGain(const std::vector<float>& x, const std::vector<float>& y, in
 }
 
 void WriteWav(const std::string& path, const std::vector<float>& samples) {
-    SoundWriter writer(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, Channels, SampleRate);
+    SoundWriter writer(path, false, SF_FORMAT_WAV | SF_FORMAT_FLOAT, Channels, SampleRate, false);
     writer.Write(samples.data(), static_cast<int64_t>(samples.size() / Channels));
     writer.Commit();
 }
@@ -88,9 +88,14 @@ void WriteWav(const std::string& path, const std::vector<float>& samples) {
 CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& c) {
     CLI::App* sub = app.add_subcommand(
         "demo",
-        "Filter a generated stereo test signal with the library's load-time default filter");
-    sub->add_option("DIR", c.directory, "Directory for input.wav, output.wav and response.svg")
-        ->capture_default_str();
+        "Filter a generated stereo test signal with the host library's load-time default filter");
+    sub->add_option("DIR", c.directory,
+                    "Directory for input.wav, output.wav, response.svg and response.csv (default demo)");
+    sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
+    sub->footer(
+        "Examples:\n"
+        "  quenzel demo\n"
+        "  quenzel demo out && sox out/output.wav -n spectrogram -o out/spectrogram.png");
     return sub;
 }
 
@@ -102,15 +107,15 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
     FilterParameters p = defaults;
     p.Channels = Channels;
     p.Fs = static_cast<float>(SampleRate);
-    const DesignInspection design = InspectDesign(p);
+    const FilterDesign design = DesignFilter(p);
     if (!design.accepted()) throw Failure(ExitRejected, OneLine(design.rejection));
 
     const std::vector<float> input = TestSignal();
     std::vector<float> output;
     output.reserve(input.size());
     std::size_t position = 0;
-    ConfigureLibrary(p);
     FilterStream(
+        design.filter.get(),
         [&](float* x, int64_t frames) {
             const auto n =
                 std::min(static_cast<std::size_t>(frames) * Channels, input.size() - position);
@@ -128,9 +133,10 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
     WriteWav(dir + "output.wav", output);
     const auto points = SampleResponse(design.kernel, SampleRate,
                                        FrequencyGrid(SampleRate, 1000, FrequencyAxis::Log));
-    WriteTextFile(dir + "response.svg",
-                  ResponseSvg(points, PlotFor(p, design, FrequencyAxis::Log)));
-    WriteTextFile(dir + "response.csv", ResponseCsv(points));
+    WriteTextFile(dir + "response.svg", ResponseSvg(points, PlotFor(p, design, FrequencyAxis::Log)),
+                  false);
+    WriteTextFile(dir + "response.csv", ResponseCsv(points), false);
+    if (c.quiet) return ExitSuccess;
 
     std::printf(
         "quenzel demo: the library's load-time default filter on a generated test signal\n");

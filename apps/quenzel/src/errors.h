@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace quenzel::cli {
 
@@ -11,16 +12,21 @@ enum ExitCode : int {
     ExitFileError = 1,      // cannot read IN, no audio, cannot write OUT
     ExitRejected = 2,       // the library rejected the parameter set
     ExitUsage = 64,         // unknown option or value, missing argument
-    ExitInterrupted = 130,  // SIGINT or SIGTERM
+    ExitInterrupted = 130,  // SIGINT: 128 + 2
+    ExitTerminated = 143,   // SIGTERM: 128 + 15
 };
 
 class Failure : public std::runtime_error {
 public:
-    Failure(ExitCode code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    Failure(ExitCode code, const std::string& message, std::string hint = "")
+        : std::runtime_error(message), code_(code), hint_(std::move(hint)) {}
     ExitCode code() const { return code_; }
+    // A second line saying what to do, or empty.
+    const std::string& hint() const { return hint_; }
 
 private:
     ExitCode code_;
+    std::string hint_;
 };
 
 inline Failure FileError(const std::string& message) {

@@ -1,12 +1,15 @@
+#include <sys/stat.h>
+
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "commands.h"
 #include "errors.h"
-#include "design_verdict.h"
-#include "library_host.h"
+#include "filter_design.h"
+#include "parameter_hints.h"
 #include "progress.h"
 #include "sound_file.h"
 #include "stream.h"
@@ -18,9 +21,18 @@ namespace {
 // One block is allocated once; this bounds it whatever the channel count.
 constexpr int64_t LargestBlockSamples = int64_t{1} << 26;
 
-const std::map<std::string, RequestedFormat> FormatNames = {{"float", RequestedFormat::Float},
-                                                            {"pcm16", RequestedFormat::Pcm16},
-                                                            {"pcm24", RequestedFormat::Pcm24}};
+const std::map<std::string, RequestedFormat> FormatNames = {
+    {"pcm8", RequestedFormat::Pcm8},   {"pcm16", RequestedFormat::Pcm16},
+    {"pcm24", RequestedFormat::Pcm24}, {"pcm32", RequestedFormat::Pcm32},
+    {"float", RequestedFormat::Float}, {"double", RequestedFormat::Double}};
+
+const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
+
+// A device, FIFO or socket (symlinks followed): written, never replaced.
+bool IsStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
 
 }  // namespace
 
@@ -36,87 +48,156 @@ std::string OneLine(const std::string& message) {
     return line;
 }
 
+Failure Rejected(const char* message, const std::string& hint) {
+    return Failure(ExitRejected, "the library rejected the parameters: " + OneLine(message), hint);
+}
+
+void Warn(const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quenzel: warning: %s\n", text.c_str());
+}
+
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     CLI::App* sub = app.add_subcommand(
-        "filter", "Filter a sound file through the library, block by block, as a host plays it");
-    sub->add_option("IN", c.input, "Sound file to read (any format libsndfile reads)")->required();
-    sub->add_option("OUT", c.output, "Sound file to write; replaced only when all went well")
+        "filter", "Filter a sound file through the engine, block by block, as a host plays it");
+    sub->add_option("IN", c.input, "Sound file to read (any format libsndfile reads; - for standard input)")
+        ->required();
+    sub->add_option("OUT", c.output,
+                    "Sound file to write (- for standard output); a regular file is replaced only "
+                    "when all went well")
         ->required();
     c.filter.AddTo(*sub);
-    sub->add_option("--block", c.blockFrames,
-                    "Frames per block handed to the library (default 512)")
+    const std::string output = "Output";
+    sub->add_option("--format", c.format,
+                    "Sample format: pcm8, pcm16, pcm24, pcm32, float, double (default: IN's, or "
+                    "the nearest OUT's container holds)")
+        ->transform(NamedValue(FormatNames, "format"))
+        ->option_text("FORMAT")
+        ->group(output);
+    sub->add_option("--container", c.container,
+                    "Container, when OUT's extension does not tell it: wav, flac, ogg, opus, mp3, "
+                    "aiff, ... (default: OUT's extension; IN's for -)")
+        ->option_text("NAME")
+        ->group(output);
+    sub->add_option("--dither", c.dither,
+                    "tpdf or none: TPDF dither (fixed seed) for integer output of 16 bits or less "
+                    "(default tpdf)")
+        ->transform(NamedValue(DitherNames, "dither"))
+        ->option_text("KIND")
+        ->group(output);
+    sub->add_flag("--host-latency", c.hostLatency,
+                  "Keep the kernel's delay of (taps-1)/2 frames, bit for bit what a host gets "
+                  "(default: removed, OUT lines up with IN)")
+        ->group(output);
+    sub->add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
+        ->group(output);
+    sub->add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
+    sub->add_option("--block", c.blockFrames, "Frames per block handed to the filter (default 512)")
         ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
         ->option_text("FRAMES");
-    sub->add_option("--format", c.format,
-                    "Output sample format: float, pcm16, pcm24 (default: the input's)")
-        ->transform(NamedValue(FormatNames, "format"))
-        ->option_text("FORMAT");
-    sub->add_flag("--align", c.align,
-                  "Compensate the kernel's delay: output lines up with the input, same length");
-    sub->add_flag("--in-place", c.inPlace, "Allow OUT to be IN (IN is then replaced)");
-    sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings");
+    sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
     sub->footer(
-        "Fs and Channels come from IN; the filter options default to the library's load-time set.\n"
-        "OUT takes IN's container unless its extension names another (out.flac), and IN's\n"
-        "sample format unless --format is given. Integer output is rounded and clipped\n"
-        "explicitly; clipped samples are counted and reported.\n"
+        "Fs and Channels come from IN; the filter options default to the host library's\n"
+        "load-time set. OUT takes the container its extension names (or --container) and\n"
+        "IN's sample format unless --format is given; a format the container cannot hold\n"
+        "becomes the nearest one it can, with a note. Integer output is rounded and\n"
+        "clipped explicitly; clipped samples are counted and reported.\n"
+        "A device, FIFO or pipe named as OUT is written, never replaced; a symlink is\n"
+        "followed; a hard-linked OUT is replaced under its name only.\n"
         "Exit status: 0 done, 1 cannot read IN or write OUT, 2 parameters rejected by the\n"
-        "library, 64 bad command line.");
+        "library, 64 bad command line, 130 SIGINT, 143 SIGTERM.\n"
+        "\n"
+        "Examples:\n"
+        "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
+        "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
+        "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac");
     return sub;
 }
 
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     SoundReader reader(c.input);
     const SF_INFO& info = reader.info();
-    if (!c.inPlace && SameFile(c.input, c.output))
+    const bool outToStdout = c.output == "-";
+    if (!c.inPlace && c.input != "-" && !outToStdout && SameFile(c.input, c.output))
         throw FileError("OUT '" + c.output + "' is the input file; use --in-place to replace it");
     if (c.blockFrames * info.channels > LargestBlockSamples)
         throw UsageError("--block " + std::to_string(c.blockFrames) + " is too large for " +
                          std::to_string(info.channels) + " channels");
 
+    if (struct stat st {}; !outToStdout && ::stat(c.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError("cannot write '" + c.output + "': it is a directory");
+
     FilterParameters p = c.filter.Apply(defaults);
     p.Fs = static_cast<float>(info.samplerate);
     p.Channels = info.channels;
-    const DesignInspection design = InspectDesign(p);
+    const StreamOrigin origin{"IN's rate", "IN's channels"};
+    const DesignPlan plan = c.filter.Plan(p);
+    const FilterDesign design = DesignFor(p, plan);
     if (!design.accepted())
-        throw Failure(ExitRejected,
-                      "the library rejected the parameters: " + OneLine(design.rejection));
+        throw Rejected(design.rejection, RejectionHint(design.rejection, p, c.filter, origin, plan));
+    for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
 
-    const int format = OutputFormat(info.format, c.output, c.format, info.channels);
-    SoundWriter writer(c.output, format, info.channels, info.samplerate);
+    const std::vector<int> channelMap = reader.ChannelMap();
+    const OutputFormatChoice format = ChooseOutputFormat(
+        {info.format, !channelMap.empty(), info.channels, info.samplerate, c.output,
+         outToStdout || IsStream(c.output), c.container, c.format});
+    if (!format.notice.empty() && !c.quiet) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "quenzel: note: %s\n", format.notice.c_str());
+    }
+
+    SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither);
+    if (!writer.file().notice().empty()) Warn(writer.file().notice());
     writer.SetTags(reader.Tags());
+    writer.SetChannelMap(channelMap);
 
-    ConfigureLibrary(p);
     Progress progress(info.frames, int64_t{10} * info.samplerate);
-    const int64_t written =
-        FilterStream([&](float* x, int64_t frames) { return reader.Read(x, frames); },
-                     [&](const float* y, int64_t frames) { writer.Write(y, frames); },
-                     {info.channels, c.blockFrames, design.latency(), c.align},
-                     [&](int64_t frames) { progress.Advance(frames); });
+    const bool align = !c.hostLatency;
+    const int64_t written = FilterStream(
+        design.filter.get(), [&](float* x, int64_t frames) { return reader.Read(x, frames); },
+        [&](const float* y, int64_t frames) { writer.Write(y, frames); },
+        {info.channels, c.blockFrames, design.latency(), align},
+        [&](int64_t frames) { progress.Advance(frames); });
+    if (const auto shortfall = reader.Shortfall()) Warn(*shortfall);
     writer.Commit();
 
+    const SampleEncoder& encoder = writer.encoder();
     const int64_t samples = written * info.channels;
-    if (writer.clipped() > 0)
-        std::fprintf(stderr,
-                     "quenzel: warning: %" PRId64 " of %" PRId64
-                     " samples (%.3g%%) clipped to fit %s\n",
-                     writer.clipped(), samples,
-                     100.0 * static_cast<double>(writer.clipped()) / static_cast<double>(samples),
-                     DescribeFormat(format).c_str());
+    if (encoder.clipped() > 0)
+        Warn(std::to_string(encoder.clipped()) + " of " + std::to_string(samples) + " samples (" +
+             [&] {
+                 char text[32];
+                 std::snprintf(text, sizeof text, "%.3g%%",
+                               100.0 * static_cast<double>(encoder.clipped()) / static_cast<double>(samples));
+                 return std::string(text);
+             }() +
+             ") clipped to fit " + DescribeFormat(format.format));
+    if (encoder.peak() > 1.0f) {
+        char text[96];
+        std::snprintf(text, sizeof text, "peak %+.1f dBFS, not clipped: float output",
+                      20.0 * std::log10(static_cast<double>(encoder.peak())));
+        Warn(text);
+    }
     if (!c.quiet) {
-        std::printf("%s -> %s\n", c.input.c_str(), c.output.c_str());
-        std::printf("  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
-                    info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
-                    static_cast<double>(written) / info.samplerate);
-        std::printf("  filter:  %s\n", DescribeFilter(p).c_str());
-        std::printf("  kernel:  %d taps, latency %d frames, %s\n", design.taps(), design.latency(),
-                    c.align ? "compensated (--align)" : "kept, as a host hears it");
-        std::printf("  output:  %s, %" PRId64 " block%s of %" PRId64 " frames\n",
-                    DescribeFormat(format).c_str(),
-                    (info.frames + c.blockFrames - 1) / c.blockFrames,
-                    info.frames > c.blockFrames ? "s" : "", c.blockFrames);
-        if (SampleFormatOf(format).coding != SampleCoding::Float)
-            std::printf("  clipped: %" PRId64 " samples\n", writer.clipped());
+        // With the sound on standard output, the summary goes to stderr.
+        std::FILE* to = outToStdout ? stderr : stdout;
+        const std::string out = outToStdout ? "standard output" : c.output;
+        std::fprintf(to, "%s -> %s\n", reader.name().c_str(), out.c_str());
+        std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
+                     info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
+                     static_cast<double>(written) / info.samplerate);
+        std::fprintf(to, "  filter:  %s\n", DescribeFilter(p).c_str());
+        if (!plan.hostRule) std::fprintf(to, "  design:  %s\n", plan.description.c_str());
+        std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", design.taps(),
+                     design.latency(),
+                     align ? "removed: OUT lines up with IN"
+                           : "kept (--host-latency), as a host hears it");
+        std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
+                     DescribeFormat(format.format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
+                     (info.frames + c.blockFrames - 1) / c.blockFrames,
+                     info.frames > c.blockFrames ? "s" : "", c.blockFrames);
+        if (SampleFormatOf(format.format).coding != SampleCoding::Float)
+            std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
     }
     return ExitSuccess;
 }

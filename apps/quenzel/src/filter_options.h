@@ -1,22 +1,56 @@
-// The filter options `filter`, `design` and `demo` share, and their names.
+// The filter options `filter` and `design` share, where each value came
+// from, and how they turn into a design.
 #pragma once
 
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "filter_design.h"
 #include "quenzel.h"
 
 namespace quenzel::cli {
 
+// The Kaiser beta of the host's rule, which --taps keeps unless --beta or
+// --atten says otherwise.
+inline constexpr float HostKaiserBeta = 6.76f;
+
+enum class Field { Type, Window, Fc1, Fc2, TransitionWidth, Gain, Fs, Channels };
+
+// Where Fs and Channels came from, as the user would name it: "IN", "--fs".
+struct StreamOrigin {
+    std::string fs = "the default";
+    std::string channels = "the default";
+};
+
+// How the kernel is made: the host's rule (taps from dF, beta 6.76), or an
+// explicit count and beta from --taps, --beta and --atten.
+struct DesignPlan {
+    bool hostRule = true;
+    int32_t taps = 0;
+    float beta = HostKaiserBeta;
+    std::string description;  // empty for the host's rule
+};
+
 class FilterOptions {
 public:
-    // --type, --fc1, --fc2, --df, --gain, --window on `app`.
+    // --type, --fc1, --fc2, --df, --gain, --gain-db, --window, --taps,
+    // --beta, --atten on `app`.
     void AddTo(CLI::App& app);
     // `base` with every option given on the command line put in.
     FilterParameters Apply(FilterParameters base) const;
+    // How the value of `field` was set: "--fc1", "the default" (Fs and
+    // Channels from `stream`).
+    std::string OriginOf(Field field, const StreamOrigin& stream) const;
+    bool Given(Field field) const;
+    // The plan for `p` (after Apply). Throws a usage error for options
+    // that contradict each other or cannot give a design.
+    DesignPlan Plan(const FilterParameters& p) const;
+    // The window --atten and --beta imply, put into `p` when none was given.
+    FilterParameters WithImpliedWindow(FilterParameters p) const;
 
 private:
     int32_t type_ = 0;
@@ -25,13 +59,24 @@ private:
     float fc2_ = 0.0f;
     float dF_ = 0.0f;
     float gain_ = 0.0f;
+    double gainDb_ = 0.0;
+    int32_t taps_ = 0;
+    float beta_ = 0.0f;
+    double atten_ = 0.0;
     CLI::Option* typeOption_ = nullptr;
     CLI::Option* windowOption_ = nullptr;
     CLI::Option* fc1Option_ = nullptr;
     CLI::Option* fc2Option_ = nullptr;
     CLI::Option* dFOption_ = nullptr;
     CLI::Option* gainOption_ = nullptr;
+    CLI::Option* gainDbOption_ = nullptr;
+    CLI::Option* tapsOption_ = nullptr;
+    CLI::Option* betaOption_ = nullptr;
+    CLI::Option* attenOption_ = nullptr;
 };
+
+// The design `plan` describes for `p`.
+FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan);
 
 // A transform for an option taking one of `names` in any case: the name is
 // replaced by its value's digits, or the option fails listing the names.

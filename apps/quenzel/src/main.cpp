@@ -1,20 +1,31 @@
-// quenzel: a command-line host of libquenzel.so.
+// quenzel: FIR filters of the Quenzel engine on sound files.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "commands.h"
 #include "errors.h"
-#include "library_host.h"
-#include "stream.h"
+#include "filter_design.h"
+#include "interrupt.h"
+
+namespace {
+
+void PrintFailure(const char* message, const std::string& hint) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "quenzel: error: %s\n", message);
+    if (!hint.empty()) std::fprintf(stderr, "quenzel: %s\n", hint.c_str());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace quenzel::cli;
-    // Before anything is set, the library holds its load-time defaults.
-    const FilterParameters defaults = LibraryParameters();
+    // The host library's load-time set: what a host hears before it sets one.
+    const FilterParameters defaults = LoadTimeDefaults();
 
-    CLI::App app("quenzel: FIR audio filters from libquenzel.so, on sound files", "quenzel");
-    app.set_version_flag("--version", std::string("quenzel ") + QUENZEL_VERSION_TEXT);
+    CLI::App app("quenzel: FIR audio filters of the Quenzel engine, on sound files", "quenzel");
+    app.set_version_flag("-V,--version", std::string("quenzel ") + QUENZEL_VERSION_TEXT);
     app.require_subcommand(1);
     FilterCommand filter;
     DesignCommand design;
@@ -22,10 +33,30 @@ int main(int argc, char** argv) {
     CLI::App* filterApp = AddFilterCommand(app, filter);
     CLI::App* designApp = AddDesignCommand(app, design);
     CLI::App* demoApp = AddDemoCommand(app, demo);
+    app.footer(
+        "Run 'quenzel COMMAND --help' for a command's options.\n"
+        "Exit status: 0 done, 1 file error, 2 parameters rejected by the library,\n"
+        "64 bad command line, 130 interrupted (SIGINT), 143 terminated (SIGTERM).\n"
+        "\n"
+        "Examples:\n"
+        "  quenzel filter in.wav out.wav --type lowpass --fc1 3k --df 500\n"
+        "  quenzel design --type bandstop --fc1 50 --fc2 60 --df 20 --fs 48k\n"
+        "  quenzel demo");
 
     if (argc < 2) {
         std::fputs(app.help().c_str(), stderr);
         return ExitUsage;
+    }
+    // The first word that is not an option names the subcommand.
+    if (argv[1][0] != '-') {
+        const std::string word = argv[1];
+        if (word != "filter" && word != "design" && word != "demo") {
+            std::fprintf(stderr,
+                         "quenzel: error: unknown subcommand '%s' (known: filter, design, demo; "
+                         "see 'quenzel --help')\n",
+                         argv[1]);
+            return ExitUsage;
+        }
     }
     try {
         app.parse(argc, argv);
@@ -48,12 +79,10 @@ int main(int argc, char** argv) {
         if (designApp->parsed()) return RunDesign(design, defaults);
         if (demoApp->parsed()) return RunDemo(demo, defaults);
     } catch (const Failure& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quenzel: error: %s\n", e.what());
+        PrintFailure(e.what(), e.hint());
         return e.code();
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quenzel: error: %s\n", e.what());
+        PrintFailure(e.what(), "");
         return ExitFileError;
     }
     return ExitUsage;

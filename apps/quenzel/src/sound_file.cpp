@@ -3,128 +3,124 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "errors.h"
+#include "interrupt.h"
+#include "output_format.h"
+#include "wav_float_header.h"
 
 namespace quenzel::cli {
 
 namespace {
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-std::string Extension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot + 1));
-}
-
-// The container an extension names, from libsndfile's own list, or 0.
-int MajorForExtension(const std::string& extension) {
-    static const std::map<std::string, int> aliases = {
-        {"aif", SF_FORMAT_AIFF}, {"aifc", SF_FORMAT_AIFF}, {"wave", SF_FORMAT_WAV},
-        {"ogg", SF_FORMAT_OGG},  {"opus", SF_FORMAT_OGG},  {"snd", SF_FORMAT_AU}};
-    if (extension.empty()) return 0;
-    if (const auto it = aliases.find(extension); it != aliases.end()) return it->second;
-    int count = 0;
-    sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
-    for (int i = 0; i < count; ++i) {
-        SF_FORMAT_INFO info{};
-        info.format = i;
-        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
-        if (info.extension != nullptr && extension == info.extension) return info.format;
+// Standard input may be a pipe, which libsndfile cannot seek in: it is
+// copied to an unnamed temporary file first.
+int SpoolStandardInput() {
+    const int fd = AnonymousTemporaryFile();
+    char buffer[1 << 16];
+    for (;;) {
+        if (interruptSignal != 0) {
+            ::close(fd);
+            throw Interrupted();
+        }
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw FileError(std::string("cannot read standard input: ") + std::strerror(error));
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                const int error = errno;
+                ::close(fd);
+                throw FileError(std::string("cannot spool standard input: ") + std::strerror(error));
+            }
+            done += w;
+        }
     }
-    return 0;
-}
-
-std::string FormatInfoName(int format, int command) {
-    SF_FORMAT_INFO info{};
-    info.format = format;
-    if (sf_command(nullptr, command, &info, sizeof info) != 0 || info.name == nullptr)
-        return "format 0x" + [&] {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(format));
-            return std::string(hex);
-        }();
-    return info.name;
-}
-
-std::string Directory(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// mkstemp makes the file private. A replaced file keeps its permissions; a
-// new one gets what the umask leaves of rw-rw-rw-.
-void GiveModeOfDestination(int fd, const std::string& path) {
-    struct stat current {};
-    if (::stat(path.c_str(), &current) == 0) {
-        ::fchmod(fd, current.st_mode & 07777);
-        return;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-}
-
-// Output is written to a temporary file beside `path` and renamed over it only
-// once complete, so a failure never leaves a truncated file. Returns the open
-// descriptor and sets `temporary` to the file's name.
-int OpenTemporaryBeside(const std::string& path, std::string& temporary) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError("cannot write '" + path + "': it is a directory");
-    std::string pattern = Directory(path) + "/." + BaseName(path) + ".quenzel-XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw FileError("cannot write '" + path + "': " + std::strerror(errno));
-    temporary = pattern;
-    GiveModeOfDestination(fd, path);
+    ::lseek(fd, 0, SEEK_SET);
     return fd;
+}
+
+// libsndfile trims a WAV or AIFF file's frame count to the data present and
+// says so in its log ("data : 176400 (should be 99956)"): the frames the
+// header promised, from the sizes there.
+int64_t PromisedFrames(SNDFILE* file, int64_t frames) {
+    std::string log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    log.resize(std::strlen(log.c_str()));
+    for (const char* chunk : {"data : ", "SSND : "}) {
+        const std::size_t at = log.find(chunk);
+        if (at == std::string::npos) continue;
+        long long claimed = 0;
+        long long present = 0;
+        if (std::sscanf(log.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &claimed,
+                        &present) == 2 &&
+            present > 0 && claimed > present) {
+            // SSND counts 8 bytes of offset and block size before the samples.
+            const long long skip = chunk[0] == 'S' ? 8 : 0;
+            if (present > skip) return frames * (claimed - skip) / (present - skip);
+        }
+    }
+    if (const std::size_t at = log.find("Frames      : "); at != std::string::npos) {
+        const long long promised = std::atoll(log.c_str() + at + 14);
+        if (promised > frames) return promised;
+    }
+    return frames;
 }
 
 }  // namespace
 
-SoundReader::SoundReader(const std::string& path) : path_(path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        throw FileError("cannot read '" + path + "': " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw FileError("cannot read '" + path + "': it is a directory");
-    file_ = sf_open(path.c_str(), SFM_READ, &info_);
-    if (file_ == nullptr)
-        throw FileError("cannot read '" + path + "' as sound: " + sf_strerror(nullptr));
+SoundReader::SoundReader(const std::string& path) : name_(path == "-" ? "standard input" : path) {
+    if (path == "-") {
+        spool_ = SpoolStandardInput();
+        file_ = sf_open_fd(spool_, SFM_READ, &info_, SF_FALSE);
+        if (file_ == nullptr)
+            throw FileError("cannot read standard input as sound: " + std::string(sf_strerror(nullptr)));
+    } else {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            throw FileError("cannot read '" + path + "': " + std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) throw FileError("cannot read '" + path + "': it is a directory");
+        file_ = sf_open(path.c_str(), SFM_READ, &info_);
+        if (file_ == nullptr)
+            throw FileError("cannot read '" + path + "' as sound: " + sf_strerror(nullptr));
+    }
     if (info_.frames <= 0 || info_.channels < 1) {
         sf_close(file_);
         file_ = nullptr;
-        throw FileError("'" + path + "' holds no audio");
+        throw FileError((path == "-" ? "standard input" : "'" + path + "'") + " holds no audio");
     }
+    promised_ = PromisedFrames(file_, info_.frames);
 }
 
 SoundReader::~SoundReader() {
     if (file_ != nullptr) sf_close(file_);
+    if (spool_ >= 0) ::close(spool_);
 }
 
 int64_t SoundReader::Read(float* samples, int64_t frames) {
+    if (!readError_.empty()) return 0;
     const sf_count_t got = sf_readf_float(file_, samples, frames);
-    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR)
-        throw FileError("cannot read '" + path_ + "': " + sf_strerror(file_));
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) readError_ = sf_strerror(file_);
+    read_ += got;
     return got;
+}
+
+std::optional<std::string> SoundReader::Shortfall() const {
+    if (read_ >= promised_ && readError_.empty()) return std::nullopt;
+    std::string text = name_ + " is truncated: its header promises " + std::to_string(promised_) +
+                       " frames, " + std::to_string(read_) + " could be read";
+    if (!readError_.empty()) text += " (" + readError_ + ")";
+    return text + "; those were filtered";
 }
 
 std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
@@ -135,38 +131,31 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
     return tags;
 }
 
-SoundWriter::SoundWriter(const std::string& path, int format, int channels, int sampleRate)
-    : path_(path), channels_(channels), encoder_(SampleFormatOf(format)) {
-    const int fd = OpenTemporaryBeside(path, temporary_);
+std::vector<int> SoundReader::ChannelMap() const {
+    std::vector<int> map(static_cast<std::size_t>(info_.channels));
+    if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                   static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
+        map.clear();
+    return map;
+}
 
+SoundWriter::SoundWriter(const std::string& path, bool force, int format, int channels,
+                         int sampleRate, bool dither)
+    : out_(path, force), format_(format), channels_(channels),
+      encoder_(SampleFormatOf(format), dither) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-        const std::string reason = sf_strerror(nullptr);
-        ::close(fd);
-        Discard();
-        throw FileError("cannot write '" + path + "': " + reason);
-    }
+    file_ = sf_open_fd(out_.fd(), SFM_WRITE, &info, SF_FALSE);
+    if (file_ == nullptr)
+        throw FileError("cannot write '" + out_.name() + "': " + sf_strerror(nullptr));
     // We clip, and count, ourselves.
     sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_FALSE);
 }
 
 SoundWriter::~SoundWriter() {
-    Discard();
-}
-
-void SoundWriter::Discard() noexcept {
-    if (file_ != nullptr) {
-        sf_close(file_);
-        file_ = nullptr;
-    }
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
+    if (file_ != nullptr) sf_close(file_);
 }
 
 void SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
@@ -174,11 +163,20 @@ void SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) 
     for (const auto& [kind, text] : tags) sf_set_string(file_, kind, text.c_str());
 }
 
+void SoundWriter::SetChannelMap(const std::vector<int>& map) {
+    if (map.size() != static_cast<std::size_t>(channels_)) return;
+    std::vector<int> copy = map;
+    sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, copy.data(), static_cast<int>(copy.size() * sizeof(int)));
+}
+
 void SoundWriter::Write(const float* samples, int64_t frames) {
     const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
     sf_count_t written = 0;
     switch (encoder_.coding()) {
-    case SampleCoding::Float: written = sf_writef_float(file_, samples, frames); break;
+    case SampleCoding::Float:
+        encoder_.NotePeak(samples, count);
+        written = sf_writef_float(file_, samples, frames);
+        break;
     case SampleCoding::Integer:
         written = sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
         break;
@@ -186,7 +184,8 @@ void SoundWriter::Write(const float* samples, int64_t frames) {
         written = sf_writef_float(file_, encoder_.ToBounded(samples, count).data(), frames);
         break;
     }
-    if (written != frames) throw FileError("cannot write '" + path_ + "': " + sf_strerror(file_));
+    if (written != frames)
+        throw FileError("cannot write '" + out_.name() + "': " + sf_strerror(file_));
 }
 
 void SoundWriter::Commit() {
@@ -196,49 +195,12 @@ void SoundWriter::Commit() {
     const int closed = sf_close(file_);
     file_ = nullptr;
     if (error != SF_ERR_NO_ERROR || closed != 0)
-        throw FileError("cannot write '" + path_ + "': " + reason);
-    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
-        throw FileError("cannot write '" + path_ + "': " + std::strerror(errno));
-    temporary_.clear();
-}
-
-int OutputFormat(int inputFormat, const std::string& outputPath,
-                 std::optional<RequestedFormat> requested, int channels) {
-    const int inputMajor = inputFormat & SF_FORMAT_TYPEMASK;
-    const int named = MajorForExtension(Extension(outputPath));
-    const bool sameContainer = named == 0 || named == inputMajor;
-    const int major = sameContainer ? inputMajor : named;
-
-    int subtype = inputFormat & SF_FORMAT_SUBMASK;
-    if (requested)
-        subtype = *requested == RequestedFormat::Float   ? SF_FORMAT_FLOAT
-                  : *requested == RequestedFormat::Pcm16 ? SF_FORMAT_PCM_16
-                                                         : SF_FORMAT_PCM_24;
-    else if (major == SF_FORMAT_OGG && !sameContainer)
-        subtype = SF_FORMAT_VORBIS;
-    const int endian = sameContainer ? inputFormat & SF_FORMAT_ENDMASK : 0;
-
-    SF_INFO probe{};
-    probe.channels = channels;
-    probe.samplerate = 44100;
-    probe.format = major | subtype | endian;
-    if (sf_format_check(&probe) == 0) {
-        probe.format = major | subtype;
-        if (sf_format_check(&probe) == 0)
-            throw FileError("cannot write '" + outputPath + "': " + DescribeFormat(major) +
-                            " cannot hold " + FormatInfoName(subtype, SFC_GET_FORMAT_INFO) +
-                            " samples in " + std::to_string(channels) +
-                            " channels (choose another --format or extension)");
-    }
-    return probe.format;
-}
-
-std::string DescribeFormat(int format) {
-    const int major = format & SF_FORMAT_TYPEMASK;
-    const int subtype = format & SF_FORMAT_SUBMASK;
-    std::string text = FormatInfoName(major, SFC_GET_FORMAT_INFO);
-    if (subtype != 0) text += ", " + FormatInfoName(subtype, SFC_GET_FORMAT_INFO);
-    return text;
+        throw FileError("cannot write '" + out_.name() + "': " + reason);
+    const int major = format_ & SF_FORMAT_TYPEMASK;
+    if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && !AddFloatFmtExtension(out_.fd()))
+        throw FileError("cannot write '" + out_.name() + "': " + std::strerror(errno));
+    if (interruptSignal != 0) throw Interrupted();
+    out_.Commit();
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -246,30 +208,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     struct stat sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-}  // namespace quenzel::cli
-
-namespace quenzel::cli {
-
-void WriteTextFile(const std::string& path, const std::string& content) {
-    std::string temporary;
-    const int fd = OpenTemporaryBeside(path, temporary);
-    const char* data = content.data();
-    std::size_t left = content.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        data += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    const int error = left > 0 ? errno : 0;
-    if (::close(fd) != 0 || left > 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int reason = error != 0 ? error : errno;
-        ::unlink(temporary.c_str());
-        throw FileError("cannot write '" + path + "': " + std::strerror(reason));
-    }
 }
 
 }  // namespace quenzel::cli

@@ -4,32 +4,15 @@
 #include <vector>
 
 #include "errors.h"
-#include "library_host.h"
+#include "interrupt.h"
 
 namespace quenzel::cli {
 
-volatile std::sig_atomic_t interruptRequested = 0;
-
-namespace {
-
-extern "C" void OnInterrupt(int) {
-    interruptRequested = 1;
-}
-
-}  // namespace
-
-void CatchInterrupts() {
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const StreamShape& shape,
-                     const std::function<void(int64_t)>& onProgress) {
+int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
+                     const StreamShape& shape, const std::function<void(int64_t)>& onProgress) {
     const auto C = static_cast<std::size_t>(shape.channels);
-    std::vector<float> block(static_cast<std::size_t>(shape.blockFrames) * C);
+    std::vector<float> input(static_cast<std::size_t>(shape.blockFrames) * C);
+    std::vector<float> block(input.size());
     int64_t skip = shape.align ? shape.latency : 0;
     int64_t written = 0;
 
@@ -43,18 +26,18 @@ int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const Str
     };
 
     for (;;) {
-        if (interruptRequested) throw Failure(ExitInterrupted, "interrupted");
-        const int64_t frames = source(block.data(), shape.blockFrames);
+        if (interruptSignal != 0) throw Interrupted();
+        const int64_t frames = source(input.data(), shape.blockFrames);
         if (frames <= 0) break;
-        FilterSamples(block.data(), static_cast<std::size_t>(frames) * C, shape.channels);
+        quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));
         emit(frames);
         if (onProgress) onProgress(frames);
     }
     // The tail the kernel still holds: silence in, the last outputs out.
     for (int64_t flush = shape.align ? shape.latency : 0; flush > 0;) {
         const int64_t frames = std::min(flush, shape.blockFrames);
-        std::fill(block.begin(), block.end(), 0.0f);
-        FilterSamples(block.data(), static_cast<std::size_t>(frames) * C, shape.channels);
+        std::fill(input.begin(), input.end(), 0.0f);
+        quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));
         emit(frames);
         flush -= frames;
     }

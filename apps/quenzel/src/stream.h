@@ -1,9 +1,10 @@
-// A stream through the library, block by block, as a host plays it.
+// A stream through an engine filter, block by block, as a host plays it.
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 #include <functional>
+
+#include "quenzel_engine.h"
 
 namespace quenzel::cli {
 
@@ -22,14 +23,11 @@ struct StreamShape {
 using FrameSource = std::function<int64_t(float* samples, int64_t frames)>;
 using FrameSink = std::function<void(const float* samples, int64_t frames)>;
 
-// Streams every frame of `source` through fnApplyFilterCallback in blocks of
-// at most `blockFrames` frames, into `sink`. Returns the frames written, which
-// equal the frames read. The library must already hold the stream's set.
-int64_t FilterStream(const FrameSource& source, const FrameSink& sink, const StreamShape& shape,
+// Streams every frame of `source` through `filter` in blocks of at most
+// `blockFrames` frames, into `sink`. Returns the frames written, which equal
+// the frames read.
+int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
+                     const StreamShape& shape,
                      const std::function<void(int64_t)>& onProgress = {});
-
-// Set by SIGINT and SIGTERM; FilterStream stops with an interrupted failure.
-extern volatile std::sig_atomic_t interruptRequested;
-void CatchInterrupts();
 
 }  // namespace quenzel::cli

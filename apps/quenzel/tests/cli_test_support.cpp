@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -16,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "library_host.h"
+#include "filter_design.h"
 
 extern char** environ;
 
@@ -52,6 +54,20 @@ RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& di
             ReadBytes(errPath)};
 }
 
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1) throw std::runtime_error("cannot run /bin/sh");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void Sox(const std::string& args) {
+    if (Shell("sox " + args) != 0) throw std::runtime_error("sox failed: sox " + args);
+}
+
+std::string Program() {
+    return std::string("'") + QUENZEL_CLI_PATH + "'";
+}
+
 ScratchDirectory::ScratchDirectory() {
     std::string pattern = std::filesystem::temp_directory_path() / "quenzel-cli-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -64,8 +80,12 @@ ScratchDirectory::~ScratchDirectory() {
 }
 
 std::vector<std::string> ScratchDirectory::Entries() const {
+    return DirectoryEntries(path_);
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& path) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_))
+    for (const auto& entry : std::filesystem::directory_iterator(path))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
@@ -141,10 +161,43 @@ std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t 
     return x;
 }
 
+namespace {
+
+// Through the four entry points; the length crosses as a 32-bit byte count.
+void FilterThroughLibrary(float* samples, std::size_t count, int channels) {
+    const std::size_t frame = static_cast<std::size_t>(std::max(channels, 1));
+    const std::size_t largest = (UINT32_MAX / sizeof(float)) / frame * frame;
+    while (count > 0) {
+        const std::size_t piece = std::min(count, largest);
+        fnApplyFilterCallback(samples, static_cast<uint32_t>(piece * sizeof(float)));
+        samples += piece;
+        count -= piece;
+    }
+}
+
+}  // namespace
+
 std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples) {
-    ConfigureLibrary(p);
-    FilterSamples(samples.data(), samples.size(), p.Channels);
+    fnFiltersSetParameters(&p);
+    FilterThroughLibrary(samples.data(), samples.size(), p.Channels);
     return samples;
+}
+
+std::vector<float> HostKernel(const FilterParameters& p) {
+    const FilterDesign design = DesignFilter(p);
+    if (!design.accepted()) throw std::runtime_error(std::string("rejected: ") + design.rejection);
+    const auto C = static_cast<std::size_t>(p.Channels);
+    std::vector<float> impulse(design.kernel.size() * C, 0.0f);
+    impulse[0] = 1.0f;
+    const std::vector<float> response = LibraryOnePass(p, impulse);
+    for (std::size_t k = 0; k < design.kernel.size(); ++k) {
+        // Every output sum starts at +0.0, so a tap of -0.0 comes out as +0.0.
+        const float tap = design.kernel[k] == 0.0f ? 0.0f : design.kernel[k];
+        if (std::memcmp(&response[k * C], &tap, sizeof tap) != 0)
+            throw std::runtime_error("libquenzel.so and the engine differ at tap " +
+                                     std::to_string(k));
+    }
+    return design.kernel;
 }
 
 FilterParameters DefaultsFor(int rate, int channels) {

@@ -20,6 +20,19 @@ struct RunResult {
 // Runs the program with `args`, in `directory` when given.
 RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& directory = "");
 
+// Runs `command` with /bin/sh; the exit status, or 128 + a signal's number.
+int Shell(const std::string& command);
+
+// A fixture made by sox from `args` (everything after "sox"); fails the
+// test when sox does.
+void Sox(const std::string& args);
+
+// The quoted path of the built program, for shell command lines.
+std::string Program();
+
+// The names in a directory, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& path);
+
 // A fresh empty directory, removed with everything in it on destruction.
 class ScratchDirectory {
 public:
@@ -56,8 +69,13 @@ bool Exists(const std::string& path);
 // Uniform noise in [-amplitude, amplitude), rounded to `bits` when nonzero.
 std::vector<float> Noise(std::size_t count, float amplitude, int bits, uint32_t seed);
 
-// What libquenzel.so makes of `samples` in one call, from a fresh history.
+// What libquenzel.so makes of `samples` in one pass, from a fresh history.
 std::vector<float> LibraryOnePass(const FilterParameters& p, std::vector<float> samples);
+
+// The kernel libquenzel.so installs for an accepted `p`: the engine's taps,
+// once libquenzel.so has been seen to turn an impulse into exactly those.
+// Throws when the set is rejected or the two disagree.
+std::vector<float> HostKernel(const FilterParameters& p);
 
 // The library's load-time parameter set, with a stream's rate and channels.
 FilterParameters DefaultsFor(int rate, int channels);

@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
-#include "design_verdict.h"
+#include "filter_design.h"
 
 namespace quenzel::cli {
 namespace {
@@ -64,15 +65,14 @@ TEST_P(DesignReport, PrintsTheKernelsTapsLatencyAndLevels) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string report = "\n" + r.out;
 
-    const DesignInspection design = InspectDesign(c.p);
-    ASSERT_TRUE(design.accepted());
+    const std::vector<float> kernel = HostKernel(c.p);
     EXPECT_EQ(Field(report, "verdict"), "accepted");
-    EXPECT_EQ(Field(report, "taps"), std::to_string(design.taps()));
+    EXPECT_EQ(Field(report, "taps"), std::to_string(kernel.size()));
     EXPECT_EQ(Field(report, "latency").substr(0, Field(report, "latency").find(' ')),
-              std::to_string((design.taps() - 1) / 2));
+              std::to_string((kernel.size() - 1) / 2));
 
     const auto db = [&](double hz) {
-        return 20 * std::log10(Magnitude(design.kernel, static_cast<double>(c.p.Fs), hz));
+        return 20 * std::log10(Magnitude(kernel, static_cast<double>(c.p.Fs), hz));
     };
     EXPECT_NEAR(DbField(report, "at DC"), db(0.0), 0.006);
     EXPECT_NEAR(DbField(report, "at Fc1"), db(static_cast<double>(c.p.Fc1)), 0.006);
@@ -93,6 +93,14 @@ TEST_P(DesignReport, PrintsTheKernelsTapsLatencyAndLevels) {
     EXPECT_EQ(crossings, c.p.FilterType >= Bandpass ? 2 : 1);
 }
 
+TEST(DesignDefaults, AreTheHostLibrarysLoadTimeSet) {
+    // Nothing has set parameters in this process yet.
+    FilterParameters loaded{};
+    fnFiltersGetParameters(&loaded);
+    const FilterParameters cli = LoadTimeDefaults();
+    EXPECT_EQ(std::memcmp(&loaded, &cli, sizeof cli), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Sets, DesignReport, ::testing::ValuesIn(DesignCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
@@ -109,7 +117,8 @@ TEST(DesignReport, ShowsTheLibrarysExactRejectionMessage) {
     EXPECT_EQ(
         r.err,
         "quenzel: error: the library rejected the parameters: Wrong second corner frequency (Fc2) "
-        "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n");
+        "specified. CONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2\n"
+        "quenzel: Fc2 is 4000 Hz (--fc2); it must lie in Fc1 5000 Hz < Fc2 <= Fs/2 = 22050 Hz\n");
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -154,8 +163,7 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
         const RunResult r = RunQuenzel(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
-        const DesignInspection design =
-            InspectDesign({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
+        const std::vector<float> kernel = HostKernel({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
         std::istringstream csv(ReadBytes(dir / "r.csv"));
         std::string line;
         std::getline(csv, line);
@@ -165,7 +173,7 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
             double hz = 0, magnitude = 0, db = 0, phase = 0;
             ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &hz, &magnitude, &db, &phase), 4)
                 << line;
-            EXPECT_NEAR(magnitude, Magnitude(design.kernel, 44100, hz), 1e-7 + 1e-6 * magnitude)
+            EXPECT_NEAR(magnitude, Magnitude(kernel, 44100, hz), 1e-7 + 1e-6 * magnitude)
                 << hz;
             EXPECT_GT(phase, -180.0 - 1e-9);
             EXPECT_LE(phase, 180.0 + 1e-9);

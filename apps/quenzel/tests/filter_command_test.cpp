@@ -1,5 +1,7 @@
-// `quenzel filter` end to end on generated files: what it writes equals what
-// libquenzel.so makes of the same samples in one pass, whatever the block.
+// `quenzel filter` end to end on generated files: with --host-latency and
+// without dither, what it writes equals what libquenzel.so makes of the same
+// samples in one pass, whatever the block; by default the output is that,
+// advanced by the kernel's latency.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "design_verdict.h"
 
 namespace quenzel::cli {
 namespace {
@@ -84,7 +85,8 @@ TEST_P(FilterFiles, EqualsOnePassOfTheLibraryForEveryBlockSize) {
     for (const std::string block : {"1", "37", "512", "4096", "100000"}) {
         SCOPED_TRACE("--block " + block);
         const std::string out = dir / ("out" + block + Extension(c.format));
-        const RunResult r = RunQuenzel({"filter", in, out, "--block", block});
+        const RunResult r =
+            RunQuenzel({"filter", in, out, "--block", block, "--host-latency", "--dither", "none"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         ExpectOutputIs(out, c, expected);
     }
@@ -104,10 +106,11 @@ TEST_P(FilterFiles, FiltersWithTheOptionsGiven) {
     const std::string out = dir / ("out" + Extension(c.format));
     const RunResult r =
         RunQuenzel({"filter", in, out, "--type", "bandpass", "--fc1", "2000", "--fc2", "7000",
-                    "--window", "Kaiser", "--gain", "1.5", "--df", "1500", "--block", "100"});
+                    "--window", "Kaiser", "--gain", "1.5", "--df", "1500", "--block", "100",
+                    "--host-latency", "--dither", "none"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectOutputIs(out, c, expected);
-    EXPECT_NE(r.out.find(std::to_string(InspectDesign(p).taps()) + " taps"), std::string::npos)
+    EXPECT_NE(r.out.find(std::to_string(HostKernel(p).size()) + " taps"), std::string::npos)
         << r.out;
 }
 
@@ -134,9 +137,8 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
         x[2 * n + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * 10000.0 * t));
     }
     const FilterParameters p = DefaultsFor(rate, 2);
-    const DesignInspection design = InspectDesign(p);
-    ASSERT_TRUE(design.accepted());
-    const auto settled = static_cast<std::size_t>(design.taps());
+    const std::vector<float> kernel = HostKernel(p);
+    const std::size_t settled = kernel.size();
 
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_FLAC | SF_FORMAT_PCM_16}) {
         ScratchDirectory dir;
@@ -145,7 +147,8 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
         if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
             for (float& v : samples) v = std::nearbyint(v * 32768.0f) / 32768.0f;
         WriteSound(dir / ("tones" + ext), format, rate, 2, samples);
-        const RunResult r = RunQuenzel({"filter", dir / ("tones" + ext), dir / ("out" + ext)});
+        const RunResult r = RunQuenzel(
+            {"filter", dir / ("tones" + ext), dir / ("out" + ext), "--dither", "none", "--host-latency"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const Sound in = ReadSound(dir / ("tones" + ext));
         const Sound out = ReadSound(dir / ("out" + ext));
@@ -153,7 +156,7 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
              {std::pair<std::size_t, double>{0, 1000.0}, {1, 10000.0}}) {
             const double gain =
                 Rms(out.samples, 2, channel, settled) / Rms(in.samples, 2, channel, settled);
-            const double predicted = Magnitude(design.kernel, rate, hz);
+            const double predicted = Magnitude(kernel, rate, hz);
             EXPECT_NEAR(20 * std::log10(gain), 20 * std::log10(predicted), 0.02) << hz << " Hz";
         }
     }
@@ -167,7 +170,7 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
         const std::vector<float> x = Noise(frames * 2, 0.5f, 0, 3u);
         WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, x);
         const FilterParameters p = DefaultsFor(44100, 2);
-        const auto M = static_cast<std::size_t>(InspectDesign(p).latency());
+        const std::size_t M = (HostKernel(p).size() - 1) / 2;
         ASSERT_EQ(M, 22u);
 
         // Aligned: the one-pass output of the input followed by M silent
@@ -179,8 +182,8 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
                                           full.end());
 
         for (const std::string block : {"1", "16", "512"}) {
-            const RunResult r = RunQuenzel(
-                {"filter", dir / "in.wav", dir / "out.wav", "--align", "--block", block});
+            const RunResult r =
+                RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--block", block});
             ASSERT_EQ(r.exitCode, 0) << r.err;
             const Sound out = ReadSound(dir / "out.wav");
             ASSERT_EQ(out.frames(), static_cast<int64_t>(frames));
@@ -192,13 +195,46 @@ TEST(FilterAlign, OutputLinesUpWithTheInput) {
     }
 }
 
+TEST(FilterAlign, IsTheHostLatencyOutputShiftedByTheLatency) {
+    struct Case {
+        std::vector<std::string> filter;
+        std::size_t latency;
+    };
+    const Case cases[] = {
+        {{}, 22},
+        {{"--type", "highpass", "--fc1", "5k", "--window", "kaiser", "--df", "1000"}, 220},
+        {{"--taps", "31", "--window", "hann"}, 15},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory dir;
+        const std::size_t frames = 3000;
+        WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 4u));
+        for (const std::string mode : {"aligned", "host"}) {
+            std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / (mode + ".wav")};
+            args.insert(args.end(), c.filter.begin(), c.filter.end());
+            if (mode == "host") args.push_back("--host-latency");
+            ASSERT_EQ(RunQuenzel(args).exitCode, 0);
+        }
+        const Sound aligned = ReadSound(dir / "aligned.wav");
+        const Sound host = ReadSound(dir / "host.wav");
+        ASSERT_EQ(aligned.frames(), host.frames());
+        const std::size_t M = c.latency;
+        ASSERT_EQ(std::memcmp(aligned.samples.data(), host.samples.data() + 2 * M,
+                              (frames - M) * 2 * sizeof(float)),
+                  0)
+            << "latency " << M;
+    }
+}
+
 TEST(FilterInPlace, ReplacesTheInputWithItsFilteredSamples) {
     ScratchDirectory dir;
     const std::vector<float> x = Noise(3000, 0.5f, 16, 5u);
     WriteSound(dir / "song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, x);
     const std::vector<float> expected =
         LibraryOnePass(DefaultsFor(44100, 1), ReadSound(dir / "song.wav").samples);
-    const RunResult r = RunQuenzel({"filter", "song.wav", "./song.wav", "--in-place"}, dir.path());
+    const RunResult r = RunQuenzel(
+        {"filter", "song.wav", "./song.wav", "--in-place", "--host-latency", "--dither", "none"},
+        dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectOutputIs(dir / "song.wav", {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 16},
                    expected);
@@ -219,7 +255,8 @@ TEST(FilterClipping, IsCountedAndReportedForIntegerOutput) {
     });
     ASSERT_GT(clipped, 0);
 
-    const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--gain", "4"});
+    const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--gain", "4",
+                                    "--host-latency", "--dither", "none"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("clipped: " + std::to_string(clipped) + " samples"), std::string::npos)
         << r.out;
@@ -229,10 +266,12 @@ TEST(FilterClipping, IsCountedAndReportedForIntegerOutput) {
     ExpectOutputIs(dir / "out.wav", {"", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, 16}, y);
 
     // Float output holds them all.
-    const RunResult f = RunQuenzel(
-        {"filter", dir / "in.wav", dir / "out-float.wav", "--gain", "4", "--format", "float"});
+    const RunResult f = RunQuenzel({"filter", dir / "in.wav", dir / "out-float.wav", "--gain", "4",
+                                    "--format", "float", "--host-latency"});
     ASSERT_EQ(f.exitCode, 0) << f.err;
-    EXPECT_EQ(f.err, "");
+    // Nothing clipped, but the peak above full scale is said.
+    EXPECT_EQ(f.err.find("clipped to fit"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("not clipped: float output"), std::string::npos) << f.err;
     ExpectOutputIs(dir / "out-float.wav", {"", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1, 44100, 0}, y);
 }
 
@@ -242,11 +281,15 @@ TEST(FilterContainers, FollowTheOutputsExtension) {
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, x);
     const std::vector<float> expected =
         LibraryOnePass(DefaultsFor(44100, 2), ReadSound(dir / "in.wav").samples);
-    ASSERT_EQ(RunQuenzel({"filter", dir / "in.wav", dir / "out.flac"}).exitCode, 0);
+    const std::vector<std::string> exact = {"--host-latency", "--dither", "none"};
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.end(), exact.begin(), exact.end());
+        return RunQuenzel(args).exitCode;
+    };
+    ASSERT_EQ(run({"filter", dir / "in.wav", dir / "out.flac"}), 0);
     ExpectOutputIs(dir / "out.flac", {"", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 44100, 16},
                    expected);
-    ASSERT_EQ(
-        RunQuenzel({"filter", dir / "in.wav", dir / "out.aiff", "--format", "pcm24"}).exitCode, 0);
+    ASSERT_EQ(run({"filter", dir / "in.wav", dir / "out.aiff", "--format", "pcm24"}), 0);
     ExpectOutputIs(dir / "out.aiff", {"", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 2, 44100, 24},
                    expected);
 }

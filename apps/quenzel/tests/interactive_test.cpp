@@ -55,31 +55,33 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
     EXPECT_EQ(RunQuenzel({"filter", "-q", dir / "long.wav", dir / "c.wav"}).err, "");
 }
 
-TEST(Interrupt, StopsARunAndLeavesNoFile) {
+TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
     ScratchDirectory dir;
     // A long kernel on a minute of sound: seconds of work, cut short below.
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
                Noise(44100 * 60, 0.5f, 16, 8u));
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::string> before = dir.Entries();
-
-    std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter",        "-q",
-                                     dir / "in.wav",   dir / "out.wav", "--window",
-                                     "kaiser",         "--df",          "20"};
-    std::vector<char*> raw;
-    for (std::string& a : argv) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run finished before the interrupt";
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(dir.Entries(), before);
-    EXPECT_EQ(ReadBytes(dir / "out.wav"), "kept");
+    for (const auto& [signal, exitCode] : signals) {
+        std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter",        "-q",
+                                         dir / "in.wav",   dir / "out.wav", "--window",
+                                         "kaiser",         "--df",          "20"};
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run finished before the signal";
+        EXPECT_EQ(WEXITSTATUS(status), exitCode) << "signal " << signal;
+        EXPECT_EQ(dir.Entries(), before);
+        EXPECT_EQ(ReadBytes(dir / "out.wav"), "kept");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Float samples into integer and bounded output formats: rounding, clipping
-// and its count.
+// and its count, dither, the peak of float output.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "sample_writer.h"
@@ -45,7 +47,7 @@ TEST(Quantise, RoundsToNearestAndSaturatesAtTheCodeRange) {
 }
 
 TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {
-    SampleEncoder pcm(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    SampleEncoder pcm(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16), false);
     const float first[] = {0.1f, 1.5f, -0.9f, -2.0f};
     const float second[] = {1.0f, 0.0f};
     pcm.ToIntegers(first, 4);
@@ -53,12 +55,80 @@ TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {
     EXPECT_EQ(codes[0] >> 16, 32767);
     EXPECT_EQ(pcm.clipped(), 3);
 
-    SampleEncoder lossy(SampleFormatOf(SF_FORMAT_OGG | SF_FORMAT_VORBIS));
+    SampleEncoder lossy(SampleFormatOf(SF_FORMAT_OGG | SF_FORMAT_VORBIS), true);
     ASSERT_EQ(lossy.coding(), SampleCoding::Bounded);
     const float x[] = {0.5f, 1.0f, 1.25f, -3.0f, std::numeric_limits<float>::quiet_NaN()};
     const auto& y = lossy.ToBounded(x, 5);
     EXPECT_EQ(y, (std::vector<float>{0.5f, 1.0f, 1.0f, -1.0f, 0.0f}));
     EXPECT_EQ(lossy.clipped(), 3);
+}
+
+std::vector<int32_t> Codes(SampleEncoder& e, const std::vector<float>& x, int bits) {
+    std::vector<int32_t> codes = e.ToIntegers(x.data(), x.size());
+    for (int32_t& c : codes) c >>= (32 - bits);
+    return codes;
+}
+
+TEST(SampleEncoder, DithersShortIntegersWithTriangularNoiseOfOneLsb) {
+    struct Case {
+        int format;
+        bool asked;
+        bool dithered;
+    };
+    const Case cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, true, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, false, false},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_24, true, false},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, true, false},
+    };
+    // A constant a quarter LSB above a code: rounding alone gives the code
+    // every time; dither spreads it over code - 1 … code + 1 with mean
+    // code + 1/4.
+    for (const Case& c : cases) {
+        SampleEncoder e(SampleFormatOf(c.format), c.asked);
+        EXPECT_EQ(e.dithered(), c.dithered) << std::hex << c.format;
+    }
+    SampleEncoder e(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16), true);
+    const std::vector<float> x(100000, (1000.0f + 0.25f) / 32768.0f);
+    const std::vector<int32_t> codes = Codes(e, x, 16);
+    double sum = 0.0;
+    int spread[3] = {0, 0, 0};
+    for (const int32_t code : codes) {
+        ASSERT_GE(code, 999);
+        ASSERT_LE(code, 1001);
+        ++spread[code - 999];
+        sum += code;
+    }
+    EXPECT_NEAR(sum / static_cast<double>(codes.size()), 1000.25, 0.01);
+    // TPDF of ±1 LSB around 0.25: P(999) = 0.25²/2, P(1001) = 0.75²/2.
+    EXPECT_NEAR(spread[0] / 1e5, 0.03125, 0.005);
+    EXPECT_NEAR(spread[2] / 1e5, 0.28125, 0.01);
+    EXPECT_EQ(e.clipped(), 0);
+
+    // A fixed seed: the same samples give the same codes, whatever the blocks.
+    SampleEncoder again(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16), true);
+    std::vector<int32_t> inPieces;
+    for (std::size_t at = 0; at < x.size(); at += 777) {
+        const std::size_t n = std::min<std::size_t>(777, x.size() - at);
+        const auto& piece = again.ToIntegers(x.data() + at, n);
+        for (const int32_t code : piece) inPieces.push_back(code >> 16);
+    }
+    EXPECT_EQ(inPieces, codes);
+
+    // Full scale is not counted as clipped when only the dither goes beyond.
+    SampleEncoder edge(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16), true);
+    const std::vector<float> full(1000, -1.0f);
+    for (const int32_t code : Codes(edge, full, 16)) EXPECT_LE(code, -32767);
+    EXPECT_EQ(edge.clipped(), 0);
+}
+
+TEST(SampleEncoder, NotesThePeakOfFloatOutput) {
+    SampleEncoder e(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_FLOAT), true);
+    const float x[] = {0.5f, -1.4125f, 1.25f};
+    e.NotePeak(x, 3);
+    EXPECT_EQ(e.peak(), 1.4125f);
+    EXPECT_EQ(e.clipped(), 0);
 }
 
 TEST(SampleFormatOf, TellsFloatIntegerAndOtherCodings) {

@@ -1,0 +1,41 @@
+// What the engine makes of a parameter set: its verdict, its message and,
+// for an accepted set, a filter ready to stream and its kernel.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quenzel_engine.h"
+
+namespace quenzel::cli {
+
+struct FilterDeleter {
+    void operator()(QuenzelFilter* f) const noexcept { quenzel_filter_free(f); }
+};
+using FilterHandle = std::unique_ptr<QuenzelFilter, FilterDeleter>;
+
+struct FilterDesign {
+    // The library's message for a rejected set; nullptr when accepted.
+    const char* rejection = nullptr;
+    // For an accepted set: the filter, and a copy of its kernel.
+    FilterHandle filter;
+    std::vector<float> kernel;
+
+    bool accepted() const { return rejection == nullptr; }
+    int32_t taps() const { return static_cast<int32_t>(kernel.size()); }
+    // Frames by which the output trails the input: the centre tap.
+    int32_t latency() const { return accepted() ? (taps() - 1) / 2 : 0; }
+};
+
+// The host's rule: the tap count from dF, Kaiser beta 6.76. Judged exactly as
+// fnFiltersSetParameters judges it.
+FilterDesign DesignFilter(const FilterParameters& p);
+
+// The same designers with an explicit odd tap count and Kaiser beta.
+FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta);
+
+// The set the host library holds right after load.
+FilterParameters LoadTimeDefaults();
+
+}  // namespace quenzel::cli

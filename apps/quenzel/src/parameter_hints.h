@@ -1,0 +1,25 @@
+// What the program adds to the library's verdict: for a rejected set, one
+// line naming the value, where it came from and the bound in numbers; for an
+// accepted set that does nothing useful, a warning.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "filter_options.h"
+#include "quenzel.h"
+
+namespace quenzel::cli {
+
+// The line that follows the library's message `rejection` for `p`.
+std::string RejectionHint(const char* rejection, const FilterParameters& p,
+                          const FilterOptions& options, const StreamOrigin& stream,
+                          const DesignPlan& plan);
+
+// Warnings for an accepted set whose filter passes or stops everything, or
+// is a pure gain.
+std::vector<std::string> UselessFilterWarnings(const FilterParameters& p,
+                                               const FilterOptions& options,
+                                               const StreamOrigin& stream);
+
+}  // namespace quenzel::cli

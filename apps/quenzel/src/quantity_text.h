@@ -1,0 +1,21 @@
+// Numbers as people write them on a command line: 3k, 3kHz, 2500 Hz, -6dB.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+
+namespace quenzel::cli {
+
+// Hz: a number, optionally followed by Hz, k or kHz (any case, a space
+// allowed before the unit). Nothing when the text is none of these.
+std::optional<double> ParseFrequency(const std::string& text);
+
+// dB: a number, optionally followed by dB.
+std::optional<double> ParseDecibels(const std::string& text);
+
+// Transforms for CLI11 that turn such text into the plain number.
+CLI::Validator FrequencyText();
+CLI::Validator DecibelText();
+
+}  // namespace quenzel::cli

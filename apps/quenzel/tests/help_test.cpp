@@ -1,0 +1,174 @@
+// What a user of a Unix tool looks for: every option's default and a few
+// examples in --help, -V, a clear word on an unknown subcommand, a man page
+// made from the same help, bash and zsh completion that know every option.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+
+namespace quenzel::cli {
+namespace {
+
+using namespace testing;
+
+const std::vector<std::string> Subcommands = {"filter", "design", "demo"};
+
+// The long options an option line of a help text names.
+std::set<std::string> LongOptions(const std::string& help) {
+    std::set<std::string> options;
+    std::istringstream lines(help);
+    const std::regex option("--[a-z0-9][a-z0-9-]*");
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        const std::string names = line.substr(0, line.find("  ", 2));
+        for (std::sregex_iterator it(names.begin(), names.end(), option), end; it != end; ++it)
+            options.insert(it->str());
+    }
+    return options;
+}
+
+TEST(Help, ShowsEveryOptionsDefaultAndEndsWithExamples) {
+    for (const std::string& sub : Subcommands) {
+        SCOPED_TRACE(sub);
+        const RunResult r = RunQuenzel({sub, "--help"});
+        ASSERT_EQ(r.exitCode, 0);
+        std::istringstream lines(r.out);
+        int options = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  -", 0) != 0 || line.find("--help") != std::string::npos) continue;
+            ++options;
+            // An option's description may wrap; its default is on its line.
+            EXPECT_NE(line.find("default"), std::string::npos) << line;
+        }
+        EXPECT_GT(options, 0);
+        const std::size_t examples = r.out.rfind("\nExamples:\n");
+        ASSERT_NE(examples, std::string::npos) << r.out;
+        std::istringstream tail(r.out.substr(examples + 11));
+        int commands = 0;
+        for (std::string line; std::getline(tail, line);) {
+            if (line.empty()) continue;
+            EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0) << line;
+            ++commands;
+        }
+        EXPECT_GE(commands, 2);
+    }
+}
+
+TEST(Help, ExamplesRunAsWritten) {
+    ScratchDirectory dir;
+    Sox("-n -r 44100 -c 2 -b 16 " + dir / "in.wav" + " synth 0.2 pinknoise vol 0.5");
+    Sox(dir / "in.wav" + " " + dir / "in.flac");
+    int ran = 0;
+    for (const std::string& sub : {std::string(), std::string("filter"), std::string("design"), std::string("demo")}) {
+        const RunResult help = RunQuenzel(sub.empty() ? std::vector<std::string>{"--help"}
+                                                      : std::vector<std::string>{sub, "--help"});
+        std::istringstream tail(help.out.substr(help.out.rfind("\nExamples:\n") + 11));
+        for (std::string line; std::getline(tail, line);) {
+            // Pipelines into tools that may be missing (jq) are left out.
+            if (line.find("jq") != std::string::npos) continue;
+            // Every "quenzel" word is the built program.
+            std::string expanded;
+            std::istringstream words(line.substr(2));
+            for (std::string word; words >> word;) expanded += (word == "quenzel" ? Program() : word) + " ";
+            SCOPED_TRACE(line);
+            EXPECT_EQ(Shell("cd '" + dir.path() + "' && " + expanded + " > /dev/null 2>&1"), 0);
+            ++ran;
+        }
+    }
+    EXPECT_GE(ran, 8);
+}
+
+TEST(Help, VersionUnknownSubcommandAndNoArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-V"}, 0, "quenzel 1.0.0.1\n", ""},
+        {{"--version"}, 0, "quenzel 1.0.0.1\n", ""},
+        {{"bogus"}, 64, "",
+         "quenzel: error: unknown subcommand 'bogus' (known: filter, design, demo; see 'quenzel "
+         "--help')\n"},
+        {{"filer", "in.wav", "out.wav"}, 64, "", "unknown subcommand 'filer'"},
+        {{}, 64, "", "Examples:"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunQuenzel(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST(ManPage, HoldsEveryOptionOfEverySubcommand) {
+    const std::string path = QUENZEL_MAN_PAGE;
+    if (path.empty()) GTEST_SKIP() << "help2man was not found when this tree was configured";
+    const std::string page = ReadBytes(path);
+    ASSERT_EQ(page.rfind(".\\\" DO NOT MODIFY THIS FILE!", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find(".SH COMMANDS"), std::string::npos);
+    for (const std::string& sub : Subcommands) {
+        EXPECT_NE(page.find(".SS \"quenzel " + sub + "\""), std::string::npos) << sub;
+        for (std::string option : LongOptions(RunQuenzel({sub, "--help"}).out)) {
+            // roff writes a minus sign as \-.
+            for (std::size_t at = 0; (at = option.find('-', at)) != std::string::npos; at += 2)
+                option.replace(at, 1, "\\-");
+            EXPECT_NE(page.find(option), std::string::npos) << sub << " " << option;
+        }
+    }
+    // It renders.
+    if (Shell("command -v man > /dev/null") == 0) {
+        ScratchDirectory dir;
+        EXPECT_EQ(Shell("MANWIDTH=80 man -l '" + path + "' > '" + dir / "man.txt" + "' 2>&1"), 0);
+        EXPECT_NE(ReadBytes(dir / "man.txt").find("--save-taps"), std::string::npos);
+    }
+}
+
+TEST(Completion, KnowsEveryOptionInBashAndZsh) {
+    const std::string dir = QUENZEL_COMPLETIONS_DIR;
+    const std::string bash = ReadBytes(dir + "/quenzel.bash");
+    const std::string zsh = ReadBytes(dir + "/_quenzel");
+    for (const std::string& sub : Subcommands) {
+        for (const std::string& option : LongOptions(RunQuenzel({sub, "--help"}).out)) {
+            EXPECT_NE(bash.find(" " + option), std::string::npos) << "bash: " << sub << " " << option;
+            const bool zshKnows = zsh.find(option + "[") != std::string::npos ||
+                                  zsh.find(option + "}'[") != std::string::npos;
+            EXPECT_TRUE(zshKnows) << "zsh: " << sub << " " << option;
+        }
+    }
+    // What bash offers, through the completion function itself.
+    struct Case {
+        std::string line;  // the words so far; the last one is being completed
+        std::string offered;
+    };
+    const Case cases[] = {
+        {"quenzel fi", "filter"},
+        {"quenzel filter --form", "--format"},
+        {"quenzel filter --window ka", "kaiser"},
+        {"quenzel design --sa", "--save-taps"},
+        {"quenzel filter --container op", "opus"},
+        {"quenzel filter --dither n", "none"},
+    };
+    ScratchDirectory scratch;
+    for (const Case& c : cases) {
+        const std::string script = "source '" + dir + "/quenzel.bash'; COMP_WORDS=(" + c.line +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _quenzel; "
+                                   "printf '%s\\n' \"${COMPREPLY[@]}\"";
+        std::ofstream(scratch / "complete.sh") << script;
+        ASSERT_EQ(Shell("bash '" + scratch / "complete.sh" + "' > '" + scratch / "out" + "'"), 0);
+        EXPECT_EQ(ReadBytes(scratch / "out"), c.offered + "\n") << c.line;
+    }
+    if (Shell("command -v zsh > /dev/null") == 0) {
+        EXPECT_EQ(Shell("zsh -n '" + dir + "/_quenzel'"), 0);
+    }
+}
+
+}  // namespace
+}  // namespace quenzel::cli
