@@ -5,6 +5,9 @@
 #  include "filter/convolve_avx2.h"
 #  include "filter/convolve_sse2.h"
 #endif
+#if defined(__wasm_simd128__)
+#  include "filter/convolve_wasm_simd.h"
+#endif
 
 namespace quenzel {
 
@@ -25,6 +28,10 @@ constexpr KernelPath Paths[] = {
 #if defined(QUENZEL_X86_KERNELS)
     {ConvolvePath::Sse2, "sse2", ConvolveSse2, Always},
     {ConvolvePath::Avx2, "avx2", ConvolveAvx2, CpuHasAvx2},
+#endif
+#if defined(__wasm_simd128__)
+    // A module built with SIMD only instantiates where the engine has it.
+    {ConvolvePath::WasmSimd, "wasm_simd", ConvolveWasmSimd, Always},
 #endif
 };
 

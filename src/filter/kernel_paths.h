@@ -9,11 +9,11 @@
 
 namespace quenzel {
 
-enum class ConvolvePath { Reference, Sse2, Avx2 };
+enum class ConvolvePath { Reference, Sse2, Avx2, WasmSimd };
 
 struct KernelPath {
     ConvolvePath path;
-    const char* name;  // "reference", "sse2", "avx2"
+    const char* name;  // "reference", "sse2", "avx2", "wasm_simd"
     ConvolveKernel kernel;
     bool (*runsHere)();  // whether this CPU has the instructions
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,12 +22,16 @@ const std::vector<std::string> Subcommands = {"filter", "design", "demo"};
 std::set<std::string> LongOptions(const std::string& help) {
     std::set<std::string> options;
     std::istringstream lines(help);
-    const std::regex option("--[a-z0-9][a-z0-9-]*");
+    const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  -", 0) != 0) continue;
         const std::string names = line.substr(0, line.find("  ", 2));
-        for (std::sregex_iterator it(names.begin(), names.end(), option), end; it != end; ++it)
-            options.insert(it->str());
+        // Every "--name" in the option column: letters, digits and hyphens.
+        for (std::size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2)) {
+            std::size_t end = at + 2;
+            while (end < names.size() && isNameChar(names[end])) ++end;
+            if (end > at + 2 && names[at + 2] != '-') options.insert(names.substr(at, end - at));
+        }
     }
     return options;
 }
