@@ -26,9 +26,10 @@ public:
 };
 
 // A power of two about four times the kernel: long enough that most of each
-// transform is new outputs, short enough to stay near the cache.
+// transform is new outputs, short enough to stay near the cache; and at
+// least 8192, so that a short kernel's segments are not mostly overhead.
 std::size_t ChooseLength(std::size_t N) {
-    std::size_t M = 256;
+    std::size_t M = 8192;
     while (M < 4 * N) M *= 2;
     return M;
 }

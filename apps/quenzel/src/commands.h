@@ -26,6 +26,7 @@ struct FilterCommand {
     int64_t blockFrames = 512;
     CLI::Option* blockOption = nullptr;  // whether --block was given
     int32_t threads = 0;                 // 0: every core
+    CLI::Option* threadsOption = nullptr;
     int method = 0;                      // FilterMethod
     std::optional<RequestedFormat> format;
     std::optional<std::string> container;

@@ -34,6 +34,9 @@ const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
 enum FilterMethod { MethodDirect = 0, MethodFft = 1, MethodAuto = 2 };
 const std::map<std::string, int> MethodNames = {{"direct", MethodDirect}, {"fft", MethodFft}, {"auto", MethodAuto}};
 constexpr int32_t AutoFftTaps = 1024;
+// Below this many taps the file's reading and writing outweigh the
+// convolution, and one thread on host-sized blocks is fastest.
+constexpr int32_t ThreadedFromTaps = 128;
 
 // Blocks when --block is not given: a host's 512 frames for the direct form
 // on one thread; long enough to share among threads otherwise, and for the
@@ -112,9 +115,10 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
                         ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
                         ->option_text("FRAMES");
     const std::string speed = "Speed (offline)";
-    sub->add_option("--threads", c.threads,
+    c.threadsOption = sub->add_option("--threads", c.threads,
                     "Threads that share each block's outputs (or the FFT's transforms), bit for "
-                    "bit the result of one (default 0: every core)")
+                    "bit the result of one; 0: every core (default: every core from " +
+                        std::to_string(ThreadedFromTaps) + " taps up, else 1)")
         ->check(CLI::Range(int32_t{0}, int32_t{4096}))
         ->option_text("N")
         ->group(speed);
@@ -180,7 +184,10 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
             throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
     }
     QuenzelFilter* const filter = fftFilter != nullptr ? fftFilter.get() : design.filter.get();
-    quenzel_filter_set_threads(filter, c.threads);
+    const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
+    quenzel_filter_set_threads(filter, threadsGiven || fftFilter != nullptr || design.taps() >= ThreadedFromTaps
+                                           ? c.threads
+                                           : 1);
     const int32_t threads = quenzel_filter_threads(filter);
     int64_t blockFrames = c.blockFrames;
     if (!blockGiven && (fftFilter != nullptr || threads > 1)) {
