@@ -70,8 +70,8 @@ inline void LoadLibraryAfresh() {
     s.tapCount = 0;
     s.bypass = 0;
     s.coefficients = FloatArray{};
-    std::memset(s.history, 0, s.historyCapacity * sizeof(float));
-    std::memset(s.scratch, 0, s.scratchCapacity * sizeof(float));
+    s.history = s.historyStorage;
+    std::memset(s.historyStorage, 0, s.historyStorageCapacity * sizeof(float));
     ResetConvolvePath();
     InitialiseFilterState();
 }

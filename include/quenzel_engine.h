@@ -12,8 +12,9 @@
  * Threads: distinct filters are independent and may be used on different
  * threads at the same time; one filter must not be used by two threads at
  * once. quenzel_filter_process allocates nothing, takes no lock and makes no
- * system call. Every function accepts a NULL filter and then does nothing
- * (returning 0 or NULL).
+ * system call, unless the filter was given threads of its own
+ * (quenzel_filter_set_threads), which is for offline work. Every function
+ * accepts a NULL filter and then does nothing (returning 0 or NULL).
  */
 #ifndef QUENZEL_ENGINE_H
 #define QUENZEL_ENGINE_H
@@ -59,6 +60,21 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_designed(const FilterParame
                                                               int32_t tap_count, float beta,
                                                               const char** message) QUENZEL_NOEXCEPT;
 
+/* Fast convolution for long kernels, offline only: the caller's taps (as
+ * quenzel_filter_new_with_taps checks them) applied by overlap-save with
+ * FFTW's single-precision real transforms. The same linear convolution and
+ * latency as the direct form, but not bit-exact: the transforms round
+ * differently, with a relative error about that of the direct sum or less
+ * for kernels of thousands of taps. Worth it from some hundreds of taps up;
+ * each process call costs at least one transform of about 4 × tap_count
+ * samples per channel, so feed it long blocks. Every other function works on
+ * such a filter as on any other, quenzel_filter_set_threads included (the
+ * threads then share the transforms). In a build without FFTW (the Windows
+ * DLL) it returns NULL with a message saying so. */
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_count,
+                                                         int32_t channels,
+                                                         const char** message) QUENZEL_NOEXCEPT;
+
 QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* NULL: nothing */
 
 /* Filters `frames` interleaved frames of `channels` samples from input to
@@ -66,6 +82,22 @@ QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXC
  * trails the input by quenzel_filter_latency frames, as the host library's. */
 QUENZEL_ENGINE_API void quenzel_filter_process(QuenzelFilter* filter, const float* input,
                                                float* output, size_t frames) QUENZEL_NOEXCEPT;
+
+/* Offline work on every core: with threads > 1, each quenzel_filter_process
+ * call splits its outputs across a pool of that many threads (the caller's
+ * among them) that the filter owns from now on; 0 means one per available
+ * core, 1 (the default) the caller's thread alone, and a negative count is
+ * taken as 1. The outputs are bit for bit those of one thread: every output
+ * is the same sum in the same order. Such a filter's process waits for its
+ * pool (and, in place, copies the block once), so it is not real-time safe:
+ * keep real-time filters at 1. Blocks of fewer than a few thousand samples
+ * stay on the caller's thread. Creates the threads here, never in process;
+ * if the system refuses threads or memory, the filter runs with fewer, down
+ * to one (see quenzel_filter_threads). The stream goes on unchanged. */
+QUENZEL_ENGINE_API void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) QUENZEL_NOEXCEPT;
+
+/* Threads a process call uses: 1, or the pool's size. */
+QUENZEL_ENGINE_API int32_t quenzel_filter_threads(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
 
 /* History to silence: the next block is filtered as the start of a stream. */
 QUENZEL_ENGINE_API void quenzel_filter_reset(QuenzelFilter* filter) QUENZEL_NOEXCEPT;

@@ -78,8 +78,9 @@ struct StateBeforeLoad {
         zero = s.lastError == nullptr && s.tapCount == 0 && s.bypass == 0 && s.coefficients.empty();
         const auto* bytes = reinterpret_cast<const unsigned char*>(&s.parameters);
         for (std::size_t i = 0; i < sizeof s.parameters; ++i) zero = zero && bytes[i] == 0;
-        for (const float v : std::span<const float>(s.history, s.historyCapacity)) zero = zero && testing::Bits(v) == 0;
-        for (const float v : std::span<const float>(s.scratch, s.scratchCapacity)) zero = zero && testing::Bits(v) == 0;
+        zero = zero && s.history == s.historyStorage;
+        for (const float v : std::span<const float>(s.historyStorage, s.historyStorageCapacity))
+            zero = zero && testing::Bits(v) == 0;
     }
 } const stateBeforeLoad;
 
@@ -170,7 +171,7 @@ TEST(OutOfMemory, AtLoadTheFilterStartsInBypass) {
 }
 
 // Each allocation of a new engine filter failing in turn: the design's, the
-// record's, the history's and the scratch buffer's. Every failure is
+// record's and the history storage's. Every failure is
 // reported as such and leaves nothing behind (ASan and valgrind see leaks).
 TEST(OutOfMemory, EngineFilterFailsWholeAtEachAllocation) {
     const FilterParameters p = Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f);
@@ -193,7 +194,7 @@ TEST(OutOfMemory, EngineFilterFailsWholeAtEachAllocation) {
             ++failures;
             EXPECT_EQ(std::string(message), OutOfMemoryMessage) << allowed;
         }
-        EXPECT_GE(failures, 4) << "the taps, the record, the history and the scratch buffer";
+        EXPECT_GE(failures, 3) << "the taps, the record and the history storage";
     }
 }
 

@@ -137,26 +137,38 @@ struct StreamCase {
     std::size_t length;  // samples in the whole stream
     std::size_t largestBlock;
     bool special = false;  // infinities and NaN in the input too
+    // Ordinary samples only: with long kernels the huge ones of the mixed
+    // signal swamp nearly every output, and with it an error in the history.
+    bool ordinary = false;
 };
 
+std::vector<float> StreamFor(const StreamCase& c) {
+    const auto seed = static_cast<uint32_t>(c.length);
+    return c.ordinary ? testing::Uniform(c.length, seed) : testing::MixedSignal(c.length, seed, c.special);
+}
+
 // Any cut of a stream into blocks — shorter than N·C, not whole frames, not
-// whole samples, empty, or longer than the scratch buffer — gives the
+// whole samples, empty, or longer than 65536 samples — gives the
 // outputs of one pass over the whole stream, bit for bit.
 TEST_F(FilteringTest, StreamsCutAnywhereMatchOnePass) {
     const StreamCase cases[] = {
         {"default lowpass, mono", DefaultParameters(), 20000, 300},
         {"default lowpass, mono, with infinities and NaN", DefaultParameters(), 20000, 300, true},
         {"Kaiser bandpass, 6 channels", Parameters(6, Bandpass, Kaiser, 48000.0f, 500.0f, 4000.0f, 1.0f, 1500.0f), 30000, 3000},
-        {"Blackman highpass, 5 channels, blocks past the scratch buffer",
+        {"Blackman highpass, 5 channels, blocks past 65536 samples",
          Parameters(5, Highpass, Blackman, 44100.0f, 8000.0f, 0.0f, 0.5f, 2000.0f), 400000, 140000},
         {"long Kaiser lowpass, stereo, short blocks",
          Parameters(2, Lowpass, Kaiser, 44100.0f, 1000.0f, 0.0f, 1.0f, 200.0f), 12000, 900},
         {"bandstop, 7 channels", Parameters(7, Bandstop, Hamming, 32000.0f, 3000.0f, 3000.0f, 3.0f, 400.0f), 15000, 5000},
+        // More than the whole history storage in blocks shorter than the
+        // history: the window runs into the storage's end and moves back.
+        {"Kaiser lowpass, mono, short blocks past the end of the history storage",
+         Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f), 230000, 200, false, true},
     };
     std::mt19937 rng(2024);
     for (const StreamCase& c : cases) {
         Install(c.parameters);
-        const std::vector<float> stream = testing::MixedSignal(c.length, static_cast<uint32_t>(c.length), c.special);
+        const std::vector<float> stream = StreamFor(c);
         const std::vector<float> expected =
             testing::FilterInOnePass(filterState.coefficients, c.parameters.Channels, stream);
 

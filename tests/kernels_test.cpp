@@ -19,6 +19,8 @@ namespace {
 using testing::Bits;
 using testing::MixedSignal;
 using testing::SameBits;
+using testing::FirstDifference;
+using testing::Uniform;
 
 using NamedPath = KernelPath;
 
@@ -30,27 +32,6 @@ std::vector<KernelPath> VectorPathsOfThisBuild() {
     return paths;
 }
 const std::vector<KernelPath> VectorPaths = VectorPathsOfThisBuild();
-
-std::vector<float> Uniform(std::size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> v(n);
-    for (float& s : v) s = uniform(rng);
-    return v;
-}
-
-// Where two outputs first differ, as bit patterns.
-std::string FirstDifference(const std::vector<float>& expected, const std::vector<float>& actual) {
-    for (std::size_t j = 0; j < expected.size() && j < actual.size(); ++j) {
-        if (Bits(expected[j]) != Bits(actual[j])) {
-            char text[96];
-            std::snprintf(text, sizeof text, "y[%zu]: expected 0x%08X, got 0x%08X", j,
-                          Bits(expected[j]), Bits(actual[j]));
-            return text;
-        }
-    }
-    return "sizes differ";
-}
 
 // Block lengths around every boundary the kernels treat apart: one vector
 // (4, 8), one group (32, 64, 72 for the nine-vector skewed groups), the
@@ -82,12 +63,22 @@ const Shape Shapes[] = {
     {221, {1, 2, 3, 4, 5, 6, 7, 8}, false}, {2205, {1, 2, 5, 8}, false},
     // Frames wider than a group of vectors.
     {3, {11, 16, 100}, true}, {45, {11, 16, 100}, false},
+    // Around the short kernels' limits: taps kept in registers up to 8, a
+    // staged head up to 256 samples (7 taps: 37 channels fit, 43 do not).
+    {7, {1, 2, 6, 37, 43}, true}, {8, {1, 3}, true}, {9, {1, 2}, true},
 };
 
 // The kinds of data each case cycles through. Coefficients stay finite, as
 // the designers guarantee; "wild" ones still overflow products into
 // infinities and NaN.
 enum class Data { Ordinary, Special, WildTaps };
+
+std::vector<std::pair<const char*, ConvolveKernel>> InPlaceKernels(
+    const std::vector<std::pair<NamedPath, ConvolveKernel>>& vector) {
+    std::vector<std::pair<const char*, ConvolveKernel>> all{{"reference", ConvolveReference}};
+    for (const auto& [path, kernel] : vector) all.emplace_back(path.name, kernel);
+    return all;
+}
 
 TEST(ConvolveKernels, MatchTheScalarLoopBitForBit) {
     std::vector<std::pair<NamedPath, ConvolveKernel>> kernels;
@@ -128,6 +119,15 @@ TEST(ConvolveKernels, MatchTheScalarLoopBitForBit) {
                         ASSERT_EQ(Bits(y[i]), 0x7FBADBADu)
                             << path.name << " wrote y[" << i << "] with S " << S;
                     }
+                }
+                // In place, the block's outputs over its inputs: the plain
+                // loop too, since the per-block path hands it the block.
+                for (const auto& [name, kernel] : InPlaceKernels(kernels)) {
+                    std::vector<float> block = x;
+                    kernel(h.data(), shape.N, C, history.data(), block.data(), S, block.data());
+                    ASSERT_TRUE(SameBits(expected, block))
+                        << name << " in place, N " << shape.N << " C " << C << " S " << S << ": "
+                        << FirstDifference(expected, block);
                 }
             }
         }

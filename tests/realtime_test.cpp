@@ -185,11 +185,14 @@ const FilterParameters Configurations[] = {
     Parameters(255, Lowpass, Hamming, 48000.0f, 8000.0f, 0.0f, 1.0f, 800.0f),
 };
 
+// Samples of the longest block: beyond 65536, the most a host block holds.
+constexpr uint32_t LongBlock = 65664;
+
 constexpr uint32_t BlockLengths[] = {
-    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * ScratchCapacity + 4 * 513 + 1, 512, 4 * 48000, 4,
+    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * LongBlock + 4 * 513 + 1, 512, 4 * 48000, 4,
     4 * 65536};
 
-constexpr std::size_t BufferBytes = 4u * ScratchCapacity + 4u * 1024u;
+constexpr std::size_t BufferBytes = 4u * LongBlock + 4u * 1024u;
 alignas(64) float buffer[BufferBytes / 4];
 alignas(64) float separateOutput[BufferBytes / 4];
 

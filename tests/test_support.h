@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -61,9 +63,31 @@ inline std::vector<float> Copy(const FloatArray& a) {
     return std::vector<float>(a.begin(), a.end());
 }
 
-// The host library's history buffer, all of it.
+// Ordinary samples, uniform in [-1, 1).
+inline std::vector<float> Uniform(std::size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& s : v) s = uniform(rng);
+    return v;
+}
+
+// Where two outputs first differ, as bit patterns.
+inline std::string FirstDifference(const std::vector<float>& expected, const std::vector<float>& actual) {
+    for (std::size_t j = 0; j < expected.size() && j < actual.size(); ++j) {
+        if (Bits(expected[j]) != Bits(actual[j])) {
+            char text[96];
+            std::snprintf(text, sizeof text, "y[%zu]: expected 0x%08X, got 0x%08X", j,
+                          Bits(expected[j]), Bits(actual[j]));
+            return text;
+        }
+    }
+    return expected.size() == actual.size() ? "none" : "sizes differ";
+}
+
+// The host library's history storage, all of it (the window moves in it).
 inline std::span<float> HostHistory() {
-    return {filterState.history, filterState.historyCapacity};
+    return {filterState.historyStorage, filterState.historyStorageCapacity};
 }
 
 // The whole stream filtered in one reference pass, starting from silence.

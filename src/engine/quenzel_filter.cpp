@@ -8,28 +8,49 @@
 #include <new>
 
 #include "design/judge.h"
+#if QUENZEL_HAVE_FFT
+#  include "engine/fft_filter.h"
+#endif
+#include "engine/parallel_block.h"
+#include "engine/worker_pool.h"
+#include "filter/kernel_paths.h"
+#include "filter/stream.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
 #include "state/fp_mode.h"
 
 struct QuenzelFilter {
     quenzel::FilterState state{};
-    quenzel::FloatArray history;
-    quenzel::FloatArray scratch;
+    quenzel::FloatArray historyStorage;
+    // With more than one thread (quenzel_filter_set_threads): the pool and
+    // the stage its blocks go through.
+    quenzel::WorkerPool* pool = nullptr;
+    quenzel::FloatArray stage;
+#if QUENZEL_HAVE_FFT
+    // Filters made by quenzel_filter_new_fft convolve through this instead.
+    quenzel::FftFilter* fft = nullptr;
+#endif
+
+    QuenzelFilter() = default;
+    QuenzelFilter(const QuenzelFilter&) = delete;
+    QuenzelFilter& operator=(const QuenzelFilter&) = delete;
+    ~QuenzelFilter() {
+        quenzel::WorkerPool::Destroy(pool);
+#if QUENZEL_HAVE_FFT
+        quenzel::DestroyFftFilter(fft);
+#endif
+    }
 };
 
 namespace quenzel {
 namespace {
-
-// In-place blocks go through a scratch buffer in pieces of this many samples;
-// separate input and output need none.
-constexpr std::size_t EngineScratchCapacity = 8192;
 
 const char* const NoTapsMessage = "No taps given.\n\nCONDITION: taps != NULL";
 const char* const TapsCountMessage = "Wrong number of taps specified.\n\nCONDITION: 1 <= Taps";
 const char* const ChannelsMessage = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
 const char* const NonFiniteTapMessage = "Wrong tap value specified.\n\nCONDITION: every tap finite";
 const char* const NoParametersMessage = "No parameters given.\n\nCONDITION: parameters != NULL";
+const char* const NoFftMessage = "The FFT method is not part of this build.\n\nCONDITION: built with FFTW";
 
 QuenzelFilter* Fail(const char** message, const char* text) noexcept {
     if (message != nullptr) *message = text;
@@ -48,25 +69,23 @@ void DeleteRecord(QuenzelFilter* filter) noexcept {
     std::free(filter);
 }
 
-// A filter around an accepted kernel, its history sized to taps × channels.
+// A filter around an accepted kernel, its history storage sized to
+// taps × channels.
 QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
                      const char** message) noexcept {
     const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
     QuenzelFilter* filter = NewRecord();
     if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
-    filter->history = FloatArray::Zeros(span);
-    filter->scratch = FloatArray::Zeros(EngineScratchCapacity);
-    if (filter->history.empty() || filter->scratch.empty()) {
+    filter->historyStorage = FloatArray::Zeros(HistoryStorageFactor * span);
+    if (filter->historyStorage.empty()) {
         DeleteRecord(filter);
         return Fail(message, OutOfMemoryMessage);
     }
     FilterState& s = filter->state;
     s.parameters = parameters;
     s.lastError = NoErrorMessage;
-    s.history = filter->history.data();
-    s.historyCapacity = filter->history.size();
-    s.scratch = filter->scratch.data();
-    s.scratchCapacity = filter->scratch.size();
+    s.historyStorage = filter->historyStorage.data();
+    s.historyStorageCapacity = filter->historyStorage.size();
     InstallKernel(s, static_cast<FloatArray&&>(kernel));
     if (message != nullptr) *message = NoErrorMessage;
     return filter;
@@ -76,6 +95,17 @@ QuenzelFilter* FromVerdict(const FilterParameters& p, Verdict&& verdict,
                            const char** message) noexcept {
     if (!verdict.accepted()) return Fail(message, verdict.message);
     return Build(p, static_cast<FloatArray&&>(verdict.kernel), message);
+}
+
+// The message of the first check the caller's taps fail, or nullptr.
+const char* RefusedTaps(const float* taps, int32_t tap_count, int32_t channels) noexcept {
+    if (taps == nullptr) return NoTapsMessage;
+    if (tap_count < 1) return TapsCountMessage;
+    if (channels < 1) return ChannelsMessage;
+    if (int64_t{tap_count} * channels > EngineHistoryLimit) return EngineHistoryBoundMessage;
+    for (int32_t k = 0; k < tap_count; ++k)
+        if (!std::isfinite(taps[k])) return NonFiniteTapMessage;
+    return nullptr;
 }
 
 std::size_t SpanOf(const QuenzelFilter& f) {
@@ -108,17 +138,32 @@ extern "C" QuenzelFilter* quenzel_filter_new_designed(const FilterParameters* pa
 extern "C" QuenzelFilter* quenzel_filter_new_with_taps(const float* taps, int32_t tap_count,
                                                        int32_t channels,
                                                        const char** message) noexcept {
-    if (taps == nullptr) return Fail(message, NoTapsMessage);
-    if (tap_count < 1) return Fail(message, TapsCountMessage);
-    if (channels < 1) return Fail(message, ChannelsMessage);
-    if (int64_t{tap_count} * channels > EngineHistoryLimit) return Fail(message, EngineHistoryBoundMessage);
-    for (int32_t k = 0; k < tap_count; ++k)
-        if (!std::isfinite(taps[k])) return Fail(message, NonFiniteTapMessage);
+    if (const char* refused = RefusedTaps(taps, tap_count, channels)) return Fail(message, refused);
     FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
     if (kernel.empty()) return Fail(message, OutOfMemoryMessage);
     FilterParameters p{};
     p.Channels = channels;
     return Build(p, static_cast<FloatArray&&>(kernel), message);
+}
+
+extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_count,
+                                                 int32_t channels, const char** message) noexcept {
+#if QUENZEL_HAVE_FFT
+    QuenzelFilter* filter = quenzel_filter_new_with_taps(taps, tap_count, channels, message);
+    if (filter == nullptr) return nullptr;
+    FloatingPointModeGuard fpMode;
+    filter->fft = CreateFftFilter(taps, tap_count, channels);
+    if (filter->fft == nullptr) {
+        DeleteRecord(filter);
+        return Fail(message, OutOfMemoryMessage);
+    }
+    return filter;
+#else
+    (void)taps;
+    (void)tap_count;
+    (void)channels;
+    return Fail(message, NoFftMessage);
+#endif
 }
 
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
@@ -131,11 +176,61 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
     SseModeGuard fpMode;
-    ApplyFilter(filter->state, input, output, frames * C);
+#if QUENZEL_HAVE_FFT
+    if (filter->fft != nullptr) {
+        ProcessFft(*filter->fft, filter->pool, input, output, frames);
+        return;
+    }
+#endif
+    if (filter->pool == nullptr) {
+        ApplyFilter(filter->state, input, output, frames * C);
+        return;
+    }
+    FilterState& s = filter->state;
+    MovingHistory history{s.historyStorage, s.historyStorageCapacity, s.history};
+    FilterBlockParallel(*filter->pool, SelectedConvolveKernel(), s.coefficients.data(), s.tapCount,
+                        s.parameters.Channels, history, filter->stage.data(), filter->stage.size(),
+                        input, output, frames * C);
+    s.history = history.window;
+}
+
+extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
+    if (filter == nullptr) return;
+    if (threads == 0) threads = WorkerPool::AvailableCores();
+    WorkerPool::Destroy(filter->pool);
+    filter->pool = nullptr;
+    filter->stage = FloatArray{};
+#if QUENZEL_HAVE_FFT
+    if (filter->fft != nullptr) {
+        // The FFT filter's own buffers per thread; the history carries over.
+        if (threads <= 1 || !PrepareFftThreads(*filter->fft, threads)) {
+            PrepareFftThreads(*filter->fft, 1);
+            return;
+        }
+        filter->pool = WorkerPool::Create(threads);
+        if (filter->pool == nullptr) PrepareFftThreads(*filter->fft, 1);
+        return;
+    }
+#endif
+    if (threads <= 1) return;
+    // Threads or memory short: fewer threads, down to the caller's alone.
+    filter->stage = FloatArray::Zeros(ParallelStageSize(SpanOf(*filter)));
+    if (filter->stage.empty()) return;
+    filter->pool = WorkerPool::Create(threads);
+    if (filter->pool == nullptr) filter->stage = FloatArray{};
+}
+
+extern "C" int32_t quenzel_filter_threads(const QuenzelFilter* filter) noexcept {
+    if (filter == nullptr) return 0;
+    return filter->pool != nullptr ? filter->pool->Threads() : 1;
 }
 
 extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
-    if (filter != nullptr) ClearHistory(filter->state);
+    if (filter == nullptr) return;
+#if QUENZEL_HAVE_FFT
+    if (filter->fft != nullptr) ResetFft(*filter->fft);
+#endif
+    ClearHistory(filter->state);
 }
 
 extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
@@ -144,8 +239,12 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     const std::size_t span = SpanOf(*filter);
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
+#if QUENZEL_HAVE_FFT
+    if (filter->fft != nullptr) PrimeFft(*filter->fft, input, frames);
+#endif
     const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
-    float* history = filter->state.history;
+    float* history = filter->state.historyStorage;
+    filter->state.history = history;
     std::memset(history, 0, (span - given) * sizeof(float));
     if (given > 0) std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
 }

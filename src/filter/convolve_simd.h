@@ -70,36 +70,54 @@ public:
     // Outputs j0 … j0 + B·L − 1, all inside the block.
     template <int B>
     [[gnu::always_inline]] void Group(std::ptrdiff_t j0) const {
+        GroupTo<B>(j0, y_ + j0);
+    }
+
+    // The same outputs, stored at `out` instead of their place in y.
+    template <int B>
+    [[gnu::always_inline]] void GroupTo(std::ptrdiff_t j0, float* out) const {
         Vec acc[B];
 #pragma GCC unroll 16
         for (int b = 0; b < B; ++b) acc[b] = V::Zero();  // +0.0: so no output is −0.0
 
-        // Tap k reads x[base … base + B·L − 1] with base = j0 − k·C. The taps
-        // with base ≥ 0 read only the block, those with base + B·L ≤ 0 only the
-        // history; in between (about B·L / C taps) the vectors are split
-        // between history, seam and block (MixedTap). Each range runs in
-        // increasing k, so every lane keeps tap order. Past the head every tap
-        // reads the block, and the divisions are not needed.
+        // Tap k reads x[base … base + B·L − 1] with base = j0 − k·C. Past the
+        // head every tap reads the block. In the head, a staged copy of
+        // history and block start serves every tap alike; without one, the
+        // taps with base ≥ 0 read only the block, those with base + B·L ≤ 0
+        // only the history, and in between (about B·L / C taps) the vectors
+        // are split between history, seam and block (MixedTap). Each range
+        // runs in increasing k, so every lane keeps tap order.
         const bool head = j0 < (N_ - 1) * C_;
-        const std::ptrdiff_t blockTaps = head ? MinIndex(N_, Quotient(j0, C_) + 1) : N_;
-        const std::ptrdiff_t mixedEnd =
-            head ? MaxIndex(blockTaps, MinIndex(N_, Quotient(j0 + B * L + C_ - 1, C_))) : N_;
+        if (!head || staged_ != nullptr) {
+            Taps<B>(acc, (head ? staged_ : x_) + j0, 0, N_);
+            StoreGroup<B>(acc, out);
+            return;
+        }
+        const std::ptrdiff_t blockTaps = MinIndex(N_, Quotient(j0, C_) + 1);
+        const std::ptrdiff_t mixedEnd = MaxIndex(blockTaps, MinIndex(N_, Quotient(j0 + B * L + C_ - 1, C_)));
+        Taps<B>(acc, x_ + j0, 0, blockTaps);
+        for (std::ptrdiff_t k = blockTaps; k < mixedEnd; ++k) MixedTap<B>(acc, V::Broadcast(h_ + k), j0 - k * C_);
+        Taps<B>(acc, historyEnd_ + j0, mixedEnd, N_);
+        StoreGroup<B>(acc, out);
+    }
 
-        std::ptrdiff_t k = 0;
-        for (; k < blockTaps; ++k) {
-            const float* p = x_ + (j0 - k * C_);
-            const Vec hk = V::Broadcast(h_ + k);
-#pragma GCC unroll 16
-            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
-        }
-        for (; k < mixedEnd; ++k) MixedTap<B>(acc, V::Broadcast(h_ + k), j0 - k * C_);
-        for (; k < N_; ++k) {
-            const float* p = historyEnd_ + (j0 - k * C_);
-            const Vec hk = V::Broadcast(h_ + k);
-#pragma GCC unroll 16
-            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(p + b * L)));
-        }
-        StoreGroup<B>(acc, j0);
+    // Whether the head's inputs have been staged (StageHead).
+    static constexpr std::ptrdiff_t StagedHeadLimit = 512;
+    static constexpr std::ptrdiff_t StageSize = 2 * StagedHeadLimit + GroupVectors * L;
+
+    // Copies the (N − 1)·C history samples the block reaches back to, and
+    // the block's first samples after them, into `stage` (StageSize floats),
+    // for every plain group in the head to read from, when they fit. The
+    // copy is taken before any output is stored, so it holds inputs even
+    // when y is x.
+    void StageHead(float* stage, std::ptrdiff_t count) {
+        const std::ptrdiff_t P = (N_ - 1) * C_;
+        if (P > StagedHeadLimit) return;
+        // A head group starts before P and is at most GroupVectors wide.
+        const std::ptrdiff_t Q = MinIndex(count, P + GroupVectors * L);
+        for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyEnd_[i - P];
+        for (std::ptrdiff_t i = 0; i < Q; ++i) stage[P + i] = x_[i];
+        staged_ = stage + P;
     }
 
     // Outputs j0 … j0 + K::Vectors·L − 1, as Group would compute them but with
@@ -128,7 +146,7 @@ public:
         ChainsStarting<K, K::Chains - 1>(acc, j0);
         ChainRange<K, 0, K::Chains>(acc, j0, 0, N_ - Skew<K>(K::Chains - 1));
         ChainsEnding<K, K::Chains - 1>(acc, j0);
-        StoreGroup<K::Vectors>(acc, j0);
+        StoreGroup<K::Vectors>(acc, y_ + j0);
     }
 
     // Whether SkewedGroup<K> applies: the kernel must have more taps than the
@@ -154,11 +172,22 @@ public:
     }
 
 private:
+    // Taps [k0, k1) of outputs j0 … j0 + B·L − 1, their inputs at
+    // p − k·C + b·L with p the place of x[j0] in the buffer they come from.
     template <int B>
-    void StoreGroup(const Vec* acc, std::ptrdiff_t j0) const {
-        // The pointer is read once: the stores might otherwise be taken to
-        // change it.
-        float* const out = y_ + j0;
+    [[gnu::always_inline]] void Taps(Vec* acc, const float* p, std::ptrdiff_t k0, std::ptrdiff_t k1) const {
+        for (std::ptrdiff_t k = k0; k < k1; ++k) {
+            const float* const q = p - k * C_;
+            const Vec hk = V::Broadcast(h_ + k);
+#pragma GCC unroll 16
+            for (int b = 0; b < B; ++b) acc[b] = V::Add(acc[b], V::Mul(hk, V::Load(q + b * L)));
+        }
+    }
+
+    // `out` is passed in, not formed from y_ here: the stores might otherwise
+    // be taken to change y_, which would then be read again for every store.
+    template <int B>
+    void StoreGroup(const Vec* acc, float* const out) const {
 #pragma GCC unroll 16
         for (int b = 0; b < B; ++b) V::Store(out + b * L, acc[b]);
     }
@@ -281,65 +310,170 @@ private:
     const float* historyEnd_;
     const float* x_;
     float* y_;
+    const float* staged_ = nullptr;
     float seamStore_[2 * L];
 };
 
+// Kernels of at most ShortTaps taps: the taps stay in registers, and the
+// outputs that reach into the history (the first (N − 1)·C) read a staged
+// copy of history and block start, so no tap needs the seam logic. The fixed
+// cost per block is then small enough for blocks of a few hundred samples.
+constexpr int ShortTaps = 8;
+// The staged copy lives on the stack: (N − 1)·C must not exceed this.
+constexpr std::ptrdiff_t ShortHeadLimit = 256;
+
+template <class V, int NT>
+[[gnu::noinline]] void ConvolveShort(const float* h, std::ptrdiff_t C, const float* history, const float* x,
+                   std::ptrdiff_t count, float* y) {
+    using Vec = typename V::Vec;
+    constexpr std::ptrdiff_t L = V::Lanes;
+    constexpr std::ptrdiff_t Unroll = 4;
+    Vec taps[NT];
+#pragma GCC unroll 16
+    for (int k = 0; k < NT; ++k) taps[k] = V::Broadcast(h + k);
+    const std::ptrdiff_t P = (NT - 1) * C;  // history samples read, and outputs that read them
+
+    // Outputs [b0, count) read the block only; b0 ≥ P, and [b0, count) is
+    // whole vectors. The head [0, b0) has fewer than P + L outputs.
+    const std::ptrdiff_t bodyVectors = count > P ? (count - P) / L : 0;
+    const std::ptrdiff_t b0 = count - bodyVectors * L;
+
+    // The head's inputs, staged before any output is stored (y may be x):
+    // stage[P + m] = x[m] for m < b0, stage[P + m] = history[span + m] for m < 0,
+    // zeros past the block so that whole vectors can be read.
+    float stage[ShortHeadLimit + ShortHeadLimit + 2 * L];
+    const float* const historyTail = history + (NT * C - P);
+    for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
+    for (std::ptrdiff_t m = 0; m < b0; ++m) stage[P + m] = x[m];
+    const std::ptrdiff_t headVectors = (b0 + L - 1) / L;
+    for (std::ptrdiff_t m = b0; m < headVectors * L; ++m) stage[P + m] = 0.0f;
+
+    // The body, last vectors first: a vector at j reads x[j − P … j + L − 1],
+    // none of which a vector stored before it (all at j + L or later) covers.
+    std::ptrdiff_t j = count;
+    for (; j - Unroll * L >= b0; j -= Unroll * L) {
+        const float* const p = x + (j - Unroll * L);
+        Vec acc[Unroll];
+#pragma GCC unroll 16
+        for (int u = 0; u < Unroll; ++u) acc[u] = V::Zero();
+#pragma GCC unroll 16
+        for (int k = 0; k < NT; ++k) {
+            const float* const q = p - k * C;
+#pragma GCC unroll 16
+            for (int u = 0; u < Unroll; ++u) acc[u] = V::Add(acc[u], V::Mul(taps[k], V::Load(q + u * L)));
+        }
+        float* const out = y + (j - Unroll * L);
+#pragma GCC unroll 16
+        for (int u = 0; u < Unroll; ++u) V::Store(out + u * L, acc[u]);
+    }
+    for (; j - L >= b0; j -= L) {
+        const float* const p = x + (j - L);
+        Vec acc = V::Zero();
+#pragma GCC unroll 16
+        for (int k = 0; k < NT; ++k) acc = V::Add(acc, V::Mul(taps[k], V::Load(p - k * C)));
+        V::Store(y + (j - L), acc);
+    }
+
+    // The head from the stage, stored last. A partial last vector goes
+    // through a local copy, so that nothing past b0 is written.
+    for (std::ptrdiff_t v = 0; v < headVectors; ++v) {
+        const float* p = stage + P + v * L;
+        Vec acc = V::Zero();
+#pragma GCC unroll 16
+        for (int k = 0; k < NT; ++k) acc = V::Add(acc, V::Mul(taps[k], V::Load(p - k * C)));
+        if ((v + 1) * L <= b0) {
+            V::Store(y + v * L, acc);
+        } else {
+            float last[L];
+            V::Store(last, acc);
+            for (std::ptrdiff_t i = 0; i < b0 - v * L; ++i) y[v * L + i] = last[i];
+        }
+    }
+}
+
+// The short path for N taps, if N is short and the head fits the stage.
 template <class V>
-void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, const float* x,
-                   std::size_t S, float* y) {
+bool ConvolveShortIfFits(const float* h, int32_t N, int32_t C, const float* history,
+                         const float* x, std::ptrdiff_t count, float* y) {
+    if (N > ShortTaps || std::ptrdiff_t{N - 1} * C > ShortHeadLimit) return false;
+    switch (N) {
+        case 1: ConvolveShort<V, 1>(h, C, history, x, count, y); break;
+        case 2: ConvolveShort<V, 2>(h, C, history, x, count, y); break;
+        case 3: ConvolveShort<V, 3>(h, C, history, x, count, y); break;
+        case 4: ConvolveShort<V, 4>(h, C, history, x, count, y); break;
+        case 5: ConvolveShort<V, 5>(h, C, history, x, count, y); break;
+        case 6: ConvolveShort<V, 6>(h, C, history, x, count, y); break;
+        case 7: ConvolveShort<V, 7>(h, C, history, x, count, y); break;
+        default: ConvolveShort<V, 8>(h, C, history, x, count, y); break;
+    }
+    return true;
+}
+
+// Kernels longer than ShortTaps (or short ones whose head does not fit the
+// stage), on blocks of at least one vector.
+template <class V>
+[[gnu::noinline]] void ConvolveLong(const float* h, int32_t N, int32_t C, const float* history,
+                                    const float* x, std::ptrdiff_t count, float* y) {
     constexpr std::ptrdiff_t L = V::Lanes;
     constexpr std::ptrdiff_t width = GroupVectors * L;
-    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
-    if (count < L) {
-        // Fewer samples than one vector: nothing to gain.
-        ConvolveReference(h, N, C, history, x, S, y);
-        return;
-    }
-    const BlockConvolver<V> convolver(h, N, C, history, x, count, y);
+    BlockConvolver<V> convolver(h, N, C, history, x, count, y);
+    float stage[BlockConvolver<V>::StageSize];
+    convolver.StageHead(stage, count);
 
-    // Full groups; the channel count picks the skewed form at compile time.
-    std::ptrdiff_t j0 = 0;
+    // Groups run from the block's end to its start, so that with y == x every
+    // group has read its inputs (all at or before its last output) before a
+    // later group's outputs overwrite them. The r0 = count mod L outputs that
+    // fill no whole vector come first in the block: their vector, outputs
+    // 0 … L − 1, is computed before anything is stored and its first r0
+    // lanes are stored last.
+    const std::ptrdiff_t r0 = count % L;
+    float first[L];
+    if (r0 != 0) convolver.template GroupTo<1>(0, first);
+
+    // Full groups from the end; the channel count picks the skewed form at
+    // compile time.
+    std::ptrdiff_t end = count;
     const auto groups = [&](auto shape) __attribute__((always_inline)) {
         using K = decltype(shape);
         if constexpr (!V::BroadcastIsOneLoad) {
             return false;  // skewing trades input loads for broadcasts, which SSE2 lacks
         } else {
             if (!BlockConvolver<V>::template SkewedApplies<K>(N)) return false;
-            for (; j0 + K::Vectors * L <= count; j0 += K::Vectors * L) {
-                convolver.template SkewedGroup<K>(j0);
+            for (; end - r0 >= K::Vectors * L; end -= K::Vectors * L) {
+                convolver.template SkewedGroup<K>(end - K::Vectors * L);
             }
             return true;
         }
     };
-    bool skewed = false;
     switch (C) {
-        case 1: skewed = groups(SkewShape<1, 2, 4>{}); break;
-        case 2: skewed = groups(SkewShape<2, 2, 4>{}); break;
-        case 3: skewed = groups(SkewShape<3, 3, 3>{}); break;
-        case 4: skewed = groups(SkewShape<4, 2, 4>{}); break;
-        case 6: skewed = groups(SkewShape<6, 3, 3>{}); break;
-        case 8: skewed = groups(SkewShape<8, 2, 4>{}); break;
+        case 1: groups(SkewShape<1, 2, 4>{}); break;
+        case 2: groups(SkewShape<2, 2, 4>{}); break;
+        case 3: groups(SkewShape<3, 3, 3>{}); break;
+        case 4: groups(SkewShape<4, 2, 4>{}); break;
+        case 6: groups(SkewShape<6, 3, 3>{}); break;
+        case 8: groups(SkewShape<8, 2, 4>{}); break;
         default: break;
     }
-    if (!skewed) {
-        for (; j0 + width <= count; j0 += width) convolver.template Group<GroupVectors>(j0);
-    }
-    // A skewed group may be wider than a plain one.
-    for (; count - j0 > width; j0 += width) convolver.template Group<GroupVectors>(j0);
+    // Plain groups: all of them, or what a (wider) skewed group leaves.
+    for (; end - r0 >= width; end -= width) convolver.template Group<GroupVectors>(end - width);
 
-    // The rest: one narrower group, shifted back so that it ends at the
-    // block's end. The outputs it recomputes come out identical.
-    const std::ptrdiff_t rest = count - j0;
-    if (rest == 0) return;
-    const std::ptrdiff_t vectors = (rest + L - 1) / L;
-    if (vectors * L <= count) {
-        convolver.NarrowGroup(vectors, count - vectors * L);
-    } else {
-        // A block shorter than its rounded-up rest, so j0 is 0: the whole
-        // vectors first, then one last vector ending at the block's end.
-        convolver.NarrowGroup(rest / L, 0);
-        convolver.template Group<1>(count - L);
+    // Fewer than GroupVectors whole vectors remain after r0.
+    const std::ptrdiff_t vectors = (end - r0) / L;
+    if (vectors > 0) convolver.NarrowGroup(vectors, r0);
+    for (std::ptrdiff_t i = 0; i < r0; ++i) y[i] = first[i];
+}
+
+template <class V>
+void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, const float* x,
+                   std::size_t S, float* y) {
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
+    if (count < V::Lanes) {
+        // Fewer samples than one vector: nothing to gain.
+        ConvolveReference(h, N, C, history, x, S, y);
+        return;
     }
+    if (ConvolveShortIfFits<V>(h, N, C, history, x, count, y)) return;
+    ConvolveLong<V>(h, N, C, history, x, count, y);
 }
 
 }  // namespace

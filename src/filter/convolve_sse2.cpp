@@ -16,7 +16,14 @@ struct Sse2Vector {
     static Vec Load(const float* p) { return _mm_loadu_ps(p); }
     static Vec Broadcast(const float* p) { return _mm_load1_ps(p); }
     static Vec Mul(Vec a, Vec b) { return _mm_mul_ps(a, b); }
-    static Vec Add(Vec a, Vec b) { return _mm_add_ps(a, b); }
+    // The accumulator stays the first operand: with two NaNs the result is
+    // the first one's, as in the plain loop's sum = sum + product, and the
+    // compiler would otherwise be free to swap them (addps commutes for
+    // everything else).
+    static Vec Add(Vec a, Vec b) {
+        __asm__("addps %1, %0" : "+x"(a) : "x"(b));
+        return a;
+    }
     static void Store(float* p, Vec v) { _mm_storeu_ps(p, v); }
 };
 

@@ -46,9 +46,18 @@ ConvolveKernel DetectKernel() {
 // Set once at load (ChooseConvolveKernel), so no block pays for detection
 // or for the guard of a function-local static.
 ConvolveKernel detectedKernel = nullptr;
-ConvolveKernel forcedKernel = nullptr;
 
 }  // namespace
+
+namespace detail {
+ConvolveKernel selectedKernel = nullptr;
+
+// Before the load-time choice (unit tests that link the objects directly):
+// detect on every call, writing nothing that threads could race on.
+ConvolveKernel DetectedKernel() {
+    return detectedKernel != nullptr ? detectedKernel : DetectKernel();
+}
+}  // namespace detail
 
 std::span<const KernelPath> KernelPaths() {
     return Paths;
@@ -62,20 +71,16 @@ ConvolveKernel ConvolveKernelFor(ConvolvePath path) {
 
 void ChooseConvolveKernel() {
     detectedKernel = DetectKernel();
-}
-
-ConvolveKernel SelectedConvolveKernel() {
-    if (forcedKernel != nullptr) return forcedKernel;
-    return detectedKernel != nullptr ? detectedKernel : DetectKernel();
+    detail::selectedKernel = detectedKernel;
 }
 
 bool ForceConvolvePath(ConvolvePath path) {
     const ConvolveKernel kernel = ConvolveKernelFor(path);
     if (kernel == nullptr) return false;
-    forcedKernel = kernel;
+    detail::selectedKernel = kernel;
     return true;
 }
 
-void ResetConvolvePath() { forcedKernel = nullptr; }
+void ResetConvolvePath() { detail::selectedKernel = detectedKernel; }
 
 }  // namespace quenzel

@@ -24,9 +24,19 @@ std::span<const KernelPath> KernelPaths();
 // The kernel of one path, or nullptr where this CPU or build cannot run it.
 ConvolveKernel ConvolveKernelFor(ConvolvePath path);
 
+namespace detail {
+// What SelectedConvolveKernel returns: the forced kernel if any, else the
+// one chosen at load; nullptr before either.
+extern ConvolveKernel selectedKernel;
+ConvolveKernel DetectedKernel();
+}  // namespace detail
+
 // The kernel every filter uses: the widest one the CPU runs, chosen once per
-// process, unless a path has been forced (below).
-ConvolveKernel SelectedConvolveKernel();
+// process, unless a path has been forced (below). Inline: every block reads it.
+inline ConvolveKernel SelectedConvolveKernel() {
+    const ConvolveKernel kernel = detail::selectedKernel;
+    return kernel != nullptr ? kernel : detail::DetectedKernel();
+}
 
 // Detects the CPU and fixes the choice; the load-time initialisation calls it.
 void ChooseConvolveKernel();

@@ -1,47 +1,31 @@
 #include "filter/stream.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace quenzel {
 
-namespace {
-
-// After a piece of S input samples the history must hold the N·C samples
-// that precede the next one: the piece's last N·C samples, or for a short
-// piece the last N·C − S of the old history followed by the whole piece.
-void AdvanceHistory(float* history, std::size_t span, const float* x, std::size_t S) {
+float* SaveBlockInput(MovingHistory& history, std::size_t span, const float* input,
+                      std::size_t S) noexcept {
+    float* window = history.window;
     if (S >= span) {
-        std::memcpy(history, x + (S - span), span * sizeof(float));
-        return;
+        // The block's last N·C samples, in a stretch the current window does
+        // not touch: right behind it, or at the start of the storage once the
+        // window has left that free (capacity ≥ 3 × span makes one of the two
+        // fit).
+        float* next = window >= history.storage + span ? history.storage : window + span;
+        std::memcpy(next, input + (S - span), span * sizeof(float));
+        return next;
     }
-    std::memmove(history, history + S, (span - S) * sizeof(float));
-    std::memcpy(history + (span - S), x, S * sizeof(float));
-}
-
-}  // namespace
-
-void FilterBlock(ConvolveKernel convolve, const float* h, int32_t N, int32_t C,
-                 const StreamBuffers& buffers, const float* input, float* output,
-                 std::size_t S) noexcept {
-    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
-    if (S == 0) return;
-    if (input != output) {
-        // The input stays intact, so the outputs go straight to their place.
-        convolve(h, N, C, buffers.history, input, S, output);
-        AdvanceHistory(buffers.history, span, input, S);
-        return;
+    // A short block is appended behind the window, which then moves on by S.
+    // When the storage's end is near, the window goes back to the start
+    // first: one move of N·C samples for every (capacity − N·C) / S blocks.
+    if (static_cast<std::size_t>(window - history.storage) + span + S > history.capacity) {
+        std::memmove(history.storage, window, span * sizeof(float));
+        window = history.storage;
+        history.window = window;
     }
-    // In place: blocks beyond the scratch buffer go through in consecutive
-    // pieces; the history makes the seams exact, so the result equals one pass.
-    for (std::size_t done = 0; done < S;) {
-        const std::size_t piece = std::min(S - done, buffers.scratchCapacity);
-        float* x = output + done;
-        convolve(h, N, C, buffers.history, x, piece, buffers.scratch);
-        AdvanceHistory(buffers.history, span, x, piece);
-        std::memcpy(x, buffers.scratch, piece * sizeof(float));
-        done += piece;
-    }
+    std::memcpy(window + span, input, S * sizeof(float));
+    return window + S;
 }
 
 }  // namespace quenzel

@@ -11,6 +11,7 @@ namespace quenzel {
 void ClearHistory(FilterState& state) noexcept {
     const std::size_t span = static_cast<std::size_t>(state.tapCount) *
                              static_cast<std::size_t>(state.parameters.Channels);
+    state.history = state.historyStorage;
     std::memset(state.history, 0, span * sizeof(float));
 }
 
@@ -34,9 +35,10 @@ void SetParameters(FilterState& state, const FilterParameters& given) noexcept {
 }
 
 void ApplyFilter(FilterState& state, const float* input, float* output, std::size_t S) noexcept {
-    const StreamBuffers buffers{state.history, state.scratch, state.scratchCapacity};
+    MovingHistory history{state.historyStorage, state.historyStorageCapacity, state.history};
     FilterBlock(SelectedConvolveKernel(), state.coefficients.data(), state.tapCount,
-                state.parameters.Channels, buffers, input, output, S);
+                state.parameters.Channels, history, input, output, S);
+    state.history = history.window;
 }
 
 }  // namespace quenzel

@@ -16,16 +16,19 @@ struct FilterState {
     int32_t tapCount;
     int32_t bypass;
     FloatArray coefficients;
-    // Storage the owner provides: fixed arrays for the host library's filter,
-    // sized at creation for an engine filter. Never reallocated here.
+    // The tapCount × Channels input samples just before the next block,
+    // oldest first. They lie in historyStorage, through which this window
+    // moves as blocks arrive (see MovingHistory).
     float* history;
-    std::size_t historyCapacity;
-    float* scratch;
-    std::size_t scratchCapacity;
+    // Storage the owner provides: a fixed array for the host library's
+    // filter, sized at creation for an engine filter; never reallocated here.
+    // HistoryStorageFactor × the largest tapCount × Channels it serves.
+    float* historyStorage;
+    std::size_t historyStorageCapacity;
 };
 
-// Moves `kernel` into the state, sets tapCount, clears bypass and zeroes
-// tapCount × Channels history samples. The caller has checked that they fit.
+// Moves `kernel` into the state, sets tapCount, clears bypass and clears the
+// history (ClearHistory). The caller has checked that it fits.
 void InstallKernel(FilterState& state, FloatArray&& kernel) noexcept;
 
 // Stores `p`, judges it, then either installs its kernel (clearing the
@@ -38,7 +41,8 @@ void SetParameters(FilterState& state, const FilterParameters& p) noexcept;
 // Assumes bypass is off and the caller's FP mode is already set.
 void ApplyFilter(FilterState& state, const float* input, float* output, std::size_t S) noexcept;
 
-// Silence in every channel, as after a rebuild.
+// Silence in every channel, as after a rebuild: the window back at the
+// start of its storage, tapCount × Channels zeros.
 void ClearHistory(FilterState& state) noexcept;
 
 }  // namespace quenzel

@@ -1,19 +1,21 @@
 #include "state/host_filter.h"
 
 #include "filter/kernel_paths.h"
+#include "filter/stream.h"
 #include "state/fp_mode.h"
 
 namespace quenzel {
 
 namespace {
 
-alignas(64) constinit float hostHistory[HistoryCapacity]{};
-alignas(64) constinit float hostScratch[ScratchCapacity]{};
+// Room for the history window of the largest filter to move in.
+constexpr std::size_t HostHistoryStorage = HistoryStorageFactor * HistoryCapacity;
+alignas(64) constinit float hostHistory[HostHistoryStorage]{};
 
 }  // namespace
 
 constinit FilterState filterState{nullptr, FilterParameters{}, 0, 0, FloatArray{},
-                                  hostHistory, HistoryCapacity, hostScratch, ScratchCapacity};
+                                  hostHistory, hostHistory, HostHistoryStorage};
 
 FilterParameters DefaultParameters() noexcept {
     FilterParameters p{};

@@ -8,9 +8,6 @@
 
 namespace quenzel {
 
-// One block of up to 65536 samples plus 128 of headroom.
-inline constexpr int32_t ScratchCapacity = 65664;
-
 // Constant-initialised to all zero (its buffers included), so it is zero
 // before any load-time code runs, whatever the order of static initialisation.
 extern constinit FilterState filterState;

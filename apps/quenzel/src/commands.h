@@ -24,6 +24,10 @@ struct FilterCommand {
     std::string output;
     FilterOptions filter;
     int64_t blockFrames = 512;
+    CLI::Option* blockOption = nullptr;  // whether --block was given
+    int32_t threads = 0;                 // 0: every core
+    CLI::Option* threadsOption = nullptr;
+    int method = 0;                      // FilterMethod
     std::optional<RequestedFormat> format;
     std::optional<std::string> container;
     bool dither = true;

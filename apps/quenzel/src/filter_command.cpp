@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,21 @@ const std::map<std::string, RequestedFormat> FormatNames = {
     {"float", RequestedFormat::Float}, {"double", RequestedFormat::Double}};
 
 const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
+
+// How the kernel is applied: the direct form (exact, the default), by FFT
+// (offline, long kernels), or FFT from AutoFftTaps taps up.
+enum FilterMethod { MethodDirect = 0, MethodFft = 1, MethodAuto = 2 };
+const std::map<std::string, int> MethodNames = {{"direct", MethodDirect}, {"fft", MethodFft}, {"auto", MethodAuto}};
+constexpr int32_t AutoFftTaps = 1024;
+// Below this many taps the file's reading and writing outweigh the
+// convolution, and one thread on host-sized blocks is fastest.
+constexpr int32_t ThreadedFromTaps = 128;
+
+// Blocks when --block is not given: a host's 512 frames for the direct form
+// on one thread; long enough to share among threads otherwise, and for the
+// FFT method many transforms' worth per call.
+constexpr int64_t ThreadedBlockFrames = int64_t{1} << 16;
+constexpr int64_t FftBlockFrames = int64_t{1} << 20;
 
 // A device, FIFO or socket (symlinks followed): written, never replaced.
 bool IsStream(const std::string& path) {
@@ -92,9 +108,27 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     sub->add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
         ->group(output);
     sub->add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
-    sub->add_option("--block", c.blockFrames, "Frames per block handed to the filter (default 512)")
-        ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
-        ->option_text("FRAMES");
+    c.blockOption = sub->add_option("--block", c.blockFrames,
+                                    "Frames per block handed to the filter (default 512 with "
+                                    "--threads 1 --method direct, as a host; 65536 with threads; "
+                                    "1048576 for fft)")
+                        ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
+                        ->option_text("FRAMES");
+    const std::string speed = "Speed (offline)";
+    c.threadsOption = sub->add_option("--threads", c.threads,
+                    "Threads that share each block's outputs (or the FFT's transforms), bit for "
+                    "bit the result of one; 0: every core (default: every core from " +
+                        std::to_string(ThreadedFromTaps) + " taps up, else 1)")
+        ->check(CLI::Range(int32_t{0}, int32_t{4096}))
+        ->option_text("N")
+        ->group(speed);
+    sub->add_option("--method", c.method,
+                    "direct: the exact direct form (default); fft: overlap-save FFT convolution, "
+                    "fast for long kernels but not bit-exact; auto: fft from " +
+                        std::to_string(AutoFftTaps) + " taps up")
+        ->transform(NamedValue(MethodNames, "method"))
+        ->option_text("METHOD")
+        ->group(speed);
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
     sub->footer(
         "Fs and Channels come from IN; the filter options default to the host library's\n"
@@ -109,6 +143,7 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
         "\n"
         "Examples:\n"
         "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
+        "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
         "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
         "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac");
     return sub;
@@ -120,7 +155,8 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     const bool outToStdout = c.output == "-";
     if (!c.inPlace && c.input != "-" && !outToStdout && SameFile(c.input, c.output))
         throw FileError("OUT '" + c.output + "' is the input file; use --in-place to replace it");
-    if (c.blockFrames * info.channels > LargestBlockSamples)
+    const bool blockGiven = c.blockOption != nullptr && c.blockOption->count() > 0;
+    if (blockGiven && c.blockFrames * info.channels > LargestBlockSamples)
         throw UsageError("--block " + std::to_string(c.blockFrames) + " is too large for " +
                          std::to_string(info.channels) + " channels");
 
@@ -136,6 +172,28 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (!design.accepted())
         throw Rejected(design.rejection, RejectionHint(design.rejection, p, c.filter, origin, plan));
     for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+
+    // The method and the threads: the designed kernel, applied directly or
+    // by FFT, by as many threads as asked for.
+    const bool fft = c.method == MethodFft || (c.method == MethodAuto && design.taps() >= AutoFftTaps);
+    FilterHandle fftFilter;
+    if (fft) {
+        const char* message = nullptr;
+        fftFilter.reset(quenzel_filter_new_fft(design.kernel.data(), design.taps(), info.channels, &message));
+        if (fftFilter == nullptr && c.method == MethodFft)
+            throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
+    }
+    QuenzelFilter* const filter = fftFilter != nullptr ? fftFilter.get() : design.filter.get();
+    const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
+    quenzel_filter_set_threads(filter, threadsGiven || fftFilter != nullptr || design.taps() >= ThreadedFromTaps
+                                           ? c.threads
+                                           : 1);
+    const int32_t threads = quenzel_filter_threads(filter);
+    int64_t blockFrames = c.blockFrames;
+    if (!blockGiven && (fftFilter != nullptr || threads > 1)) {
+        blockFrames = std::min(fftFilter != nullptr ? FftBlockFrames : ThreadedBlockFrames,
+                               std::max<int64_t>(1, LargestBlockSamples / info.channels));
+    }
 
     const std::vector<int> channelMap = reader.ChannelMap();
     const OutputFormatChoice format = ChooseOutputFormat(
@@ -154,9 +212,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     Progress progress(info.frames, int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
-        design.filter.get(), [&](float* x, int64_t frames) { return reader.Read(x, frames); },
+        filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
         [&](const float* y, int64_t frames) { writer.Write(y, frames); },
-        {info.channels, c.blockFrames, design.latency(), align},
+        {info.channels, blockFrames, design.latency(), align},
         [&](int64_t frames) { progress.Advance(frames); });
     if (const auto shortfall = reader.Shortfall()) Warn(*shortfall);
     writer.Commit();
@@ -192,10 +250,13 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
                      design.latency(),
                      align ? "removed: OUT lines up with IN"
                            : "kept (--host-latency), as a host hears it");
+        std::fprintf(to, "  method:  %s, %d thread%s\n",
+                     fftFilter != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)",
+                     threads, threads == 1 ? "" : "s");
         std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
                      DescribeFormat(format.format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
-                     (info.frames + c.blockFrames - 1) / c.blockFrames,
-                     info.frames > c.blockFrames ? "s" : "", c.blockFrames);
+                     (info.frames + blockFrames - 1) / blockFrames,
+                     info.frames > blockFrames ? "s" : "", blockFrames);
         if (SampleFormatOf(format.format).coding != SampleCoding::Float)
             std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
     }

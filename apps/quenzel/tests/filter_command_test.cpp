@@ -296,3 +296,93 @@ TEST(FilterContainers, FollowTheOutputsExtension) {
 
 }  // namespace
 }  // namespace quenzel::cli
+
+namespace quenzel::cli {
+namespace {
+
+using namespace testing;
+
+// --threads and --method direct: the library's one pass, bit for bit, for
+// every thread count and block; on blocks long enough to be shared.
+TEST(FilterSpeedOptions, ThreadsGiveTheExactOutputOfOnePass) {
+    ScratchDirectory dir;
+    const std::size_t frames = 150001;
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 9u));
+    FilterParameters p = DefaultsFor(44100, 2);
+    p.WindowType = Kaiser;
+    p.dF = 300.0f;  // 1471 taps
+    const std::vector<float> expected = LibraryOnePass(p, ReadSound(dir / "in.wav").samples);
+    const std::vector<std::vector<std::string>> runs = {
+        {"--threads", "1"},     {"--threads", "3"},          {"--threads", "0"},
+        {},                     {"--method", "direct"},      {"--threads", "7", "--block", "20000"},
+        {"--method", "auto", "--taps", "1023"}};
+    for (const auto& extra : runs) {
+        std::vector<std::string> args = {"filter", dir / "in.wav", dir / "out.wav", "--window", "kaiser",
+                                         "--df", "300", "--host-latency"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::string label;
+        for (const std::string& a : extra) label += a + " ";
+        const RunResult r = RunQuenzel(args);
+        ASSERT_EQ(r.exitCode, 0) << label << r.err;
+        if (extra.size() > 2 && extra[2] == "--taps") continue;  // another kernel: only direct matters
+        const Sound out = ReadSound(dir / "out.wav");
+        ASSERT_EQ(out.samples.size(), expected.size());
+        EXPECT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)), 0) << label;
+        EXPECT_NE(r.out.find("method:  direct"), std::string::npos) << label << r.out;
+    }
+}
+
+double RelativeDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    double difference = 0.0, norm = 0.0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const double d = static_cast<double>(a[i]) - static_cast<double>(b[i]);
+        difference += d * d;
+        norm += static_cast<double>(b[i]) * static_cast<double>(b[i]);
+    }
+    return std::sqrt(difference / norm);
+}
+
+// --method fft (and auto for a long kernel): the same filter by FFT, close
+// to the exact output but not bit-exact, aligned the same way.
+TEST(FilterSpeedOptions, FftMethodIsCloseToTheExactOutput) {
+    ScratchDirectory dir;
+    const std::size_t frames = 100000;
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 10u));
+    const std::vector<std::string> design = {"--window", "kaiser", "--df", "200"};  // 2205 taps
+    auto run = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"filter", dir / "in.wav", dir / name};
+        args.insert(args.end(), design.begin(), design.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunQuenzel(args);
+    };
+    const RunResult exact = run("exact.wav", {"--method", "direct"});
+    ASSERT_EQ(exact.exitCode, 0) << exact.err;
+    for (const auto& extra : std::vector<std::vector<std::string>>{
+             {"--method", "fft"}, {"--method", "auto", "--threads", "2"}, {"--method", "FFT", "--block", "777"}}) {
+        const RunResult r = run("fft.wav", extra);
+        ASSERT_EQ(r.exitCode, 0) << extra[1] << r.err;
+        EXPECT_NE(r.out.find("method:  fft"), std::string::npos) << r.out;
+        const Sound a = ReadSound(dir / "fft.wav");
+        const Sound b = ReadSound(dir / "exact.wav");
+        ASSERT_EQ(a.samples.size(), b.samples.size());
+        EXPECT_LT(RelativeDifference(a.samples, b.samples), 1e-5) << extra[1];
+        EXPECT_NE(std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)), 0)
+            << "the FFT's rounding differs somewhere";
+    }
+}
+
+TEST(FilterSpeedOptions, BadValuesAreUsageErrors) {
+    ScratchDirectory dir;
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, Noise(100, 0.5f, 0, 1u));
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--method", "fast"}, {"--threads", "-1"}, {"--threads", "many"}}) {
+        std::vector<std::string> args = {"filter", dir / "in.wav", dir / "out.wav"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult r = RunQuenzel(args);
+        EXPECT_EQ(r.exitCode, 64) << extra[0] << " " << extra[1];
+        EXPECT_NE(r.err.find(extra[0]), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace quenzel::cli

@@ -1,0 +1,89 @@
+// Offline speed through the engine's C interface: one filter's own threads
+// (quenzel_filter_set_threads) on blocks of 65536 frames, and the FFT method
+// beside the direct form. Counter taps/s: tap-outputs per second (N × frames
+// × channels per call), whatever the method, so that the rates compare.
+//
+// Usage: quenzel_threads_bench [benchmark options]; run it alone on the
+// machine if you can: every thread count shares the cores with whatever else
+// runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/worker_pool.h"
+#include "quenzel_engine.h"
+
+namespace {
+
+constexpr std::size_t Frames = 65536;
+
+std::vector<float> Signal(std::size_t n, uint32_t seed, float scale) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> v(n);
+    for (float& s : v) s = uniform(rng) * scale;
+    return v;
+}
+
+enum class Method { Direct, Fft };
+
+void Run(benchmark::State& state, Method method, int32_t N, int32_t C, int32_t threads, std::size_t frames) {
+    const std::vector<float> h = Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
+    QuenzelFilter* f = method == Method::Direct ? quenzel_filter_new_with_taps(h.data(), N, C, nullptr)
+                                                : quenzel_filter_new_fft(h.data(), N, C, nullptr);
+    if (f == nullptr) {
+        state.SkipWithError("no such filter in this build");
+        return;
+    }
+    quenzel_filter_set_threads(f, threads);
+    const std::vector<float> x = Signal(frames * static_cast<std::size_t>(C), 2, 1.0f);
+    std::vector<float> y(x.size());
+    for (auto _ : state) {
+        quenzel_filter_process(f, x.data(), y.data(), frames);
+        benchmark::ClobberMemory();
+    }
+    state.counters["taps/s"] = benchmark::Counter(
+        static_cast<double>(N) * static_cast<double>(frames) * static_cast<double>(C),
+        benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["threads"] = quenzel_filter_threads(f);
+    quenzel_filter_free(f);
+}
+
+void RegisterAll() {
+    const int32_t cores = quenzel::WorkerPool::AvailableCores();
+    std::vector<int32_t> counts = {1, 2, 4, 8};
+    if (cores > 8) counts.push_back(cores);
+    char name[96];
+    for (int32_t N : {221, 2205, 22051}) {
+        for (int32_t C : {1, 2}) {
+            for (int32_t T : counts) {
+                std::snprintf(name, sizeof name, "direct/N:%d/C:%d/T:%d", N, C, T);
+                benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Run(s, Method::Direct, N, C, T, Frames); })
+                    ->UseRealTime();
+            }
+            if (N < 2205) continue;
+            // The FFT method on the blocks it is made for: many segments per
+            // call, so that the threads have segments to share.
+            for (int32_t T : {1, cores}) {
+                std::snprintf(name, sizeof name, "fft/N:%d/C:%d/T:%d", N, C, T);
+                benchmark::RegisterBenchmark(name, [=](benchmark::State& s) {
+                    Run(s, Method::Fft, N, C, T, 16 * Frames);
+                })->UseRealTime();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "engine/parallel_block.h"
+
+#include <cstring>
+
+#include "state/fp_mode.h"
+
+namespace quenzel {
+
+namespace {
+
+// Pieces shorter than this cost more to hand over than they save.
+constexpr std::size_t MinimumPiece = 4096;
+
+struct Job {
+    ConvolveKernel convolve;
+    const float* h;
+    int32_t N;
+    int32_t C;
+    std::size_t span;
+    int32_t parts;
+    std::size_t S;  // outputs of this step
+    // Outputs [0, S): inputs before `split` are read from `early` (with the
+    // history in front of them), the others from `late`, both laid out so
+    // that the N·C samples before input j are just before early + j or
+    // late + j.
+    const float* early;
+    const float* late;
+    std::size_t split;
+    float* output;
+    // Copy step (in place): `copyFrom` into `copyTo`, S samples.
+    const float* copyFrom;
+    float* copyTo;
+};
+
+// Piece p of [0, S): boundaries on multiples of 64 samples, so that
+// neighbouring pieces do not share the cache lines they write.
+std::size_t PieceStart(const Job& job, int32_t p) {
+    if (p >= job.parts) return job.S;
+    const std::size_t at = job.S / static_cast<std::size_t>(job.parts) * static_cast<std::size_t>(p);
+    return at & ~std::size_t{63};
+}
+
+void ConvolvePiece(void* context, int32_t p) {
+    const Job& job = *static_cast<const Job*>(context);
+    // Each worker runs in its own floating-point mode: set it as the caller's.
+    SseModeGuard fpMode;
+    std::size_t a = PieceStart(job, p);
+    const std::size_t b = PieceStart(job, p + 1);
+    if (a < job.split) {
+        const std::size_t end = b < job.split ? b : job.split;
+        job.convolve(job.h, job.N, job.C, job.early + a - job.span, job.early + a, end - a, job.output + a);
+        a = end;
+    }
+    if (a < b) job.convolve(job.h, job.N, job.C, job.late + a - job.span, job.late + a, b - a, job.output + a);
+}
+
+void CopyPiece(void* context, int32_t p) {
+    const Job& job = *static_cast<const Job*>(context);
+    const std::size_t a = PieceStart(job, p);
+    const std::size_t b = PieceStart(job, p + 1);
+    std::memcpy(job.copyTo + a, job.copyFrom + a, (b - a) * sizeof(float));
+}
+
+int32_t PartsFor(const WorkerPool& pool, std::size_t S) {
+    const std::size_t byLength = S / MinimumPiece;
+    const auto threads = static_cast<std::size_t>(pool.Threads());
+    return static_cast<int32_t>(byLength < 1 ? 1 : byLength < threads ? byLength : threads);
+}
+
+}  // namespace
+
+void FilterBlockParallel(WorkerPool& pool, ConvolveKernel convolve, const float* h, int32_t N,
+                         int32_t C, MovingHistory& history, float* stage, std::size_t stageSize,
+                         const float* input, float* output, std::size_t S) noexcept {
+    if (S == 0) return;
+    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
+    Job job{convolve, h, N, C, span, 1, 0, stage + span, nullptr, 0, output, nullptr, nullptr};
+
+    if (input != output) {
+        // The block stays intact: only the outputs whose taps reach into the
+        // history read a staged copy of history and block start; the rest
+        // read the block where it is.
+        const std::size_t head = S < span ? S : span;
+        std::memcpy(stage, history.window, span * sizeof(float));
+        std::memcpy(stage + span, input, head * sizeof(float));
+        job.S = S;
+        job.parts = PartsFor(pool, S);
+        job.late = input;
+        job.split = head;
+        pool.Run(ConvolvePiece, &job, job.parts);
+        history.window = SaveBlockInput(history, span, input, S);
+        return;
+    }
+
+    // In place: a piece's outputs overwrite inputs that the next piece still
+    // reads, so the block goes through the stage, behind the history, in
+    // chunks; copying is split across the threads too.
+    const std::size_t chunk = stageSize - span;
+    for (std::size_t done = 0; done < S;) {
+        const std::size_t n = S - done < chunk ? S - done : chunk;
+        std::memcpy(stage, history.window, span * sizeof(float));
+        job.S = n;
+        job.parts = PartsFor(pool, n);
+        job.copyFrom = output + done;
+        job.copyTo = stage + span;
+        pool.Run(CopyPiece, &job, job.parts);
+        job.output = output + done;
+        job.split = n;  // every input from the stage
+        pool.Run(ConvolvePiece, &job, job.parts);
+        history.window = SaveBlockInput(history, span, stage + span, n);
+        done += n;
+    }
+}
+
+}  // namespace quenzel

@@ -1,0 +1,229 @@
+#include "engine/worker_pool.h"
+
+#include <cstdlib>
+#include <new>
+
+#if defined(_WIN32)
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#else
+#  include <pthread.h>
+#  include <unistd.h>
+#endif
+
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
+#  include <immintrin.h>
+#  define QUENZEL_SPIN_PAUSE() _mm_pause()
+#else
+#  define QUENZEL_SPIN_PAUSE() ((void)0)
+#endif
+
+namespace quenzel {
+
+namespace {
+
+// Blocks of one offline stream follow each other closely: a worker that has
+// just finished waits this many pauses (some tens of microseconds) for the
+// next part before it sleeps, and so does the caller for the workers.
+constexpr int SpinPauses = 4000;
+
+}  // namespace
+
+// The OS primitives, in plain C interfaces on both systems: no exceptions,
+// and mingw's win32 thread model has no std::thread.
+#if defined(_WIN32)
+
+struct WorkerPool::Platform {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE work = CONDITION_VARIABLE_INIT;
+    CONDITION_VARIABLE done = CONDITION_VARIABLE_INIT;
+    using Thread = HANDLE;
+    Thread* threads = nullptr;
+    struct Start {
+        WorkerPool* pool;
+        int32_t index;
+    }* starts = nullptr;
+
+    void Lock() { AcquireSRWLockExclusive(&lock); }
+    void Unlock() { ReleaseSRWLockExclusive(&lock); }
+    void Wait(CONDITION_VARIABLE& c) { SleepConditionVariableSRW(&c, &lock, INFINITE, 0); }
+    static void WakeAll(CONDITION_VARIABLE& c) { WakeAllConditionVariable(&c); }
+
+    static DWORD WINAPI Entry(LPVOID p) {
+        const Start* s = static_cast<const Start*>(p);
+        WorkerLoop(s->pool, s->index);
+        return 0;
+    }
+    bool Spawn(WorkerPool* pool, int32_t index) {
+        starts[index] = {pool, index};
+        threads[index] = CreateThread(nullptr, 0, Entry, &starts[index], 0, nullptr);
+        return threads[index] != nullptr;
+    }
+    void Join(int32_t index) {
+        WaitForSingleObject(threads[index], INFINITE);
+        CloseHandle(threads[index]);
+    }
+};
+
+int32_t WorkerPool::AvailableCores() noexcept {
+    const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return n >= 1 ? static_cast<int32_t>(n) : 1;
+}
+
+#else
+
+struct WorkerPool::Platform {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t work = PTHREAD_COND_INITIALIZER;
+    pthread_cond_t done = PTHREAD_COND_INITIALIZER;
+    using Thread = pthread_t;
+    Thread* threads = nullptr;
+    struct Start {
+        WorkerPool* pool;
+        int32_t index;
+    }* starts = nullptr;
+
+    void Lock() { pthread_mutex_lock(&lock); }
+    void Unlock() { pthread_mutex_unlock(&lock); }
+    void Wait(pthread_cond_t& c) { pthread_cond_wait(&c, &lock); }
+    static void WakeAll(pthread_cond_t& c) { pthread_cond_broadcast(&c); }
+
+    static void* Entry(void* p) {
+        const Start* s = static_cast<const Start*>(p);
+        WorkerLoop(s->pool, s->index);
+        return nullptr;
+    }
+    bool Spawn(WorkerPool* pool, int32_t index) {
+        starts[index] = {pool, index};
+        return pthread_create(&threads[index], nullptr, Entry, &starts[index]) == 0;
+    }
+    void Join(int32_t index) { pthread_join(threads[index], nullptr); }
+};
+
+int32_t WorkerPool::AvailableCores() noexcept {
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n >= 1 ? static_cast<int32_t>(n) : 1;
+}
+
+#endif
+
+namespace {
+
+template <class T>
+T* AllocateArray(std::size_t n) {
+    return static_cast<T*>(std::calloc(n, sizeof(T)));
+}
+
+}  // namespace
+
+WorkerPool* WorkerPool::Create(int32_t threads) noexcept {
+    if (threads < 2) return nullptr;
+    void* memory = std::malloc(sizeof(WorkerPool));
+    if (memory == nullptr) return nullptr;
+    auto* pool = ::new (memory) WorkerPool;
+    const auto wanted = static_cast<std::size_t>(threads - 1);
+    if (void* p = std::malloc(sizeof(Platform))) {
+        pool->platform_ = ::new (p) Platform;
+        pool->platform_->threads = AllocateArray<Platform::Thread>(wanted);
+        pool->platform_->starts = AllocateArray<Platform::Start>(wanted);
+    }
+    if (pool->platform_ == nullptr || pool->platform_->threads == nullptr ||
+        pool->platform_->starts == nullptr) {
+        Destroy(pool);
+        return nullptr;
+    }
+    // As many workers as the system gives; a pool of fewer still works.
+    while (static_cast<std::size_t>(pool->workers_) < wanted && pool->platform_->Spawn(pool, pool->workers_))
+        ++pool->workers_;
+    if (pool->workers_ == 0) {
+        Destroy(pool);
+        return nullptr;
+    }
+    return pool;
+}
+
+void WorkerPool::Destroy(WorkerPool* pool) noexcept {
+    if (pool == nullptr) return;
+    pool->~WorkerPool();
+    std::free(pool);
+}
+
+WorkerPool::~WorkerPool() {
+    if (platform_ == nullptr) return;
+    platform_->Lock();
+    stopping_.store(true, std::memory_order_release);
+    platform_->Unlock();
+    Platform::WakeAll(platform_->work);
+    for (int32_t i = 0; i < workers_; ++i) platform_->Join(i);
+    std::free(platform_->threads);
+    std::free(platform_->starts);
+    platform_->~Platform();
+    std::free(platform_);
+}
+
+void WorkerPool::WaitForWork(uint64_t seen) noexcept {
+    for (int i = 0; i < SpinPauses; ++i) {
+        if (generation_.load(std::memory_order_acquire) != seen ||
+            stopping_.load(std::memory_order_acquire))
+            return;
+        QUENZEL_SPIN_PAUSE();
+    }
+    platform_->Lock();
+    while (generation_.load(std::memory_order_acquire) == seen &&
+           !stopping_.load(std::memory_order_acquire))
+        platform_->Wait(platform_->work);
+    platform_->Unlock();
+}
+
+void WorkerPool::FinishPart() noexcept {
+    if (pending_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    // The last part: the caller may be asleep. Taking the lock orders this
+    // wake-up after its check of pending_.
+    platform_->Lock();
+    platform_->Unlock();
+    Platform::WakeAll(platform_->done);
+}
+
+void WorkerPool::WorkerLoop(WorkerPool* pool, int32_t index) noexcept {
+    uint64_t seen = 0;
+    for (;;) {
+        pool->WaitForWork(seen);
+        if (pool->stopping_.load(std::memory_order_acquire)) return;
+        seen = pool->generation_.load(std::memory_order_acquire);
+        // Every worker reports back, with a part or without one, so that no
+        // worker still reads this Run's task when the next Run writes its own.
+        const int32_t part = index + 1;
+        if (part < pool->parts_) pool->task_(pool->context_, part);
+        pool->FinishPart();
+    }
+}
+
+void WorkerPool::Run(Task task, void* context, int32_t parts) noexcept {
+    if (parts > Threads()) parts = Threads();
+    if (parts <= 1) {
+        if (parts == 1) task(context, 0);
+        return;
+    }
+    task_ = task;
+    context_ = context;
+    parts_ = parts;
+    pending_.store(workers_, std::memory_order_relaxed);
+    // The generation moves under the lock, so that a worker about to sleep
+    // either sees it or is woken.
+    platform_->Lock();
+    generation_.fetch_add(1, std::memory_order_release);
+    platform_->Unlock();
+    Platform::WakeAll(platform_->work);
+
+    task(context, 0);
+
+    for (int i = 0; i < SpinPauses; ++i) {
+        if (pending_.load(std::memory_order_acquire) == 0) return;
+        QUENZEL_SPIN_PAUSE();
+    }
+    platform_->Lock();
+    while (pending_.load(std::memory_order_acquire) != 0) platform_->Wait(platform_->done);
+    platform_->Unlock();
+}
+
+}  // namespace quenzel

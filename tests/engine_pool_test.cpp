@@ -1,0 +1,121 @@
+// A filter with threads of its own (quenzel_filter_set_threads) gives the
+// bits of one thread, whatever the thread count and however the stream is
+// cut. Run under ThreadSanitizer too (the tsan preset): the pool's hand-over
+// and the pieces' reads and writes must be free of races.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quenzel_engine.h"
+#include "test_support.h"
+
+namespace quenzel {
+namespace {
+
+using testing::SameBits;
+
+enum class Method { Direct, Fft };
+
+struct PoolCase {
+    const char* name;
+    Method method;
+    int32_t taps;
+    int32_t channels;
+    std::size_t frames;
+};
+
+QuenzelFilter* Make(const PoolCase& c, const std::vector<float>& h) {
+    return c.method == Method::Direct
+               ? quenzel_filter_new_with_taps(h.data(), c.taps, c.channels, nullptr)
+               : quenzel_filter_new_fft(h.data(), c.taps, c.channels, nullptr);
+}
+
+// The stream through `filter` in blocks cut by `seed`: mostly long enough to
+// be split across the threads, some too short for it, some empty; in place
+// or into a separate buffer.
+std::vector<float> Stream(QuenzelFilter* filter, const std::vector<float>& input, int32_t C,
+                          uint32_t seed, bool inPlace) {
+    std::mt19937 rng(seed);
+    const auto channels = static_cast<std::size_t>(C);
+    const std::size_t frames = input.size() / channels;
+    std::vector<float> output = inPlace ? input : std::vector<float>(input.size(), -1.0f);
+    for (std::size_t at = 0; at < frames;) {
+        const std::size_t n = std::min<std::size_t>(frames - at, rng() % 3 == 0 ? rng() % 600 : rng() % 20000);
+        const float* in = inPlace ? output.data() + at * channels : input.data() + at * channels;
+        quenzel_filter_process(filter, in, output.data() + at * channels, n);
+        at += n;
+    }
+    return output;
+}
+
+TEST(EngineThreadPool, EveryThreadCountGivesTheBitsOfOneThread) {
+    std::vector<PoolCase> cases = {
+        {"direct, 45 taps, stereo", Method::Direct, 45, 2, 40000},
+        {"direct, 221 taps, 3 channels", Method::Direct, 221, 3, 20000},
+    };
+    const float one = 1.0f;
+    if (QuenzelFilter* probe = quenzel_filter_new_fft(&one, 1, 1, nullptr)) {
+        // Built with the FFT method.
+        quenzel_filter_free(probe);
+        cases.push_back({"FFT, 801 taps, stereo", Method::Fft, 801, 2, 40000});
+    }
+    uint32_t seed = 7;
+    for (const PoolCase& c : cases) {
+        const std::vector<float> h = testing::Uniform(static_cast<std::size_t>(c.taps), seed);
+        const std::vector<float> input =
+            testing::Uniform(c.frames * static_cast<std::size_t>(c.channels), seed + 1);
+        for (const bool inPlace : {false, true}) {
+            ++seed;
+            // The FFT's segments follow the cuts, so both sides get the same.
+            QuenzelFilter* single = Make(c, h);
+            ASSERT_NE(single, nullptr) << c.name;
+            const std::vector<float> expected = Stream(single, input, c.channels, seed, inPlace);
+            quenzel_filter_free(single);
+            for (const int32_t threads : {1, 2, 3, 7, 0}) {
+                QuenzelFilter* f = Make(c, h);
+                quenzel_filter_set_threads(f, threads);
+                EXPECT_GE(quenzel_filter_threads(f), 1);
+                if (threads > 1) {
+                    EXPECT_LE(quenzel_filter_threads(f), threads);
+                }
+                const std::vector<float> output = Stream(f, input, c.channels, seed, inPlace);
+                EXPECT_TRUE(SameBits(expected, output))
+                    << c.name << ", " << threads << " threads, " << (inPlace ? "in place" : "separate output")
+                    << ": " << testing::FirstDifference(expected, output);
+                quenzel_filter_free(f);
+            }
+        }
+    }
+}
+
+// Changing the thread count between blocks carries the stream on, and a
+// filter without threads again takes its old path.
+TEST(EngineThreadPool, ThreadCountChangesMidStream) {
+    const int32_t N = 101, C = 2;
+    const std::vector<float> h = testing::Uniform(N, 3);
+    const std::size_t frames = 60000;
+    const std::vector<float> input = testing::Uniform(frames * C, 4);
+    const std::vector<float> expected = testing::FilterInOnePass(h, C, input);
+
+    QuenzelFilter* f = quenzel_filter_new_with_taps(h.data(), N, C, nullptr);
+    std::vector<float> output(input.size());
+    const int32_t counts[] = {4, 1, 0, 2, -3};
+    const std::size_t step = frames / std::size(counts);
+    for (std::size_t i = 0; i < std::size(counts); ++i) {
+        quenzel_filter_set_threads(f, counts[i]);
+        if (counts[i] == 1 || counts[i] < 0) {
+            EXPECT_EQ(quenzel_filter_threads(f), 1) << counts[i];
+        }
+        quenzel_filter_process(f, input.data() + i * step * C, output.data() + i * step * C, step);
+    }
+    EXPECT_TRUE(SameBits(expected, output)) << testing::FirstDifference(expected, output);
+    quenzel_filter_free(f);
+    quenzel_filter_set_threads(nullptr, 4);
+    EXPECT_EQ(quenzel_filter_threads(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace quenzel
