@@ -28,7 +28,8 @@ LiveFilter::LiveFilter(int32_t channels, float sampleRate) noexcept
     taps_[0] = FloatArray::Zeros(tapCapacity_);
     taps_[1] = FloatArray::Zeros(tapCapacity_);
     window_ = FloatArray::Zeros(tapCapacity_);
-    history_ = FloatArray::Zeros(tapCapacity_ * C);
+    history_ = FloatArray::Zeros(HistoryStorageFactor * tapCapacity_ * C);
+    historyWindow_ = history_.data();
     chunkIn_ = FloatArray::Zeros(ChunkFrames * C);
     chunkOut_ = FloatArray::Zeros(ChunkFrames * C);
 }
@@ -72,16 +73,18 @@ bool LiveFilter::AdoptSpare() noexcept {
         return true;
     }
     current_ = 1 - current_;
-    input_.CopyLast(static_cast<std::size_t>(tapCount_[current_]), history_.data());
+    historyWindow_ = history_.data();
+    input_.CopyLast(static_cast<std::size_t>(tapCount_[current_]), historyWindow_);
     bypass_ = false;
     return true;
 }
 
 void LiveFilter::FilterChunk(std::size_t frames) noexcept {
     const auto C = static_cast<std::size_t>(channels_);
-    const StreamBuffers buffers{history_.data(), nullptr, 0};  // separate output: no scratch
+    MovingHistory history{history_.data(), history_.size(), historyWindow_};
     FilterBlock(SelectedConvolveKernel(), taps_[current_].data(), tapCount_[current_], channels_,
-                buffers, chunkIn_.data(), chunkOut_.data(), frames * C);
+                history, chunkIn_.data(), chunkOut_.data(), frames * C);
+    historyWindow_ = history.window;
 }
 
 void LiveFilter::Process(const float* const* inputs, float* const* outputs,
@@ -107,6 +110,7 @@ void LiveFilter::Process(const float* const* inputs, float* const* outputs,
 
 void LiveFilter::Reset() noexcept {
     std::memset(history_.data(), 0, history_.size() * sizeof(float));
+    historyWindow_ = history_.data();
     input_.Clear();
 }
 

@@ -61,8 +61,9 @@ private:
     std::size_t tapCapacity_;
     FloatArray taps_[2];
     int32_t tapCount_[2] = {0, 0};
-    FloatArray window_;   // the designer's working space
-    FloatArray history_;  // the current kernel's taps x channels input samples
+    FloatArray window_;               // the designer's working space
+    FloatArray history_;              // storage the current kernel's history moves through
+    float* historyWindow_ = nullptr;  // its taps x channels input samples, in history_
     InputRing input_;
     FloatArray chunkIn_;   // one chunk of interleaved input
     FloatArray chunkOut_;  // and its output
