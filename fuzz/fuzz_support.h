@@ -13,6 +13,7 @@
 
 #include <xmmintrin.h>
 
+#include "design/default_parameters.h"
 #include "design/judge.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
@@ -74,19 +75,6 @@ inline void LoadLibraryAfresh() {
     std::memset(s.historyStorage, 0, s.historyStorageCapacity * sizeof(float));
     ResetConvolvePath();
     InitialiseFilterState();
-}
-
-inline FilterParameters LoadTimeParameters() {
-    FilterParameters p{};
-    p.Channels = 1;
-    p.FilterType = 0;
-    p.WindowType = 3;
-    p.Fs = 44100.0f;
-    p.Fc1 = 3000.0f;
-    p.Fc2 = 0.0f;
-    p.Gain = 1.0f;
-    p.dF = 2000.0f;
-    return p;
 }
 
 // The filtered stream as the plain loop defines it, kept apart from the

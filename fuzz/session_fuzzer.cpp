@@ -40,7 +40,7 @@ constexpr uint64_t WorkBudget = uint64_t{1} << 24;
 
 struct Session {
     StreamModel model;
-    FilterParameters lastGiven = LoadTimeParameters();
+    FilterParameters lastGiven = DefaultParameters();
     uint64_t work = 0;
 
     Session() { model.Restart(filterState.coefficients, filterState.parameters.Channels); }

@@ -113,6 +113,12 @@ QUENZEL_ENGINE_API const float* quenzel_filter_taps(const QuenzelFilter* filter)
 QUENZEL_ENGINE_API int32_t quenzel_filter_channels(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
 QUENZEL_ENGINE_API int32_t quenzel_filter_latency(const QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* (tap_count - 1) / 2 frames */
 
+/* Fills *parameters with the host library's load-time set: the one it
+ * filters with, and fnFiltersGetParameters reports, before a host sets any
+ * (a mono 3 kHz rectangular-window lowpass at 44.1 kHz, dF 2000 Hz, gain 1).
+ * NULL: nothing. */
+QUENZEL_ENGINE_API void quenzel_default_parameters(FilterParameters* parameters) QUENZEL_NOEXCEPT;
+
 /* "MAJOR.MINOR.PATCH" of the library. */
 QUENZEL_ENGINE_API const char* quenzel_version(void) QUENZEL_NOEXCEPT;
 

@@ -83,6 +83,24 @@ TEST(EngineFilter, KernelFromASetIsTheOneTheHostInstalls) {
     testing::ReloadLibrary();
 }
 
+// What a program starts from is the host library's set at load, every byte
+// of it, and designs the kernel the host library filters with at load.
+TEST(EngineFilter, DefaultParametersAreTheHostLibrarysLoadTimeSet) {
+    testing::ReloadLibrary();
+    FilterParameters atLoad;
+    std::memset(&atLoad, 0xA5, sizeof atLoad);
+    fnFiltersGetParameters(&atLoad);
+    FilterParameters p;
+    std::memset(&p, 0x5A, sizeof p);
+    quenzel_default_parameters(&p);
+    EXPECT_EQ(std::memcmp(&p, &atLoad, sizeof p), 0);
+    const Filter f = New(p);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(quenzel_filter_tap_count(f.get()), 45);
+    EXPECT_TRUE(SameBits(TapsOf(f.get()), testing::Copy(filterState.coefficients)));
+    quenzel_default_parameters(nullptr);
+}
+
 // Four filters, their blocks interleaved at random sizes, each equal to the
 // same filter run alone and to one reference pass over the whole stream.
 TEST(EngineFilter, InterleavedInstancesStayIndependent) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "design/default_parameters.h"
 #include "design/judge.h"
 #if QUENZEL_HAVE_FFT
 #  include "engine/fft_filter.h"
@@ -263,6 +264,10 @@ extern "C" int32_t quenzel_filter_channels(const QuenzelFilter* filter) noexcept
 
 extern "C" int32_t quenzel_filter_latency(const QuenzelFilter* filter) noexcept {
     return filter != nullptr ? (filter->state.tapCount - 1) / 2 : 0;
+}
+
+extern "C" void quenzel_default_parameters(FilterParameters* parameters) noexcept {
+    if (parameters != nullptr) *parameters = DefaultParameters();
 }
 
 extern "C" const char* quenzel_version(void) noexcept {

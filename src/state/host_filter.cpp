@@ -17,19 +17,6 @@ alignas(64) constinit float hostHistory[HostHistoryStorage]{};
 constinit FilterState filterState{nullptr, FilterParameters{}, 0, 0, FloatArray{},
                                   hostHistory, hostHistory, HostHistoryStorage};
 
-FilterParameters DefaultParameters() noexcept {
-    FilterParameters p{};
-    p.Channels = 1;
-    p.FilterType = Lowpass;
-    p.WindowType = Rectangular;
-    p.Fs = 44100.0f;
-    p.Fc1 = 3000.0f;
-    p.Fc2 = 0.0f;
-    p.Gain = 1.0f;
-    p.dF = 2000.0f;
-    return p;
-}
-
 void InitialiseFilterState() noexcept {
     FloatingPointModeGuard fpMode;
     ChooseConvolveKernel();

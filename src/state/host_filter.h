@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "design/default_parameters.h"
 #include "design/judge.h"
 #include "state/filter_state.h"
 
@@ -12,11 +13,9 @@ namespace quenzel {
 // before any load-time code runs, whatever the order of static initialisation.
 extern constinit FilterState filterState;
 
-// The load-time default set: a 3 kHz rectangular-window lowpass at 44.1 kHz.
-FilterParameters DefaultParameters() noexcept;
-
-// Installs the default set and its 45-tap kernel. DllMain on Windows and a
-// load-time constructor elsewhere call it once, before any export.
+// Installs the load-time set (DefaultParameters) and its 45-tap kernel.
+// DllMain on Windows and a load-time constructor elsewhere call it once,
+// before any export.
 void InitialiseFilterState() noexcept;
 
 }  // namespace quenzel

@@ -32,14 +32,7 @@ FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
 
 FilterParameters LoadTimeDefaults() {
     FilterParameters p{};
-    p.Channels = 1;
-    p.FilterType = Lowpass;
-    p.WindowType = Rectangular;
-    p.Fs = 44100.0f;
-    p.Fc1 = 3000.0f;
-    p.Fc2 = 0.0f;
-    p.Gain = 1.0f;
-    p.dF = 2000.0f;
+    quenzel_default_parameters(&p);
     return p;
 }
 
