@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "engine_exports.h"
 #include "host_support.h"
 #include "module_path.h"
 #include "quenzel_engine.h"
@@ -25,24 +26,10 @@ using host::Bits;
 using host::ReferenceFilter;
 using host::Signal;
 
-struct EngineExports {
-    const void* create;
-    const void* createWithTaps;
-    const void* createDesigned;
-    const void* destroy;
-    const void* process;
-    const void* reset;
-    const void* prime;
-    const void* tapCount;
-    const void* taps;
-    const void* channels;
-    const void* latency;
-    const void* version;
-};
-
-EngineExports engine{};
+host::EngineExports engine{};
 const void* hostSet = nullptr;
 const void* hostApply = nullptr;
+const void* hostGet = nullptr;
 
 std::uintptr_t nextPhase = 0;
 
@@ -134,29 +121,34 @@ const Design Designs[] = {
 constexpr std::size_t ImpulseFrames = 2048;
 
 bool ResolveEngine(HMODULE m) {
-    const void** slots[] = {&engine.create, &engine.createWithTaps, &engine.createDesigned, &engine.destroy,
-                            &engine.process, &engine.reset, &engine.prime, &engine.tapCount,
-                            &engine.taps, &engine.channels, &engine.latency, &engine.version};
-    const char* names[] = {"quenzel_filter_new", "quenzel_filter_new_with_taps",
-                           "quenzel_filter_new_designed", "quenzel_filter_free",
-                           "quenzel_filter_process", "quenzel_filter_reset",
-                           "quenzel_filter_prime", "quenzel_filter_tap_count",
-                           "quenzel_filter_taps", "quenzel_filter_channels",
-                           "quenzel_filter_latency", "quenzel_version"};
-    bool all = true;
-    for (std::size_t i = 0; i < std::size(slots); ++i) {
-        *slots[i] = reinterpret_cast<const void*>(GetProcAddress(m, names[i]));
-        all = CHECK_MSG(*slots[i] != nullptr, "%s not exported", names[i]) && all;
-    }
+    const char* missing = host::ResolveEngineExports(m, engine);
+    CHECK_MSG(missing == nullptr, "%s not exported", missing);
     CHECK(GetProcAddress(m, "DllMain") == nullptr);
     CHECK(GetProcAddress(m, "fnFiltersSetParameters") == nullptr);
-    return all;
+    return missing == nullptr;
 }
 
 void CheckVersion() {
     check::Section("quenzel_version");
     const auto* version = reinterpret_cast<const char*>(Call(engine.version));
     if (CHECK(version != nullptr)) CHECK_MSG(std::strcmp(version, "1.0.0") == 0, "\"%s\"", version);
+}
+
+// Before any set is given: the engine's default set is every byte of the
+// one Quenzel.dll holds from its load on.
+void CheckDefaultParameters() {
+    check::Section("quenzel_default_parameters is Quenzel.dll's load-time set");
+    FilterParameters fromEngine;
+    FilterParameters atLoad;
+    std::memset(&fromEngine, 0x5A, sizeof fromEngine);
+    std::memset(&atLoad, 0xA5, sizeof atLoad);
+    Call(engine.defaultParameters, Arg(&fromEngine));
+    CallWithStackPhase(hostGet, Arg(&atLoad), 0, nextPhase);
+    CHECK(std::memcmp(&fromEngine, &atLoad, sizeof atLoad) == 0);
+    Call(engine.defaultParameters, 0);
+    const Filter f = New(&fromEngine, nullptr);
+    if (CHECK(f != 0)) CHECK_MSG(TapCount(f) == 45, "%d taps", TapCount(f));
+    Free(f);
 }
 
 // Each design's taps against Quenzel.dll's for the same set; the getters.
@@ -429,10 +421,12 @@ int main(int argc, char** argv) {
     std::printf("loaded %s\n", path);
     hostSet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersSetParameters"));
     hostApply = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnApplyFilterCallback"));
-    if (!CHECK(hostSet != nullptr && hostApply != nullptr) || !ResolveEngine(engineModule))
+    hostGet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersGetParameters"));
+    if (!CHECK(hostSet != nullptr && hostApply != nullptr && hostGet != nullptr) || !ResolveEngine(engineModule))
         return check::Finish();
 
     CheckVersion();
+    CheckDefaultParameters();
     CheckTapsMatchTheHostLibrary();
     CheckInterleavedStreams();
     CheckBadArguments();

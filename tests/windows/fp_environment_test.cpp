@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "check.h"
+#include "engine_exports.h"
 #include "fp_state.h"
 #include "host_support.h"
 #include "module_path.h"
@@ -178,49 +179,18 @@ void CheckHostLibrary(const std::string& path) {
 
 // ---- quenzel_engine.dll -----------------------------------------------------
 
-struct EngineExports {
-    const void* create;
-    const void* createWithTaps;
-    const void* createDesigned;
-    const void* destroy;
-    const void* process;
-    const void* reset;
-    const void* prime;
-    const void* tapCount;
-    const void* taps;
-    const void* channels;
-    const void* latency;
-    const void* version;
-};
-
-bool Resolve(HMODULE m, EngineExports& e) {
-    const void** slots[] = {&e.create, &e.createWithTaps, &e.createDesigned, &e.destroy,
-                            &e.process, &e.reset, &e.prime, &e.tapCount,
-                            &e.taps, &e.channels, &e.latency, &e.version};
-    const char* names[] = {"quenzel_filter_new", "quenzel_filter_new_with_taps",
-                           "quenzel_filter_new_designed", "quenzel_filter_free",
-                           "quenzel_filter_process", "quenzel_filter_reset",
-                           "quenzel_filter_prime", "quenzel_filter_tap_count",
-                           "quenzel_filter_taps", "quenzel_filter_channels",
-                           "quenzel_filter_latency", "quenzel_version"};
-    bool all = true;
-    for (std::size_t i = 0; i < std::size(slots); ++i) {
-        *slots[i] = reinterpret_cast<const void*>(GetProcAddress(m, names[i]));
-        all = all && *slots[i] != nullptr;
-    }
-    return all;
-}
-
 void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<float>>& expected) {
     for (const HostMode& m : Modes) {
         mode = &m;
         check::Section(std::string("quenzel_engine.dll: ") + m.name);
         HMODULE module = nullptr;
         InHostMode("LoadLibrary", [&] { module = LoadLibraryA(path.c_str()); });
-        EngineExports e{};
-        if (!CHECK(module != nullptr) || !CHECK(Resolve(module, e))) continue;
+        host::EngineExports e{};
+        if (!CHECK(module != nullptr) || !CHECK(host::ResolveEngineExports(module, e) == nullptr)) continue;
         for (const std::uintptr_t phase : StackPhases) {
             InHostMode(Named("quenzel_version", phase), [&] { Call(e.version, phase); });
+            FilterParameters defaults{};
+            InHostMode(Named("quenzel_default_parameters", phase), [&] { Call(e.defaultParameters, phase, Arg(&defaults)); });
             for (std::size_t i = 0; i < std::size(Designs); ++i) {
                 const Design& d = Designs[i];
                 std::uintptr_t filter = 0;
