@@ -13,34 +13,25 @@
 #include <string>
 #include <vector>
 
+#include "../fp_environment_cases.h"
+#include "../fp_state.h"
 #include "check.h"
 #include "engine_exports.h"
-#include "fp_state.h"
 #include "host_support.h"
 #include "module_path.h"
 #include "quenzel_engine.h"
 #include "stack_phase.h"
+#include "trap_recorder.h"
 
 namespace {
 
+using host::Design;
+using host::Designs;
 using host::FpState;
+using host::HostMode;
+using host::Impulse;
+using host::ImpulseFrames;
 using host::TrapRecorder;
-
-struct HostMode {
-    const char* name;
-    unsigned short x87Control;
-    unsigned short x87Raised;  // flags of masked x87 exceptions, raised before each call
-    unsigned mxcsr;
-};
-
-// All SSE exceptions unmasked in each; the x87 words are those of hosts
-// that unmask the precision exception, or invalid, zero-divide and overflow.
-const HostMode Modes[] = {
-    {"x87 0x035F, SSE 0x0000", 0x035F, 0x0000, 0x0000},
-    {"x87 0x1332 with inexact raised, SSE 0x0021 (invalid and inexact raised)", 0x1332, 0x0020, 0x0021},
-    {"x87 0x0372 with denormal and underflow raised, SSE 0xC061 (FTZ, DAZ, round up)", 0x0372, 0x0012,
-     0xC061},
-};
 
 const HostMode* mode = nullptr;
 
@@ -77,27 +68,6 @@ std::uintptr_t Call(const void* fn, std::uintptr_t phase, std::uintptr_t a = 0, 
                     std::uintptr_t c = 0, std::uintptr_t d = 0) {
     const std::uintptr_t args[4] = {a, b, c, d};
     return CallWithStackPhase4(fn, args, phase);
-}
-
-struct Design {
-    const char* name;
-    FilterParameters p;
-};
-
-// Every window, every response type.
-const Design Designs[] = {
-    {"Hamming lowpass", {1, Lowpass, Hamming, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f}},
-    {"Hann highpass", {2, Highpass, Hann, 48000.0f, 2000.0f, 0.0f, 1.0f, 1500.0f}},
-    {"Blackman bandpass", {1, Bandpass, Blackman, 44100.0f, 500.0f, 5000.0f, 1.0f, 1200.0f}},
-    {"rectangular bandstop", {1, Bandstop, Rectangular, 44100.0f, 1000.0f, 4000.0f, 1.0f, 900.0f}},
-    {"Kaiser lowpass", {2, Lowpass, Kaiser, 96000.0f, 8000.0f, 0.0f, 2.0f, 2000.0f}},
-};
-constexpr std::size_t ImpulseFrames = 512;
-
-std::vector<float> Impulse(const FilterParameters& p) {
-    std::vector<float> block(ImpulseFrames * static_cast<std::size_t>(p.Channels), 0.0f);
-    block[0] = 1.0f;
-    return block;
 }
 
 std::string Named(const char* call, std::uintptr_t phase, const char* detail = nullptr) {
@@ -144,7 +114,7 @@ std::vector<std::vector<float>> HostResponses(const std::string& path) {
 void CheckHostLibrary(const std::string& path) {
     const std::vector<std::vector<float>> expected = HostResponses(path);
     if (expected.size() != std::size(Designs)) return;
-    for (const HostMode& m : Modes) {
+    for (const HostMode& m : host::HostModes) {
         mode = &m;
         check::Section(std::string("Quenzel.dll: ") + m.name);
         HMODULE module = nullptr;
@@ -180,7 +150,7 @@ void CheckHostLibrary(const std::string& path) {
 // ---- quenzel_engine.dll -----------------------------------------------------
 
 void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<float>>& expected) {
-    for (const HostMode& m : Modes) {
+    for (const HostMode& m : host::HostModes) {
         mode = &m;
         check::Section(std::string("quenzel_engine.dll: ") + m.name);
         HMODULE module = nullptr;
@@ -243,7 +213,7 @@ void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<f
 // A control: loading a system DLL leaves a host's state alone, so a change
 // seen above is the library's, not the loader's.
 void CheckControl() {
-    for (const HostMode& m : Modes) {
+    for (const HostMode& m : host::HostModes) {
         mode = &m;
         check::Section(std::string("control, a system DLL: ") + m.name);
         HMODULE module = nullptr;

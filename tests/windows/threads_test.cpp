@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../fp_state.h"
 #include "check.h"
-#include "fp_state.h"
 #include "host_support.h"
 #include "module_path.h"
 #include "quenzel_engine.h"
+#include "trap_recorder.h"
 
 namespace {
 
