@@ -4,16 +4,11 @@
 // kernel, from the first block after a rebuild on.
 //
 // How each is shown:
-//   - Allocations: this binary replaces the malloc family (forwarding to
-//     glibc's own entry points); the standard library's operator new and
-//     new[] allocate through malloc, so every allocation the library could
-//     make reaches a counter. Under ASan the sanitizer owns malloc and
-//     operator new; its allocator hooks count instead. Under valgrind, which
-//     supplies its own operator new, allocations are not counted; the stream
-//     still runs, for memcheck.
-//   - Locks: pthread mutex, rwlock, spin and condition-variable waits,
-//     semaphores and the guard of function-local statics are interposed
-//     here and counted (std::mutex and call_once end in these too).
+//   - Allocations and locks: the program is linked with realtime_counters,
+//     whose malloc family and pthread lock calls count on the thread that
+//     armed them (under ASan the sanitizer's allocator hooks count; under
+//     valgrind allocations are not counted, and the stream still runs for
+//     memcheck).
 //   - System calls: the stream runs in a forked child under a seccomp filter
 //     that traps every system call but the final exit; the trap handler
 //     records the call's number in memory shared with the parent. The kernel
@@ -21,12 +16,10 @@
 //     whose own machinery makes system calls, this case is skipped.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <pthread.h>
-#include <semaphore.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -51,128 +44,18 @@
 #  define RUNNING_ON_VALGRIND 0
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#  define QUENZEL_TEST_ASAN 1
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-#    define QUENZEL_TEST_ASAN 1
-#  endif
-#endif
-
-#if defined(QUENZEL_TEST_ASAN)
-// From the sanitizer runtime (GCC does not ship the header that declares it).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*onMalloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
-#endif
-
 #include "quenzel.h"
 #include "quenzel_engine.h"
+#include "realtime_counters.h"
 #include "test_support.h"
-
-namespace {
-
-// Counting is armed only around the stream; relaxed atomics are enough for
-// counters read after the fact on the same thread.
-std::atomic<bool> armed{false};
-std::atomic<long> allocations{0};
-std::atomic<long> lockCalls{0};
-
-void CountAllocation() {
-    if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-void CountLock() {
-    if (armed.load(std::memory_order_relaxed)) lockCalls.fetch_add(1, std::memory_order_relaxed);
-}
-
-}  // namespace
-
-// ---- allocations ------------------------------------------------------------
-
-#if defined(QUENZEL_TEST_ASAN)
-
-namespace {
-void OnMalloc(const volatile void*, std::size_t) { CountAllocation(); }
-void OnFree(const volatile void*) {}
-const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-}  // namespace
-
-#else
-
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t n) {
-    CountAllocation();
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t count, std::size_t n) {
-    CountAllocation();
-    return __libc_calloc(count, n);
-}
-void* realloc(void* p, std::size_t n) {
-    CountAllocation();
-    return __libc_realloc(p, n);
-}
-void* memalign(std::size_t alignment, std::size_t n) {
-    CountAllocation();
-    return __libc_memalign(alignment, n);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t n) {
-    CountAllocation();
-    return __libc_memalign(alignment, n);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
-    CountAllocation();
-    void* p = __libc_memalign(alignment, n);
-    if (p == nullptr) return ENOMEM;
-    *out = p;
-    return 0;
-}
-void free(void* p) {
-    __libc_free(p);
-}
-}  // extern "C"
-
-#endif
-
-// ---- locks ------------------------------------------------------------------
-
-// Each forwards to the next definition of its symbol, looked up on first use.
-// The pointer is a plain atomic, not a function-local static: such a static's
-// guard would call __cxa_guard_acquire, which is interposed here as well.
-#define QUENZEL_COUNTED_LOCK(ret, name, params, args)                          \
-    extern "C" ret name params {                                               \
-        CountLock();                                                           \
-        using Fn = ret(*) params;                                              \
-        static std::atomic<Fn> next{nullptr};                                  \
-        Fn real = next.load(std::memory_order_relaxed);                        \
-        if (real == nullptr) {                                                 \
-            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name));              \
-            next.store(real, std::memory_order_relaxed);                       \
-        }                                                                      \
-        return real args;                                                      \
-    }
-
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_timedlock, (pthread_mutex_t* m, const struct timespec* t), (m, t))
-QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
-QUENZEL_COUNTED_LOCK(int, pthread_cond_wait, (pthread_cond_t* c, pthread_mutex_t* m), (c, m))
-QUENZEL_COUNTED_LOCK(int, pthread_once, (pthread_once_t* o, void (*routine)()), (o, routine))
-QUENZEL_COUNTED_LOCK(int, sem_wait, (sem_t* s), (s))
-QUENZEL_COUNTED_LOCK(int, __cxa_guard_acquire, (int64_t* g), (g))
 
 namespace quenzel {
 namespace {
 
+using testing::ArmRealtimeCounters;
+using testing::DisarmRealtimeCounters;
 using testing::Parameters;
+using testing::RealtimeCounts;
 
 // Kernels a host would use, from the load-time default to long multichannel
 // ones, each with a block plan that covers empty, ragged, short (history
@@ -229,19 +112,11 @@ void StreamBlocks(int rounds) {
     }
 }
 
-struct Counts {
-    long allocations;
-    long locks;
-};
-
 // Allocations and lock calls made while the stream runs, and nothing else.
-Counts CountWhileStreaming(int rounds) {
-    allocations = 0;
-    lockCalls = 0;
-    armed = true;
+RealtimeCounts CountWhileStreaming(int rounds) {
+    ArmRealtimeCounters();
     StreamBlocks(rounds);
-    armed = false;
-    return {allocations.load(), lockCalls.load()};
+    return DisarmRealtimeCounters();
 }
 
 // A set that fails validation: the stream after it is in bypass.
@@ -254,25 +129,24 @@ protected:
 
 TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     // The counters themselves must work, or a zero below proves nothing.
-    const bool countsAllocations = !RUNNING_ON_VALGRIND;
-    armed = true;
+    const bool countsAllocations = testing::RealtimeCountersSeeAllocations();
+    ArmRealtimeCounters();
     void* volatile probe = std::malloc(16);
-    const long afterMalloc = allocations.load();
+    const long byMalloc = DisarmRealtimeCounters().allocations;
+    ArmRealtimeCounters();
     int* volatile object = new int(7);
-    const long afterNew = allocations.load();
-    armed = false;
+    const long byNew = DisarmRealtimeCounters().allocations;
     std::free(probe);
     delete object;
     if (countsAllocations) {
-        ASSERT_EQ(afterMalloc, 1) << "the allocation counter does not see malloc";
-        ASSERT_EQ(afterNew, 2) << "the allocation counter does not see operator new";
+        ASSERT_EQ(byMalloc, 1) << "the allocation counter does not see malloc";
+        ASSERT_EQ(byNew, 1) << "the allocation counter does not see operator new";
     }
     static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-    armed = true;
+    ArmRealtimeCounters();
     pthread_mutex_lock(&mutex);
     pthread_mutex_unlock(&mutex);
-    armed = false;
-    ASSERT_EQ(lockCalls.load(), 1) << "the lock counter does not see pthread_mutex_lock";
+    ASSERT_EQ(DisarmRealtimeCounters().locks, 1) << "the lock counter does not see pthread_mutex_lock";
 
     // Setting parameters may allocate: it is not the per-block path.
     for (const FilterParameters& p : Configurations) {
@@ -280,7 +154,7 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
         ASSERT_EQ(filterState.bypass, 0);
         engineFilter = quenzel_filter_new(&p, nullptr);
         ASSERT_NE(engineFilter, nullptr);
-        const Counts counts = CountWhileStreaming(2);
+        const RealtimeCounts counts = CountWhileStreaming(2);
         quenzel_filter_free(engineFilter);
         engineFilter = nullptr;
         if (countsAllocations) {
@@ -290,7 +164,7 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     }
     fnFiltersSetParameters(&Refused);
     ASSERT_EQ(filterState.bypass, 1);
-    const Counts bypassed = CountWhileStreaming(1);
+    const RealtimeCounts bypassed = CountWhileStreaming(1);
     if (countsAllocations) {
         EXPECT_EQ(bypassed.allocations, 0) << "a bypassed block allocated";
     }

@@ -32,16 +32,10 @@
 #include "quenzel_engine.h"
 #include "realtime_counters.h"
 
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#endif
-
 namespace {
 
-using quenzel::plugin::testing::ArmRealtimeCounters;
-using quenzel::plugin::testing::DisarmRealtimeCounters;
+using quenzel::testing::ArmRealtimeCounters;
+using quenzel::testing::DisarmRealtimeCounters;
 
 constexpr double Rate = 48000.0;
 constexpr uint32_t MaxBlock = 4096;
@@ -342,8 +336,7 @@ TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
     if (c.kind == Kind::Ladspa) {
         auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
         ASSERT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
-        // Valgrind supplies its own allocator: nothing reaches the counters.
-        if (!RUNNING_ON_VALGRIND) {
+        if (quenzel::testing::RealtimeCountersSeeAllocations()) {
             EXPECT_GT(h->instantiationAllocations, 0)
                 << "the counters do not see the plugin's allocations";
         }
