@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "quenzel_engine.h"
+#include "windows/host_support.h"
 
 #if __has_include(<valgrind/valgrind.h>)
 #  include <valgrind/valgrind.h>
@@ -63,11 +64,7 @@ bool HostCycle() {
     const auto set = Find<void (*)(const FilterParameters*)>(handle, "fnFiltersSetParameters");
     const auto apply = Find<void (*)(float*, uint32_t)>(handle, "fnApplyFilterCallback");
     if (set == nullptr || apply == nullptr) return false;
-    const FilterParameters p{2, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 400.0f};
-    set(&p);
-    float block[256];
-    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 7) - 3.0f;
-    apply(block, sizeof block);
+    host::HostSessionWork(set, apply);
     return dlclose(handle) == 0 && Unloaded(QUENZEL_LIBRARY_PATH);
 }
 
@@ -79,13 +76,7 @@ bool EngineCycle() {
     const auto process = Find<decltype(&quenzel_filter_process)>(handle, "quenzel_filter_process");
     const auto destroy = Find<decltype(&quenzel_filter_free)>(handle, "quenzel_filter_free");
     if (create == nullptr || process == nullptr || destroy == nullptr) return false;
-    const FilterParameters p{2, Lowpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f};
-    QuenzelFilter* filter = create(&p, nullptr);
-    if (filter == nullptr) return false;
-    float block[256];
-    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 5) - 2.0f;
-    process(filter, block, block, 128);
-    destroy(filter);
+    if (!host::EngineSessionWork(create, process, destroy)) return false;
     return dlclose(handle) == 0 && Unloaded(QUENZEL_ENGINE_LIBRARY_PATH);
 }
 

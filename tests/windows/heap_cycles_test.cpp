@@ -54,11 +54,7 @@ bool HostCycle(const char* path) {
     const auto apply = reinterpret_cast<void (*)(float*, std::uint32_t)>(
         reinterpret_cast<void*>(GetProcAddress(m, "fnApplyFilterCallback")));
     if (set == nullptr || apply == nullptr) return false;
-    const FilterParameters p{2, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 400.0f};
-    set(&p);
-    float block[256];
-    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 7) - 3.0f;
-    apply(block, sizeof block);
+    host::HostSessionWork(set, apply);
     return FreeLibrary(m) != 0 && GetModuleHandleA("Quenzel.dll") == nullptr;
 }
 
@@ -73,13 +69,7 @@ bool EngineCycle(const char* path) {
     const auto destroy = reinterpret_cast<void (*)(QuenzelFilter*)>(
         reinterpret_cast<void*>(GetProcAddress(m, "quenzel_filter_free")));
     if (create == nullptr || process == nullptr || destroy == nullptr) return false;
-    const FilterParameters p{2, Lowpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f};
-    QuenzelFilter* filter = create(&p, nullptr);
-    if (filter == nullptr) return false;
-    float block[256];
-    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 5) - 2.0f;
-    process(filter, block, block, 128);
-    destroy(filter);
+    if (!host::EngineSessionWork(create, process, destroy)) return false;
     return FreeLibrary(m) != 0 && GetModuleHandleA("quenzel_engine.dll") == nullptr;
 }
 

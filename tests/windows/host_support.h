@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "quenzel_engine.h"
+
 namespace host {
 
 inline std::uint32_t Bits(float f) {
@@ -49,6 +51,31 @@ inline std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size
         y[j] = acc;
     }
     return y;
+}
+
+// What a host does with each library between loading and unloading it, in
+// the load/unload cycle tests: with the host library, install a stereo
+// Kaiser bandpass and filter a block; with the engine, make a filter, filter
+// a block in place and free it (false when no filter was made).
+inline void HostSessionWork(void (*set)(const FilterParameters*), void (*apply)(float*, std::uint32_t)) {
+    const FilterParameters p{2, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 400.0f};
+    set(&p);
+    float block[256];
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 7) - 3.0f;
+    apply(block, sizeof block);
+}
+
+inline bool EngineSessionWork(QuenzelFilter* (*create)(const FilterParameters*, const char**),
+                              void (*process)(QuenzelFilter*, const float*, float*, std::size_t),
+                              void (*destroy)(QuenzelFilter*)) {
+    const FilterParameters p{2, Lowpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f};
+    QuenzelFilter* filter = create(&p, nullptr);
+    if (filter == nullptr) return false;
+    float block[256];
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<float>(i % 5) - 2.0f;
+    process(filter, block, block, 128);
+    destroy(filter);
+    return true;
 }
 
 }  // namespace host
