@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cmath>
 #include <complex>
@@ -17,6 +19,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "filter_design.h"
 
@@ -52,6 +55,22 @@ RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& di
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadBytes(outPath),
             ReadBytes(errPath)};
+}
+
+int RunUntilSignalled(const std::vector<std::string>& args, int signal, int milliseconds) {
+    std::vector<std::string> argv = {QUENZEL_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + argv[0]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
 }
 
 int Shell(const std::string& command) {

@@ -20,6 +20,10 @@ struct RunResult {
 // Runs the program with `args`, in `directory` when given.
 RunResult RunQuenzel(const std::vector<std::string>& args, const std::string& directory = "");
 
+// Starts the program with `args`, on the test's own standard streams, sends
+// it `signal` once it has run for `milliseconds` and waits: its wait status.
+int RunUntilSignalled(const std::vector<std::string>& args, int signal, int milliseconds = 300);
+
 // Runs `command` with /bin/sh; the exit status, or 128 + a signal's number.
 int Shell(const std::string& command);
 

@@ -2,20 +2,14 @@
 // Ctrl-C stopping a run without leaving anything behind.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli_test_support.h"
-
-extern char** environ;
 
 namespace quenzel::cli {
 namespace {
@@ -64,18 +58,8 @@ TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::string> before = dir.Entries();
     for (const auto& [signal, exitCode] : signals) {
-        std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter",        "-q",
-                                         dir / "in.wav",   dir / "out.wav", "--window",
-                                         "kaiser",         "--df",          "20"};
-        std::vector<char*> raw;
-        for (std::string& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = RunUntilSignalled(
+            {"filter", "-q", dir / "in.wav", dir / "out.wav", "--window", "kaiser", "--df", "20"}, signal);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run finished before the signal";
         EXPECT_EQ(WEXITSTATUS(status), exitCode) << "signal " << signal;

@@ -5,7 +5,6 @@
 // the same command writes to a new regular file.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -19,8 +18,6 @@
 #include <vector>
 
 #include "cli_test_support.h"
-
-extern char** environ;
 
 namespace quenzel::cli {
 namespace {
@@ -194,17 +191,8 @@ TEST(OutputSafety, SigkillLeavesNoTemporaryFile) {
     const std::vector<std::string> before = f.dir.Entries();
     // A new OUT, and one that exists and must keep its bytes.
     for (const char* out : {"made-by-the-run.wav", "new.wav"}) {
-        std::vector<std::string> argv = {QUENZEL_CLI_PATH, "filter",   "-q",   f.dir / "long.wav",
-                                         f.dir / out,      "--window", "kaiser", "--df", "20"};
-        std::vector<char*> raw;
-        for (std::string& a : argv) raw.push_back(a.data());
-        raw.push_back(nullptr);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, raw[0], nullptr, nullptr, raw.data(), environ), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        const int status = RunUntilSignalled(
+            {"filter", "-q", f.dir / "long.wav", f.dir / out, "--window", "kaiser", "--df", "20"}, SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the run finished before the kill";
         EXPECT_EQ(f.dir.Entries(), before);
         EXPECT_EQ(ReadBytes(f.dir / "new.wav"), f.reference);
