@@ -52,14 +52,16 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
 TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {
     const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}};
     ScratchDirectory dir;
-    // A long kernel on a minute of sound: seconds of work, cut short below.
+    // A long kernel on a minute of sound, on one thread: seconds of work even
+    // on a machine of many cores, cut short below.
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
                Noise(44100 * 60, 0.5f, 16, 8u));
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::string> before = dir.Entries();
     for (const auto& [signal, exitCode] : signals) {
         const int status = RunUntilSignalled(
-            {"filter", "-q", dir / "in.wav", dir / "out.wav", "--window", "kaiser", "--df", "20"}, signal);
+            {"filter", "-q", dir / "in.wav", dir / "out.wav", "--window", "kaiser", "--df", "20",
+             "--threads", "1"}, signal);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run finished before the signal";
         EXPECT_EQ(WEXITSTATUS(status), exitCode) << "signal " << signal;

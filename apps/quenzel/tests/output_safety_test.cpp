@@ -186,13 +186,15 @@ TEST(OutputSafety, PipesGetTheSameBytesAsAFile) {
 
 TEST(OutputSafety, SigkillLeavesNoTemporaryFile) {
     Fixture f;
-    // A long kernel on a minute of sound: seconds of work, killed at once.
+    // A long kernel on a minute of sound, on one thread: seconds of work even
+    // on a machine of many cores, killed at once.
     Sox("-n -r 44100 -c 1 -b 16 " + f.dir / "long.wav" + " synth 60 whitenoise vol 0.5");
     const std::vector<std::string> before = f.dir.Entries();
     // A new OUT, and one that exists and must keep its bytes.
     for (const char* out : {"made-by-the-run.wav", "new.wav"}) {
         const int status = RunUntilSignalled(
-            {"filter", "-q", f.dir / "long.wav", f.dir / out, "--window", "kaiser", "--df", "20"}, SIGKILL);
+            {"filter", "-q", f.dir / "long.wav", f.dir / out, "--window", "kaiser", "--df", "20",
+             "--threads", "1"}, SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the run finished before the kill";
         EXPECT_EQ(f.dir.Entries(), before);
         EXPECT_EQ(ReadBytes(f.dir / "new.wav"), f.reference);
