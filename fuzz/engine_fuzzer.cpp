@@ -115,9 +115,7 @@ struct Sessions {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LoadLibraryAfresh();
     Input in(data, size);
-    const auto paths = KernelPaths();
-    const std::size_t path = in.Byte() % (paths.size() + 1);
-    if (path > 0) ForceConvolvePath(paths[path - 1].path);
+    ChooseKernelPath(in);
     {
         Sessions sessions;
         sessions.gen = SampleGenerator(HashBytes(data, size));

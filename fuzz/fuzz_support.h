@@ -236,6 +236,14 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The input's first byte picks the kernel every block of the run goes
+// through: 0 the dispatched one, 1, 2, … that entry of the path table.
+inline void ChooseKernelPath(Input& in) {
+    const auto paths = KernelPaths();
+    const std::size_t path = in.Byte() % (paths.size() + 1);
+    if (path > 0) ForceConvolvePath(paths[path - 1].path);
+}
+
 // A record that usually passes the checks, so the fuzzer spends its time
 // filtering with kernels of every type, window and length.
 inline FilterParameters DecodeCompact(Input& in) {

@@ -74,19 +74,24 @@ bool FitsHistory(const FilterParameters& p, int32_t& taps) {
     return int64_t{taps} * p.Channels <= HistoryCapacity;
 }
 
+// The history is a window that moves through the filter's storage: the
+// snapshot keeps where the window was and the whole storage.
 struct Snapshot {
     const char* lastError;
     int32_t tapCount;
     int32_t bypass;
     std::vector<float> coefficients;
-    std::unique_ptr<float[]> history{new float[HistoryCapacity]};
+    const float* window = nullptr;
+    std::unique_ptr<float[]> storage{new float[filterState.historyStorageCapacity]};
 
     void Take() {
         lastError = filterState.lastError;
         tapCount = filterState.tapCount;
         bypass = filterState.bypass;
         coefficients.assign(filterState.coefficients.begin(), filterState.coefficients.end());
-        std::memcpy(history.get(), filterState.history, HistoryCapacity * sizeof(float));
+        window = filterState.history;
+        std::memcpy(storage.get(), filterState.historyStorage,
+                    filterState.historyStorageCapacity * sizeof(float));
     }
 
     bool KernelUnchanged() const {
@@ -96,9 +101,13 @@ struct Snapshot {
                          coefficients.size() * sizeof(float));
     }
 
-    bool HistoryUnchanged(std::size_t from = 0) const {
-        return std::memcmp(filterState.history + from, history.get() + from,
-                           (HistoryCapacity - from) * sizeof(float)) == 0;
+    // The window where it was and the whole storage as it was.
+    bool HistoryUnchanged() const { return filterState.history == window && StorageUnchangedFrom(0); }
+
+    // The storage from sample `from` on as it was.
+    bool StorageUnchangedFrom(std::size_t from) const {
+        return std::memcmp(filterState.historyStorage + from, storage.get() + from,
+                           (filterState.historyStorageCapacity - from) * sizeof(float)) == 0;
     }
 };
 
@@ -118,9 +127,11 @@ void CheckAccepted(const Snapshot& before, const FilterParameters& p, int32_t ta
             "the kernel length is not the estimate", filterState.tapCount, taps);
     for (const float v : h) Require(std::isfinite(v), "an installed coefficient is not finite");
     const std::size_t span = static_cast<std::size_t>(taps) * static_cast<std::size_t>(p.Channels);
+    Require(filterState.history == filterState.historyStorage,
+            "the cleared history does not start the storage");
     for (std::size_t i = 0; i < span; ++i)
         Require(Bits(filterState.history[i]) == 0u, "the history was not cleared", static_cast<long long>(i));
-    Require(before.HistoryUnchanged(span), "the clear went past taps x Channels samples");
+    Require(before.StorageUnchangedFrom(span), "the clear went past taps x Channels samples");
 }
 
 // One short block through the filter: passed through when refused, filtered

@@ -16,8 +16,10 @@
 // accepted record restarts it from silence with the installed kernel, every
 // block is filtered by it too, and the library's output, trailing bytes and
 // history must agree with it exactly. Blocks run from 0 bytes to past twice
-// the scratch buffer, at any byte length and any 4-byte alignment, so the
-// pieces, the short-block history shift and the vector tails are all reached.
+// the longest history, at any byte length and any 4-byte alignment, so the
+// history's moves through its storage (a short block appended behind the
+// window, a long block's tail saved apart, the window back at the start) and
+// the vector tails are all reached.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +34,8 @@ namespace {
 using namespace quenzel;
 using namespace quenzel::fuzz;
 
-constexpr std::size_t ScratchBytes = 4u * ScratchCapacity;
+// Bytes of a block as long as the longest history.
+constexpr std::size_t HistoryBytes = 4u * HistoryCapacity;
 
 // Multiply-adds of library and model together allowed per input, so that one
 // input stays well under a second even with the sanitizers.
@@ -85,8 +88,8 @@ struct Session {
         case 0: case 1: length = count % 67u; break;  // 0 to 16 samples, ragged ends
         case 2: case 3: length = count % 1024u; break;
         case 4: case 5: length = count; break;        // up to 16 Ki samples
-        case 6: length = ScratchBytes - 2048u + count % 4096u; break;
-        default: length = 2u * ScratchBytes - 2048u + count % 4096u; break;
+        case 6: length = HistoryBytes - 2048u + count % 4096u; break;
+        default: length = 2u * HistoryBytes - 2048u + count % 4096u; break;
         }
         const bool nullAddress = (shape & 0x87u) == 0x87u;
         const bool filtering = filterState.bypass == 0 && !nullAddress;
@@ -171,10 +174,7 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LoadLibraryAfresh();
     Input in(data, size);
-    // 0: the dispatched kernel; 1, 2, …: that entry of the path table.
-    const auto paths = KernelPaths();
-    const std::size_t path = in.Byte() % (paths.size() + 1);
-    if (path > 0) ForceConvolvePath(paths[path - 1].path);
+    ChooseKernelPath(in);
 
     Session session;
     while (!in.Empty()) {
