@@ -31,81 +31,81 @@ constexpr int SpinPauses = 4000;
 
 // The OS primitives, in plain C interfaces on both systems: no exceptions,
 // and mingw's win32 thread model has no std::thread.
-#if defined(_WIN32)
-
 struct WorkerPool::Platform {
-    SRWLOCK lock = SRWLOCK_INIT;
-    CONDITION_VARIABLE work = CONDITION_VARIABLE_INIT;
-    CONDITION_VARIABLE done = CONDITION_VARIABLE_INIT;
-    using Thread = HANDLE;
-    Thread* threads = nullptr;
+    // What a worker thread is started with.
     struct Start {
         WorkerPool* pool;
         int32_t index;
-    }* starts = nullptr;
+    };
+
+#if defined(_WIN32)
+    using Thread = HANDLE;
+    using Condition = CONDITION_VARIABLE;
+    SRWLOCK lock = SRWLOCK_INIT;
+    Condition work = CONDITION_VARIABLE_INIT;
+    Condition done = CONDITION_VARIABLE_INIT;
 
     void Lock() { AcquireSRWLockExclusive(&lock); }
     void Unlock() { ReleaseSRWLockExclusive(&lock); }
-    void Wait(CONDITION_VARIABLE& c) { SleepConditionVariableSRW(&c, &lock, INFINITE, 0); }
-    static void WakeAll(CONDITION_VARIABLE& c) { WakeAllConditionVariable(&c); }
+    void Wait(Condition& c) { SleepConditionVariableSRW(&c, &lock, INFINITE, 0); }
+    static void WakeAll(Condition& c) { WakeAllConditionVariable(&c); }
 
-    static DWORD WINAPI Entry(LPVOID p) {
-        const Start* s = static_cast<const Start*>(p);
-        WorkerLoop(s->pool, s->index);
+    static DWORD WINAPI Entry(LPVOID start) {
+        RunWorker(start);
         return 0;
     }
-    bool Spawn(WorkerPool* pool, int32_t index) {
-        starts[index] = {pool, index};
-        threads[index] = CreateThread(nullptr, 0, Entry, &starts[index], 0, nullptr);
-        return threads[index] != nullptr;
+    static bool StartThread(Thread& thread, Start* start) {
+        thread = CreateThread(nullptr, 0, Entry, start, 0, nullptr);
+        return thread != nullptr;
     }
-    void Join(int32_t index) {
-        WaitForSingleObject(threads[index], INFINITE);
-        CloseHandle(threads[index]);
+    static void JoinThread(Thread thread) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
     }
-};
-
-int32_t WorkerPool::AvailableCores() noexcept {
-    const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
-    return n >= 1 ? static_cast<int32_t>(n) : 1;
-}
-
 #else
-
-struct WorkerPool::Platform {
-    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-    pthread_cond_t work = PTHREAD_COND_INITIALIZER;
-    pthread_cond_t done = PTHREAD_COND_INITIALIZER;
     using Thread = pthread_t;
-    Thread* threads = nullptr;
-    struct Start {
-        WorkerPool* pool;
-        int32_t index;
-    }* starts = nullptr;
+    using Condition = pthread_cond_t;
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    Condition work = PTHREAD_COND_INITIALIZER;
+    Condition done = PTHREAD_COND_INITIALIZER;
 
     void Lock() { pthread_mutex_lock(&lock); }
     void Unlock() { pthread_mutex_unlock(&lock); }
-    void Wait(pthread_cond_t& c) { pthread_cond_wait(&c, &lock); }
-    static void WakeAll(pthread_cond_t& c) { pthread_cond_broadcast(&c); }
+    void Wait(Condition& c) { pthread_cond_wait(&c, &lock); }
+    static void WakeAll(Condition& c) { pthread_cond_broadcast(&c); }
 
-    static void* Entry(void* p) {
-        const Start* s = static_cast<const Start*>(p);
-        WorkerLoop(s->pool, s->index);
+    static void* Entry(void* start) {
+        RunWorker(start);
         return nullptr;
+    }
+    static bool StartThread(Thread& thread, Start* start) {
+        return pthread_create(&thread, nullptr, Entry, start) == 0;
+    }
+    static void JoinThread(Thread thread) { pthread_join(thread, nullptr); }
+#endif
+
+    Thread* threads = nullptr;
+    Start* starts = nullptr;
+
+    static void RunWorker(void* start) {
+        const Start* s = static_cast<const Start*>(start);
+        WorkerLoop(s->pool, s->index);
     }
     bool Spawn(WorkerPool* pool, int32_t index) {
         starts[index] = {pool, index};
-        return pthread_create(&threads[index], nullptr, Entry, &starts[index]) == 0;
+        return StartThread(threads[index], &starts[index]);
     }
-    void Join(int32_t index) { pthread_join(threads[index], nullptr); }
+    void Join(int32_t index) { JoinThread(threads[index]); }
 };
 
 int32_t WorkerPool::AvailableCores() noexcept {
+#if defined(_WIN32)
+    const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+#else
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
+#endif
     return n >= 1 ? static_cast<int32_t>(n) : 1;
 }
-
-#endif
 
 namespace {
 

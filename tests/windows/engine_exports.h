@@ -19,6 +19,8 @@ struct EngineExports {
     const void* taps;
     const void* channels;
     const void* latency;
+    const void* setThreads;
+    const void* threads;
     const void* defaultParameters;
     const void* version;
 };
@@ -41,6 +43,8 @@ inline const char* ResolveEngineExports(HMODULE m, EngineExports& e) {
         {&e.taps, "quenzel_filter_taps"},
         {&e.channels, "quenzel_filter_channels"},
         {&e.latency, "quenzel_filter_latency"},
+        {&e.setThreads, "quenzel_filter_set_threads"},
+        {&e.threads, "quenzel_filter_threads"},
         {&e.defaultParameters, "quenzel_default_parameters"},
         {&e.version, "quenzel_version"},
     };

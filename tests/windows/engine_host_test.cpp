@@ -64,6 +64,8 @@ std::int32_t Int(std::uintptr_t r) { return static_cast<std::int32_t>(static_cas
 std::int32_t TapCount(Filter f) { return Int(Call(engine.tapCount, f)); }
 std::int32_t Channels(Filter f) { return Int(Call(engine.channels, f)); }
 std::int32_t Latency(Filter f) { return Int(Call(engine.latency, f)); }
+void SetThreads(Filter f, std::int32_t threads) { Call(engine.setThreads, f, static_cast<std::uint32_t>(threads)); }
+std::int32_t Threads(Filter f) { return Int(Call(engine.threads, f)); }
 std::vector<float> Taps(Filter f) {
     const auto* p = reinterpret_cast<const float*>(Call(engine.taps, f));
     const std::int32_t n = TapCount(f);
@@ -310,6 +312,29 @@ void CheckInterleavedStreams() {
     for (const Stream& s : streams) Free(s.filter);
 }
 
+// Offline work on the filter's own pool of Windows threads: every output
+// the same sum in the same order as on one thread, in place and not, blocks
+// long enough to be split and one too short for it.
+void CheckOwnThreads() {
+    check::Section("quenzel_filter_set_threads: a pool of four gives the plain loop's bits");
+    const FilterParameters p{2, Bandpass, Kaiser, 44100.0f, 500.0f, 6000.0f, 1.0f, 400.0f};
+    const Filter f = New(&p, nullptr);
+    if (!CHECK(f != 0)) return;
+    SetThreads(f, 4);
+    CHECK_MSG(Threads(f) > 1, "%d thread(s)", Threads(f));
+    const std::vector<float> x = Signal(2 * 24000, 99);
+    const std::vector<float> expected = ReferenceFilter(Taps(f), 2, x);
+    std::vector<float> y(x.size(), 0.0f);
+    Process(f, x.data(), y.data(), 10000);
+    Process(f, x.data() + 20000, y.data() + 20000, 100);
+    std::memcpy(y.data() + 20200, x.data() + 20200, (x.size() - 20200) * sizeof(float));
+    Process(f, y.data() + 20200, y.data() + 20200, 13900);
+    SameStream("stereo Kaiser bandpass on four threads", y, expected);
+    SetThreads(f, 1);
+    CHECK(Threads(f) == 1);
+    Free(f);
+}
+
 // The first line of a message: the reason, without its condition.
 std::string Reason(const char* message) {
     if (message == nullptr) return "(none)";
@@ -429,6 +454,7 @@ int main(int argc, char** argv) {
     CheckDefaultParameters();
     CheckTapsMatchTheHostLibrary();
     CheckInterleavedStreams();
+    CheckOwnThreads();
     CheckBadArguments();
 
     CHECK(FreeLibrary(engineModule) != 0);
