@@ -5,9 +5,10 @@
 #   tests/run_valgrind.sh [BUILD_DIR]      (default: build/release)
 #
 # The executables are the GoogleTest binaries CTest knows under
-# BUILD_DIR/tests (not the Windows host tests, not the CLI tests). Each runs
-# once, all its cases in one process, several executables at a time.
-# VALGRIND_JOBS sets how many (default 4).
+# BUILD_DIR/tests and the plugins' in-process live_change_test (not the
+# Windows host tests, not the CLI tests), each with the environment CTest
+# gives it. Each runs once, all its cases in one process, several
+# executables at a time. VALGRIND_JOBS sets how many (default 4).
 #
 # Left out, because valgrind's synthetic CPU cannot show them: host FP
 # modes. Valgrind keeps only the rounding mode of MXCSR (no FTZ, DAZ,
@@ -23,21 +24,27 @@ jobs=${VALGRIND_JOBS:-4}
 [ -d "$build/tests" ] || { echo "no test binaries under $build/tests; build it first" >&2; exit 2; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
-tests_dir=$(cd "$build/tests" && pwd)
+build_dir=$(cd "$build" && pwd)
+# One line per executable: its path, then the environment CTest sets for it,
+# tab-separated.
 mapfile -t executables < <(
   ctest --test-dir "$build" --show-only=json-v1 | python3 -c '
 import json, os, sys
-tests_dir = sys.argv[1]
+build = sys.argv[1]
+wanted_dirs = {os.path.join(build, "tests")}
+wanted_files = {os.path.join(build, "plugins", "tests", "live_change_test")}
 seen = set()
 for test in json.load(sys.stdin).get("tests", []):
     command = test.get("command") or []
     if not command or not any(a.startswith("--gtest_filter") for a in command[1:]):
         continue
     exe = os.path.realpath(command[0])
-    if os.path.dirname(exe) == tests_dir and exe not in seen:
+    if (os.path.dirname(exe) in wanted_dirs or exe in wanted_files) and exe not in seen:
         seen.add(exe)
-        print(exe)
-' "$tests_dir")
+        environment = next((p["value"] for p in test.get("properties", [])
+                            if p["name"] == "ENVIRONMENT"), [])
+        print("\t".join([exe] + environment))
+' "$build_dir")
 
 [ ${#executables[@]} -gt 0 ] || { echo "no unit test executables found in $build" >&2; exit 2; }
 
@@ -56,8 +63,9 @@ trap 'rm -rf "$logs"' EXIT
 
 run_one() {
   local exe=$1 log=$2 filter=$3
+  shift 3
   local start=$SECONDS
-  if valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
+  if env "$@" valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
        --errors-for-leak-kinds=definite,indirect --suppressions="$suppressions" --quiet \
        "$exe" --gtest_brief=1 ${filter:+"--gtest_filter=$filter"} >"$log" 2>&1; then
     echo "ok     $(basename "$exe") ($((SECONDS - start)) s)"
@@ -68,11 +76,13 @@ run_one() {
 }
 
 echo "valgrind memcheck: ${#executables[@]} unit test executables, $jobs at a time"
-for exe in "${executables[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+for line in "${executables[@]}"; do
+  IFS=$'\t' read -r -a fields <<<"$line"
+  exe=${fields[0]}
   name=$(basename "$exe")
   [ -z "${skipped[$name]:-}" ] || continue
-  run_one "$exe" "$logs/$name.log" "${excluded[$name]:-}" &
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$exe" "$logs/$name.log" "${excluded[$name]:-}" "${fields[@]:1}" &
 done
 wait
 
