@@ -3,7 +3,7 @@
 
 The seeds are the cases worth starting from: the boundary of every check,
 NaN and the infinities in every float field, the history bound, and blocks
-from empty to past twice the scratch buffer. Run it again after changing it;
+from empty to past twice 65664 samples (the seed names say "scratch" for that size). Run it again after changing it;
 the files are committed.
 """
 import math
