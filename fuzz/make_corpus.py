@@ -3,7 +3,7 @@
 
 The seeds are the cases worth starting from: the boundary of every check,
 NaN and the infinities in every float field, the history bound, and blocks
-from empty to past twice the longest history. Run it again after changing it;
+from empty to past twice 65664 samples (the seed names say "scratch" for that size). Run it again after changing it;
 the files are committed.
 """
 import math
@@ -14,6 +14,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 NAN = float("nan")
 INF = float("inf")
+SCRATCH_BYTES = 4 * 65664
 
 
 def f32(x):
@@ -104,7 +105,7 @@ def raw(rec):
     return bytes([2]) + rec
 
 
-LENGTH_CLASS = {"tiny": 0, "short": 2, "medium": 4, "history": 6, "two_histories": 7}
+LENGTH_CLASS = {"tiny": 0, "short": 2, "medium": 4, "scratch": 6, "two_scratch": 7}
 
 
 def block(length_class, count, align=0, mode=2, seed=1, null=False, data=b""):
@@ -141,14 +142,14 @@ def session_seeds():
                                                + bytes(range(256)) * 4)
     s["tiny_blocks"] = bytes([0]) + b"".join(block("tiny", n, align=n % 4) for n in range(0, 20))
     s["ragged_frames"] = bytes([0]) + compact(channels=2) + block("medium", 4 * 37 + 1) + block("medium", 4 * 11 + 3)
-    s["around_history"] = bytes([0]) + block("history", 2048) + block("history", 2047) + block("history", 2049) + block("history", 0)
-    s["past_two_histories"] = bytes([0]) + block("two_histories", 2048) + block("two_histories", 4095)
+    s["around_scratch"] = bytes([0]) + block("scratch", 2048) + block("scratch", 2047) + block("scratch", 2049) + block("scratch", 0)
+    s["past_two_scratch"] = bytes([0]) + block("two_scratch", 2048) + block("two_scratch", 4095)
     # Taps × Channels close to the whole history, and blocks shorter than it:
     # the history shifts, also inside the second piece of a long block.
     s["wide_history_short_blocks"] = (bytes([1]) + compact(channels=255, window=3, df=14)
-                                      + block("medium", 400) + block("tiny", 40) + block("medium", 9000) + block("history", 2048))
+                                      + block("medium", 400) + block("tiny", 40) + block("medium", 9000) + block("scratch", 2048))
     s["history_255_channels"] = (bytes([0]) + compact(channels=254, window=0, df=37)
-                                  + block("history", 2100) + block("medium", 65535))
+                                  + block("scratch", 2100) + block("medium", 65535))
     s["raw_samples"] = (bytes([0]) + compact(channels=2, ftype=3) + block("medium", 64, mode=0)
                         + struct.pack("<16f", NAN, INF, -INF, 0.0, -0.0, 1e-45, -1e-40, 3.4e38,
                                       -3.4e38, 1.0, -1.0, 0.5, 1e-38, 2.0, 7.0, -3.0))

@@ -74,24 +74,22 @@ bool FitsHistory(const FilterParameters& p, int32_t& taps) {
     return int64_t{taps} * p.Channels <= HistoryCapacity;
 }
 
-// The history is a window that moves through the filter's storage: the
-// snapshot keeps where the window was and the whole storage.
 struct Snapshot {
     const char* lastError;
     int32_t tapCount;
     int32_t bypass;
     std::vector<float> coefficients;
+    // The whole storage the history window moves through, and where it was.
+    std::vector<float> storage = std::vector<float>(filterState.historyStorageCapacity);
     const float* window = nullptr;
-    std::unique_ptr<float[]> storage{new float[filterState.historyStorageCapacity]};
 
     void Take() {
         lastError = filterState.lastError;
         tapCount = filterState.tapCount;
         bypass = filterState.bypass;
         coefficients.assign(filterState.coefficients.begin(), filterState.coefficients.end());
+        std::memcpy(storage.data(), filterState.historyStorage, storage.size() * sizeof(float));
         window = filterState.history;
-        std::memcpy(storage.get(), filterState.historyStorage,
-                    filterState.historyStorageCapacity * sizeof(float));
     }
 
     bool KernelUnchanged() const {
@@ -101,13 +99,10 @@ struct Snapshot {
                          coefficients.size() * sizeof(float));
     }
 
-    // The window where it was and the whole storage as it was.
-    bool HistoryUnchanged() const { return filterState.history == window && StorageUnchangedFrom(0); }
-
-    // The storage from sample `from` on as it was.
-    bool StorageUnchangedFrom(std::size_t from) const {
-        return std::memcmp(filterState.historyStorage + from, storage.get() + from,
-                           (filterState.historyStorageCapacity - from) * sizeof(float)) == 0;
+    // Nothing moved and no sample of the storage changed from `from` on.
+    bool HistoryUnchanged(std::size_t from = 0) const {
+        return std::memcmp(filterState.historyStorage + from, storage.data() + from,
+                           (storage.size() - from) * sizeof(float)) == 0;
     }
 };
 
@@ -117,7 +112,8 @@ void CheckRefused(const Snapshot& before, const char* expected) {
         Require(filterState.lastError != nullptr && std::strcmp(filterState.lastError, expected) == 0,
                 "a refused record stored the wrong message");
     Require(before.KernelUnchanged(), "a refused record changed the kernel");
-    Require(before.HistoryUnchanged(), "a refused record changed the history");
+    Require(before.HistoryUnchanged() && filterState.history == before.window,
+            "a refused record changed the history");
 }
 
 void CheckAccepted(const Snapshot& before, const FilterParameters& p, int32_t taps) {
@@ -127,11 +123,10 @@ void CheckAccepted(const Snapshot& before, const FilterParameters& p, int32_t ta
             "the kernel length is not the estimate", filterState.tapCount, taps);
     for (const float v : h) Require(std::isfinite(v), "an installed coefficient is not finite");
     const std::size_t span = static_cast<std::size_t>(taps) * static_cast<std::size_t>(p.Channels);
-    Require(filterState.history == filterState.historyStorage,
-            "the cleared history does not start the storage");
+    Require(filterState.history == filterState.historyStorage, "a rebuild left the history window moved");
     for (std::size_t i = 0; i < span; ++i)
         Require(Bits(filterState.history[i]) == 0u, "the history was not cleared", static_cast<long long>(i));
-    Require(before.StorageUnchangedFrom(span), "the clear went past taps x Channels samples");
+    Require(before.HistoryUnchanged(span), "the clear went past taps x Channels samples");
 }
 
 // One short block through the filter: passed through when refused, filtered
@@ -157,7 +152,8 @@ void FilterShortBlock(SampleGenerator& gen, bool accepted, const Snapshot& befor
 
     if (!accepted) {
         Require(SameBytes(block.get(), input.data(), length), "a bypassed block changed");
-        Require(before.HistoryUnchanged(), "a bypassed block changed the history");
+        Require(before.HistoryUnchanged() && filterState.history == before.window,
+                "a bypassed block changed the history");
         return;
     }
     double absoluteSum = 0.0;

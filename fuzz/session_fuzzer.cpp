@@ -16,10 +16,9 @@
 // accepted record restarts it from silence with the installed kernel, every
 // block is filtered by it too, and the library's output, trailing bytes and
 // history must agree with it exactly. Blocks run from 0 bytes to past twice
-// the longest history, at any byte length and any 4-byte alignment, so the
-// history's moves through its storage (a short block appended behind the
-// window, a long block's tail saved apart, the window back at the start) and
-// the vector tails are all reached.
+// 65664 samples, at any byte length and any 4-byte alignment, so the history
+// window's moves and wraps, in-place blocks and the vector tails are all
+// reached.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +33,9 @@ namespace {
 using namespace quenzel;
 using namespace quenzel::fuzz;
 
-// Bytes of a block as long as the longest history.
-constexpr std::size_t HistoryBytes = 4u * HistoryCapacity;
+// One 65536-sample host block and a little more: the long blocks, around
+// this size and past twice it, fill and wrap the history storage.
+constexpr std::size_t LongBlockBytes = 4u * 65664u;
 
 // Multiply-adds of library and model together allowed per input, so that one
 // input stays well under a second even with the sanitizers.
@@ -88,8 +88,8 @@ struct Session {
         case 0: case 1: length = count % 67u; break;  // 0 to 16 samples, ragged ends
         case 2: case 3: length = count % 1024u; break;
         case 4: case 5: length = count; break;        // up to 16 Ki samples
-        case 6: length = HistoryBytes - 2048u + count % 4096u; break;
-        default: length = 2u * HistoryBytes - 2048u + count % 4096u; break;
+        case 6: length = LongBlockBytes - 2048u + count % 4096u; break;
+        default: length = 2u * LongBlockBytes - 2048u + count % 4096u; break;
         }
         const bool nullAddress = (shape & 0x87u) == 0x87u;
         const bool filtering = filterState.bypass == 0 && !nullAddress;

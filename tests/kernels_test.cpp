@@ -208,7 +208,7 @@ TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
         {testing::Parameters(1, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f), 20000, 3000},
         {testing::Parameters(4, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f), 6000, 2000},
         {testing::Parameters(8, Highpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f), 3000, 1200},
-        // Odd channel count, blocks up to beyond the scratch buffer.
+        // Odd channel count, blocks longer than 65536 samples.
         {testing::Parameters(3, Bandstop, Blackman, 44100.0f, 2000.0f, 6000.0f, 1.0f, 1500.0f), 60000, 70000},
     };
     std::mt19937 rng(11);

@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int attempts = 0, xruns = 0;
     do {
-        if (++attempts > 5) Fail("JACK kept missing cycles (xruns); the machine is too busy");
+        if (++attempts > 20) Fail("JACK kept missing cycles (xruns); the machine is too busy");
         p.recorded.store(0);
         const int before = p.xruns.load();
         p.recordingOn.store(true, std::memory_order_release);

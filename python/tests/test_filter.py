@@ -9,8 +9,8 @@ import pytest
 import quenzel
 from conftest import plain_loop, record
 
-# A short and a long kernel: the long one takes in-place blocks through the
-# engine's scratch buffer in several pieces.
+# A short and a long kernel: the long one's history spans many chunks, so
+# in-place chunks move and wrap its history window.
 DESIGNS = [
     dict(),
     dict(type="bandpass", fc1=500.0, fc2=4000.0, df=150.0, fs=48000.0, window="kaiser", channels=2),

@@ -209,7 +209,7 @@ struct StreamCase {
 void CheckStreaming() {
     check::Section("streaming is bit-identical to the reference loop");
     const StreamCase cases[] = {
-        // One block beyond the scratch buffer: it is filtered in pieces.
+        // One block longer than any the host hands over in one piece (70001 samples).
         {"mono default lowpass", Defaults, 64, {1, 44, 45, 46, 1000, 70001, 7}},
         {"stereo Hamming bandpass", Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f),
          256, {2, 170, 2, 4096, 502, 64}},

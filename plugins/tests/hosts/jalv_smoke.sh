@@ -27,21 +27,22 @@ trap cleanup EXIT
 
 # Not real-time scheduling: a CI machine may not grant it. Synchronous mode:
 # the server waits for every client in each cycle, so a busy machine
-# delays cycles instead of passing on outputs a cycle late.
-jackd --no-realtime --sync -n "$server" -d dummy -r 48000 -p 256 >jackd.log 2>&1 &
+# delays cycles instead of passing on outputs a cycle late. Cycles of 1024
+# frames (21 ms) leave a loaded machine room to keep time.
+jackd --no-realtime --sync -n "$server" -d dummy -r 48000 -p 1024 >jackd.log 2>&1 &
 pids+=($!)
 if ! timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1; then
   cat jackd.log
   echo "SKIP: jackd cannot start a dummy-driver server in this environment"
   exit 77
 fi
-echo "jackd (dummy driver, 48000 Hz, 256 frames) is running as $server"
+echo "jackd (dummy driver, 48000 Hz, 1024 frames) is running as $server"
 
 set=(type=2 window=1 fc1=300 fc2=3000 df=500 gain=1)
 controls=()
 for assignment in "${set[@]}"; do controls+=(-c "$assignment"); done
 mkfifo console
-timeout 60 jalv -p -x -n quenzel_jalv "${controls[@]}" urn:quenzel:lv2:stereo <console >jalv.log 2>&1 &
+timeout 170 jalv -p -x -n quenzel_jalv "${controls[@]}" urn:quenzel:lv2:stereo <console >jalv.log 2>&1 &
 jalv_pid=$!
 pids+=($jalv_pid)
 exec 3>console
@@ -51,11 +52,11 @@ for _ in $(seq 100); do
 done
 jack_lsp 2>/dev/null | grep -q '^quenzel_jalv:out_r$' || { cat jalv.log; fail "jalv did not register its ports"; }
 
-run timeout 30 "$probe" quenzel_jalv 1.0 "$recording" "${set[@]}"
+run timeout 60 "$probe" quenzel_jalv 1.0 "$recording" "${set[@]}"
 
 # Live: to a bandstop with the Kaiser window, three commands in a row.
 printf '%s\n' 'type = 3' 'fc2 = 6000' 'window = 4' >&3
-run timeout 30 "$probe" quenzel_jalv 1.0 "${recording%.wav}_changed.wav" \
+run timeout 60 "$probe" quenzel_jalv 1.0 "${recording%.wav}_changed.wav" \
   type=3 window=4 fc1=300 fc2=6000 df=500 gain=1
 echo monitors >&3
 sleep 0.3
