@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lv2ls, lv2info and sord_validate read the bundle as hosts do: both URIs,
 # every port with its symbol, range and default, the latency port, no
-# warnings, and Turtle that validates against the LV2 specifications.
+# warnings, and Turtle that validates against the installed LV2 vocabularies.
 source "$(dirname "$0")/common.sh"
 require lv2ls lv2info sord_validate
 
@@ -51,7 +51,7 @@ check_plugin urn:quenzel:lv2:mono in out
 check_plugin urn:quenzel:lv2:stereo in_l in_r out_l out_r
 
 bundle=${LV2_PATH%%:*}/quenzel.lv2
-echo "\$ sord_validate <LV2 specifications> $bundle/*.ttl"
+echo "\$ sord_validate <the LV2 vocabularies in /usr/lib/lv2> $bundle/*.ttl"
 sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$bundle"/*.ttl >validate.txt 2>&1 || { cat validate.txt; fail "sord_validate failed"; }
 tail -n 1 validate.txt
 grep -q '^Found 0 errors' validate.txt || { cat validate.txt; fail "sord_validate found errors"; }
