@@ -56,7 +56,7 @@ constexpr Check Checks[] = {
      },
      "Wrong window type specified.", false},
     {[](const FilterParameters& p, float) { return p.Channels < 1; },
-     "Wrong number of channels specified.\n\nCONDITION: 0 < Channels", false},
+     ChannelsMessage, false},
 };
 
 const char* FirstFailedCheckOf(const FilterParameters& p, bool withTransitionWidth) noexcept {

@@ -23,6 +23,9 @@ inline constexpr float KaiserBeta = 6.76f;
 // use, and every index the kernels form stays well inside 32 bits.
 inline constexpr int64_t EngineHistoryLimit = int64_t{1} << 24;
 
+// Also the engine's answer to caller taps for no channel.
+inline constexpr char ChannelsMessage[] = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
+
 extern const char* const NoErrorMessage;
 extern const char* const HistoryBoundMessage;
 extern const char* const UnnormalisableMessage;

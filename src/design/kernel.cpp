@@ -28,9 +28,8 @@ struct Storage {
 // windowed tap at offset n != 0, the windowed centre tap, and the term that
 // tap M+k adds to the reference response.
 template <class OffTap, class CentreTap, class ResponseTerm>
-void DesignWindowedSinc(float Gain, int32_t N, int32_t WindowType, float beta,
-                        const Storage& out, OffTap offTap, CentreTap centreTap,
-                        ResponseTerm responseTerm) {
+void DesignWindowedSinc(float Gain, int32_t N, int32_t WindowType, float beta, const Storage& out,
+                        OffTap offTap, CentreTap centreTap, ResponseTerm responseTerm) {
     float* const h = out.taps;
     const float* const w = out.window;
     FillWindow(WindowType, N, beta, out.window);
@@ -53,9 +52,8 @@ float DoubledTap(float, float tap) {
     return tap * 2.0f;
 }
 
-
 void LowpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N, int32_t WindowType,
-                       float beta) {
+                 float beta) {
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
@@ -63,8 +61,8 @@ void LowpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N,
         [wc](float w) { return (wc / Pi) * w; }, DoubledTap);
 }
 
-void HighpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N, int32_t WindowType,
-                        float beta) {
+void HighpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N,
+                  int32_t WindowType, float beta) {
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
@@ -75,7 +73,7 @@ void HighpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N
 }
 
 void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
-                        int32_t WindowType, float beta) {
+                  int32_t WindowType, float beta) {
     const float w1 = Angle(Fc1, Fs);
     const float w2 = Angle(Fc2, Fs);
     const float sigma = w2 + w1;
@@ -90,7 +88,7 @@ void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2
 }
 
 void BandstopTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
-                        int32_t WindowType, float beta) {
+                  int32_t WindowType, float beta) {
     const float w1 = Angle(Fc1, Fs);
     const float w2 = Angle(Fc2, Fs);
     DesignWindowedSinc(
@@ -116,26 +114,26 @@ FloatArray Allocated(const KernelShape& shape) {
 
 FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
                          float beta) {
-    return Allocated({Lowpass, Gain, Fs, Fc1, 0.0f, WindowType,
-                      ComputeTapCount(Fs, dF, WindowType), beta});
+    return Allocated(
+        {Lowpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
 }
 
 FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
                           float beta) {
-    return Allocated({Highpass, Gain, Fs, Fc1, 0.0f, WindowType,
-                      ComputeTapCount(Fs, dF, WindowType), beta});
+    return Allocated(
+        {Highpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
 }
 
-FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF,
-                          int32_t WindowType, float beta) {
-    return Allocated({Bandpass, Gain, Fs, Fc1, Fc2, WindowType,
-                      ComputeTapCount(Fs, dF, WindowType), beta});
+FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta) {
+    return Allocated(
+        {Bandpass, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
 }
 
-FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF,
-                          int32_t WindowType, float beta) {
-    return Allocated({Bandstop, Gain, Fs, Fc1, Fc2, WindowType,
-                      ComputeTapCount(Fs, dF, WindowType), beta});
+FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta) {
+    return Allocated(
+        {Bandstop, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
 }
 
 FloatArray DesignKernel(const KernelShape& k) {

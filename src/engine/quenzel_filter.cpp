@@ -48,10 +48,11 @@ namespace {
 
 const char* const NoTapsMessage = "No taps given.\n\nCONDITION: taps != NULL";
 const char* const TapsCountMessage = "Wrong number of taps specified.\n\nCONDITION: 1 <= Taps";
-const char* const ChannelsMessage = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
 const char* const NonFiniteTapMessage = "Wrong tap value specified.\n\nCONDITION: every tap finite";
 const char* const NoParametersMessage = "No parameters given.\n\nCONDITION: parameters != NULL";
+#if !QUENZEL_HAVE_FFT
 const char* const NoFftMessage = "The FFT method is not part of this build.\n\nCONDITION: built with FFTW";
+#endif
 
 QuenzelFilter* Fail(const char** message, const char* text) noexcept {
     if (message != nullptr) *message = text;
@@ -175,7 +176,9 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
                                        size_t frames) noexcept {
     if (filter == nullptr || input == nullptr || output == nullptr || frames == 0) return;
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
-    if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
+    std::size_t S = 0;
+    // No such buffer can exist; tested without a division on every block.
+    if (__builtin_mul_overflow(frames, C, &S) || S > SIZE_MAX / sizeof(float)) return;
     SseModeGuard fpMode;
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) {
@@ -184,14 +187,14 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     }
 #endif
     if (filter->pool == nullptr) {
-        ApplyFilter(filter->state, input, output, frames * C);
+        ApplyFilter(filter->state, input, output, S);
         return;
     }
     FilterState& s = filter->state;
     MovingHistory history{s.historyStorage, s.historyStorageCapacity, s.history};
     FilterBlockParallel(*filter->pool, SelectedConvolveKernel(), s.coefficients.data(), s.tapCount,
                         s.parameters.Channels, history, filter->stage.data(), filter->stage.size(),
-                        input, output, frames * C);
+                        input, output, S);
     s.history = history.window;
 }
 
