@@ -39,6 +39,36 @@ extern "C" {
 
 typedef struct QuenzelFilter QuenzelFilter;
 
+/* Why a call failed. 1 … 10 are the host library's checks in the order it
+ * makes them (the first failure wins); the rest are the engine's own. */
+typedef enum QuenzelStatus {
+    QUENZEL_OK = 0,
+    QUENZEL_BAD_FC1 = 1,
+    QUENZEL_BAD_FC2 = 2,
+    QUENZEL_BAD_DF = 3,
+    QUENZEL_BAD_TYPE = 4,
+    QUENZEL_BAD_FS = 5,
+    QUENZEL_BAD_GAIN = 6,
+    QUENZEL_BAD_WINDOW = 7,
+    QUENZEL_BAD_CHANNELS = 8,
+    QUENZEL_TOO_LONG = 9,
+    QUENZEL_NOT_NORMALISABLE = 10,
+    QUENZEL_BAD_TAPS = 11,
+    QUENZEL_BAD_BETA = 12,
+    QUENZEL_BAD_ARGUMENT = 13,
+    QUENZEL_NO_MEMORY = 14,
+    QUENZEL_UNSUPPORTED = 15
+} QuenzelStatus;
+
+/* Limits and constants, so that no caller restates them. */
+#define QUENZEL_KAISER_BETA 6.76f            /* the β of every host-rule Kaiser design */
+#define QUENZEL_MAX_KAISER_BETA 80.0f        /* the largest β an explicit design accepts */
+#define QUENZEL_MIN_DF 20.0f                 /* the narrowest transition width, Hz */
+#define QUENZEL_HISTORY_CAPACITY 65536       /* host rule: taps × channels at most this */
+#define QUENZEL_MAX_FILTER_SAMPLES 16777216  /* engine: taps × channels at most this */
+#define QUENZEL_WINDOW_COUNT 5               /* window codes 0 … 4 */
+#define QUENZEL_TYPE_COUNT 4                 /* filter type codes 0 … 3 */
+
 /* NULL when the set is rejected or memory runs out; then *message, if message
  * is not NULL, points to the library's static text (the same text the exports
  * record). On success *message is "No Error". The kernel is bit for bit the
@@ -75,6 +105,57 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int3
                                                          int32_t channels,
                                                          const char** message) QUENZEL_NOEXCEPT;
 
+/* The same constructors, reporting why they failed: *status (when status is
+ * not NULL) is QUENZEL_OK on success, otherwise the reason, and
+ * quenzel_status_message(*status) is the text the v1 form hands back. */
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create(const FilterParameters* parameters,
+                                                        QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_designed(const FilterParameters* parameters,
+                                                                 int32_t tap_count, float beta,
+                                                                 QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_with_taps(const float* taps, int32_t tap_count,
+                                                                  int32_t channels,
+                                                                  QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_fft(const float* taps, int32_t tap_count,
+                                                            int32_t channels,
+                                                            QuenzelStatus* status) QUENZEL_NOEXCEPT;
+
+/* The host rule's verdict on a set, without making a filter: QUENZEL_OK and,
+ * when tap_count is not NULL, the taps the design has in *tap_count; or the
+ * first failed check (*tap_count untouched). NULL parameters:
+ * QUENZEL_BAD_ARGUMENT. Designs the kernel to see that it normalises. */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_judge(const FilterParameters* parameters,
+                                               int32_t* tap_count) QUENZEL_NOEXCEPT;
+
+/* The verdict of quenzel_filter_create_designed on the same arguments. */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_judge_designed(const FilterParameters* parameters,
+                                                        int32_t tap_count, float beta) QUENZEL_NOEXCEPT;
+
+/* The library's static text for a status ("No Error" for QUENZEL_OK); never
+ * NULL: an unknown value gives a text saying so. */
+QUENZEL_ENGINE_API const char* quenzel_status_message(QuenzelStatus status) QUENZEL_NOEXCEPT;
+
+/* "hamming", "hann", "blackman", "rectangular", "kaiser" for 0 … 4, and
+ * "lowpass", "highpass", "bandpass", "bandstop" for 0 … 3; NULL out of range. */
+QUENZEL_ENGINE_API const char* quenzel_window_name(int32_t window) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API const char* quenzel_type_name(int32_t type) QUENZEL_NOEXCEPT;
+
+/* The code of a name, compared without regard to ASCII case; −1 for an
+ * unknown name or NULL. */
+QUENZEL_ENGINE_API int32_t quenzel_window_from_name(const char* name) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API int32_t quenzel_type_from_name(const char* name) QUENZEL_NOEXCEPT;
+
+/* A window's transition width in units of Fs / taps, the factor of the host
+ * rule's tap-count estimate (3.3 for Hamming); 0 for a window out of range. */
+QUENZEL_ENGINE_API float quenzel_window_tap_factor(int32_t window) QUENZEL_NOEXCEPT;
+
+/* H(f) = Σ h[k]·e^(−j2πfk/fs) of `count` taps at each of the n frequencies
+ * hz[i], in double precision: the linear magnitude |H| and the principal
+ * phase arg H in radians. Either output may be NULL. */
+QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t count, double fs,
+                                                   const double* hz, size_t n, double* magnitude,
+                                                   double* phase) QUENZEL_NOEXCEPT;
+
 QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* NULL: nothing */
 
 /* Filters `frames` interleaved frames of `channels` samples from input to
@@ -107,6 +188,15 @@ QUENZEL_ENGINE_API void quenzel_filter_reset(QuenzelFilter* filter) QUENZEL_NOEX
  * computing any output: to continue a stream on a new filter. */
 QUENZEL_ENGINE_API void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
                                              size_t frames) QUENZEL_NOEXCEPT;
+
+/* The stream state: always returns tap_count − 1, the frames of history the
+ * filter keeps. When `frames` is at least that, also copies those last input
+ * frames to `out`, interleaved, oldest first (silence after a reset or
+ * before any input). A filter of the same taps primed with them
+ * (quenzel_filter_prime) continues the stream bit for bit; an FFT filter to
+ * its method's accuracy. For pickling, checkpoints and scipy's zi/zf. */
+QUENZEL_ENGINE_API int32_t quenzel_filter_history(const QuenzelFilter* filter, float* out,
+                                                  int32_t frames) QUENZEL_NOEXCEPT;
 
 QUENZEL_ENGINE_API int32_t quenzel_filter_tap_count(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
 QUENZEL_ENGINE_API const float* quenzel_filter_taps(const QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* tap_count values */
