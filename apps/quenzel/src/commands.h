@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "filter_design.h"
 #include "filter_options.h"
+#include "messages.h"
 #include "output_format.h"
 #include "response.h"
 #include "svg_plot.h"
@@ -64,18 +65,9 @@ struct DemoCommand {
 CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& command);
 int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
 
-// The library's message on one line: its blank line becomes a space.
-std::string OneLine(const std::string& message);
-
-// The failure for a set the library rejected, with the hint that says what to do.
-Failure Rejected(const char* message, const std::string& hint);
-
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
 // Title and corner markers for the plot of `p`'s response.
 PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, FrequencyAxis axis);
-
-// "quenzel: warning: TEXT" on stderr.
-void Warn(const std::string& text);
 
 }  // namespace quenzel::cli

@@ -1,11 +1,12 @@
 #include <cmath>
 #include <cstdio>
-#include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "commands.h"
 #include "errors.h"
+#include "file_names.h"
 #include "filter_design.h"
 #include "json_text.h"
 #include "output_file.h"
@@ -41,15 +42,6 @@ std::string HzList(const std::vector<double>& frequencies) {
 
 double LevelAt(const std::vector<float>& h, double fs, double hz) {
     return Decibels(std::abs(ResponseAt(h, fs, hz)));
-}
-
-std::string Extension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot + 1);
-    for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return e;
 }
 
 // Everything the report says about an accepted design, measured once.
@@ -243,10 +235,10 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         p.Channels = c.channels;
         origin.channels = "--channels";
     }
-    if (!c.plot.empty() && c.plot != "-" && Extension(c.plot) != "svg")
+    if (!c.plot.empty() && c.plot != "-" && LowerExtension(c.plot) != ".svg")
         throw UsageError("--plot " + c.plot + ": the plot is drawn as SVG only; name it " +
-                         (Extension(c.plot).empty() ? c.plot : c.plot.substr(0, c.plot.size() - Extension(c.plot).size() - 1)) +
-                         ".svg (then, for PNG: rsvg-convert -o x.png x.svg)");
+                         std::filesystem::path(c.plot).replace_extension(".svg").string() +
+                         " (then, for PNG: rsvg-convert -o x.png x.svg)");
     int toStdout = 0;
     for (const std::string* f : {&c.csv, &c.plot, &c.saveTaps}) toStdout += *f == "-" ? 1 : 0;
     if (toStdout > 1) throw UsageError("only one of --csv, --plot and --save-taps can be - (standard output)");

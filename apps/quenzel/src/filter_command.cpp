@@ -13,7 +13,7 @@
 #include "parameter_hints.h"
 #include "progress.h"
 #include "sound_file.h"
-#include "stream.h"
+#include "filter_stream.h"
 
 namespace quenzel::cli {
 
@@ -52,100 +52,182 @@ bool IsStream(const std::string& path) {
 
 }  // namespace
 
-std::string OneLine(const std::string& message) {
-    std::string line;
-    for (const char c : message) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() != ' ') line += ' ';
-        } else {
-            line += c;
-        }
+namespace {
+
+void AddFiles(CLI::App& sub, FilterCommand& c) {
+    sub.add_option("IN", c.input, "Sound file to read (any format libsndfile reads; - for standard input)")
+        ->required();
+    sub.add_option("OUT", c.output,
+                   "Sound file to write (- for standard output); a regular file is replaced only "
+                   "when all went well")
+        ->required();
+}
+
+void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
+    const std::string output = "Output";
+    sub.add_option("--format", c.format,
+                   "Sample format: pcm8, pcm16, pcm24, pcm32, float, double (default: IN's, or "
+                   "the nearest OUT's container holds)")
+        ->transform(NamedValue(FormatNames, "format"))
+        ->option_text("FORMAT")
+        ->group(output);
+    sub.add_option("--container", c.container,
+                   "Container, when OUT's extension does not tell it: wav, flac, ogg, opus, mp3, "
+                   "aiff, ... (default: OUT's extension; IN's for -)")
+        ->option_text("NAME")
+        ->group(output);
+    sub.add_option("--dither", c.dither,
+                   "tpdf or none: TPDF dither (fixed seed) for integer output of 16 bits or less "
+                   "(default tpdf)")
+        ->transform(NamedValue(DitherNames, "dither"))
+        ->option_text("KIND")
+        ->group(output);
+    sub.add_flag("--host-latency", c.hostLatency,
+                 "Keep the kernel's delay of (taps-1)/2 frames, bit for bit what a host gets "
+                 "(default: removed, OUT lines up with IN)")
+        ->group(output);
+    sub.add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
+        ->group(output);
+    sub.add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
+}
+
+void AddSpeedOptions(CLI::App& sub, FilterCommand& c) {
+    c.blockOption = sub.add_option("--block", c.blockFrames,
+                                   "Frames per block handed to the filter (default 512 with "
+                                   "--threads 1 --method direct, as a host; 65536 with threads; "
+                                   "1048576 for fft)")
+                        ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
+                        ->option_text("FRAMES");
+    const std::string speed = "Speed (offline)";
+    c.threadsOption = sub.add_option("--threads", c.threads,
+                                     "Threads that share each block's outputs (or the FFT's "
+                                     "transforms), bit for bit the result of one; 0: every core "
+                                     "this process may use (default: those from " +
+                                         std::to_string(ThreadedFromTaps) + " taps up, else 1)")
+                          ->check(CLI::Range(int32_t{0}, int32_t{4096}))
+                          ->option_text("N")
+                          ->group(speed);
+    sub.add_option("--method", c.method,
+                   "direct: the exact direct form (default); fft: overlap-save FFT convolution, "
+                   "fast for long kernels but not bit-exact; auto: fft from " +
+                       std::to_string(AutoFftTaps) + " taps up")
+        ->transform(NamedValue(MethodNames, "method"))
+        ->option_text("METHOD")
+        ->group(speed);
+}
+
+const char* const FilterFooter =
+    "Fs and Channels come from IN; the filter options default to the host library's\n"
+    "load-time set. OUT takes the container its extension names (or --container) and\n"
+    "IN's sample format unless --format is given; a format the container cannot hold\n"
+    "becomes the nearest one it can, with a note. Integer output is rounded and\n"
+    "clipped explicitly; clipped samples are counted and reported.\n"
+    "A device, FIFO or pipe named as OUT is written, never replaced; a symlink is\n"
+    "followed; a hard-linked OUT is replaced under its name only.\n"
+    "Exit status: 0 done, 1 cannot read IN or write OUT, 2 parameters rejected by the\n"
+    "library, 64 bad command line, 130 SIGINT, 143 SIGTERM.\n"
+    "\n"
+    "Examples:\n"
+    "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
+    "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
+    "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
+    "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac";
+
+// The filter a run streams through, and how.
+struct FilterSetup {
+    FilterParameters parameters{};
+    DesignPlan plan;
+    FilterDesign design;
+    FilterHandle fft;  // set when the FFT method applies the design's taps
+    QuenzelFilter* filter = nullptr;
+    int32_t threads = 1;
+    int64_t blockFrames = 0;
+};
+
+// The design for IN's rate and channels, the method, threads and block.
+FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults, const SF_INFO& info) {
+    FilterSetup s;
+    s.parameters = c.filter.Apply(defaults);
+    FilterParameters& p = s.parameters;
+    p.Fs = static_cast<float>(info.samplerate);
+    p.Channels = info.channels;
+    const StreamOrigin origin{"IN's rate", "IN's channels"};
+    s.plan = c.filter.Plan(p);
+    s.design = DesignFor(p, s.plan);
+    if (!s.design.accepted())
+        throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
+    for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+
+    const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
+    if (fft) {
+        const char* message = nullptr;
+        s.fft.reset(quenzel_filter_new_fft(s.design.kernel.data(), s.design.taps(), info.channels, &message));
+        if (s.fft == nullptr && c.method == MethodFft)
+            throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
     }
-    return line;
+    s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
+    const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
+    const bool threaded = threadsGiven || s.fft != nullptr || s.design.taps() >= ThreadedFromTaps;
+    quenzel_filter_set_threads(s.filter, threaded ? c.threads : 1);
+    s.threads = quenzel_filter_threads(s.filter);
+    s.blockFrames = c.blockFrames;
+    const bool blockGiven = c.blockOption != nullptr && c.blockOption->count() > 0;
+    if (!blockGiven && (s.fft != nullptr || s.threads > 1))
+        s.blockFrames = std::min(s.fft != nullptr ? FftBlockFrames : ThreadedBlockFrames,
+                                 std::max<int64_t>(1, LargestBlockSamples / info.channels));
+    return s;
 }
 
-Failure Rejected(const char* message, const std::string& hint) {
-    return Failure(ExitRejected, "the library rejected the parameters: " + OneLine(message), hint);
+// Clipped integer samples, and float output above full scale.
+void WarnAboutLevels(const SampleEncoder& encoder, int64_t samples, int format) {
+    if (encoder.clipped() > 0) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.3g%%",
+                      100.0 * static_cast<double>(encoder.clipped()) / static_cast<double>(samples));
+        Warn(std::to_string(encoder.clipped()) + " of " + std::to_string(samples) + " samples (" +
+             share + ") clipped to fit " + DescribeFormat(format));
+    }
+    if (encoder.peak() > 1.0f) {
+        char text[96];
+        std::snprintf(text, sizeof text, "peak %+.1f dBFS, not clipped: float output",
+                      20.0 * std::log10(static_cast<double>(encoder.peak())));
+        Warn(text);
+    }
 }
 
-void Warn(const std::string& text) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "quenzel: warning: %s\n", text.c_str());
+void PrintSummary(std::FILE* to, const std::string& from, const std::string& out, const SF_INFO& info,
+                  int64_t written, const FilterSetup& s, bool align, int format,
+                  const SampleEncoder& encoder) {
+    std::fprintf(to, "%s -> %s\n", from.c_str(), out.c_str());
+    std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n", info.samplerate,
+                 info.channels, info.channels == 1 ? "" : "s", written,
+                 static_cast<double>(written) / info.samplerate);
+    std::fprintf(to, "  filter:  %s\n", DescribeFilter(s.parameters).c_str());
+    if (!s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
+    std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
+                 align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
+    std::fprintf(to, "  method:  %s, %d thread%s\n",
+                 s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)", s.threads,
+                 s.threads == 1 ? "" : "s");
+    std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
+                 DescribeFormat(format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
+                 (info.frames + s.blockFrames - 1) / s.blockFrames, info.frames > s.blockFrames ? "s" : "",
+                 s.blockFrames);
+    if (SampleFormatOf(format).coding != SampleCoding::Float)
+        std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
 }
+
+}  // namespace
 
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     CLI::App* sub = app.add_subcommand(
         "filter", "Filter a sound file through the engine, block by block, as a host plays it");
-    sub->add_option("IN", c.input, "Sound file to read (any format libsndfile reads; - for standard input)")
-        ->required();
-    sub->add_option("OUT", c.output,
-                    "Sound file to write (- for standard output); a regular file is replaced only "
-                    "when all went well")
-        ->required();
+    AddFiles(*sub, c);
     c.filter.AddTo(*sub);
-    const std::string output = "Output";
-    sub->add_option("--format", c.format,
-                    "Sample format: pcm8, pcm16, pcm24, pcm32, float, double (default: IN's, or "
-                    "the nearest OUT's container holds)")
-        ->transform(NamedValue(FormatNames, "format"))
-        ->option_text("FORMAT")
-        ->group(output);
-    sub->add_option("--container", c.container,
-                    "Container, when OUT's extension does not tell it: wav, flac, ogg, opus, mp3, "
-                    "aiff, ... (default: OUT's extension; IN's for -)")
-        ->option_text("NAME")
-        ->group(output);
-    sub->add_option("--dither", c.dither,
-                    "tpdf or none: TPDF dither (fixed seed) for integer output of 16 bits or less "
-                    "(default tpdf)")
-        ->transform(NamedValue(DitherNames, "dither"))
-        ->option_text("KIND")
-        ->group(output);
-    sub->add_flag("--host-latency", c.hostLatency,
-                  "Keep the kernel's delay of (taps-1)/2 frames, bit for bit what a host gets "
-                  "(default: removed, OUT lines up with IN)")
-        ->group(output);
-    sub->add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
-        ->group(output);
-    sub->add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
-    c.blockOption = sub->add_option("--block", c.blockFrames,
-                                    "Frames per block handed to the filter (default 512 with "
-                                    "--threads 1 --method direct, as a host; 65536 with threads; "
-                                    "1048576 for fft)")
-                        ->check(CLI::Range(int64_t{1}, int64_t{1} << 20))
-                        ->option_text("FRAMES");
-    const std::string speed = "Speed (offline)";
-    c.threadsOption = sub->add_option("--threads", c.threads,
-                    "Threads that share each block's outputs (or the FFT's transforms), bit for "
-                    "bit the result of one; 0: every core (default: every core from " +
-                        std::to_string(ThreadedFromTaps) + " taps up, else 1)")
-        ->check(CLI::Range(int32_t{0}, int32_t{4096}))
-        ->option_text("N")
-        ->group(speed);
-    sub->add_option("--method", c.method,
-                    "direct: the exact direct form (default); fft: overlap-save FFT convolution, "
-                    "fast for long kernels but not bit-exact; auto: fft from " +
-                        std::to_string(AutoFftTaps) + " taps up")
-        ->transform(NamedValue(MethodNames, "method"))
-        ->option_text("METHOD")
-        ->group(speed);
+    AddOutputOptions(*sub, c);
+    AddSpeedOptions(*sub, c);
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
-    sub->footer(
-        "Fs and Channels come from IN; the filter options default to the host library's\n"
-        "load-time set. OUT takes the container its extension names (or --container) and\n"
-        "IN's sample format unless --format is given; a format the container cannot hold\n"
-        "becomes the nearest one it can, with a note. Integer output is rounded and\n"
-        "clipped explicitly; clipped samples are counted and reported.\n"
-        "A device, FIFO or pipe named as OUT is written, never replaced; a symlink is\n"
-        "followed; a hard-linked OUT is replaced under its name only.\n"
-        "Exit status: 0 done, 1 cannot read IN or write OUT, 2 parameters rejected by the\n"
-        "library, 64 bad command line, 130 SIGINT, 143 SIGTERM.\n"
-        "\n"
-        "Examples:\n"
-        "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
-        "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
-        "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
-        "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac");
+    sub->footer(FilterFooter);
     return sub;
 }
 
@@ -159,50 +241,15 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (blockGiven && c.blockFrames * info.channels > LargestBlockSamples)
         throw UsageError("--block " + std::to_string(c.blockFrames) + " is too large for " +
                          std::to_string(info.channels) + " channels");
-
     if (struct stat st {}; !outToStdout && ::stat(c.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError("cannot write '" + c.output + "': it is a directory");
 
-    FilterParameters p = c.filter.Apply(defaults);
-    p.Fs = static_cast<float>(info.samplerate);
-    p.Channels = info.channels;
-    const StreamOrigin origin{"IN's rate", "IN's channels"};
-    const DesignPlan plan = c.filter.Plan(p);
-    const FilterDesign design = DesignFor(p, plan);
-    if (!design.accepted())
-        throw Rejected(design.rejection, RejectionHint(design.rejection, p, c.filter, origin, plan));
-    for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
-
-    // The method and the threads: the designed kernel, applied directly or
-    // by FFT, by as many threads as asked for.
-    const bool fft = c.method == MethodFft || (c.method == MethodAuto && design.taps() >= AutoFftTaps);
-    FilterHandle fftFilter;
-    if (fft) {
-        const char* message = nullptr;
-        fftFilter.reset(quenzel_filter_new_fft(design.kernel.data(), design.taps(), info.channels, &message));
-        if (fftFilter == nullptr && c.method == MethodFft)
-            throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
-    }
-    QuenzelFilter* const filter = fftFilter != nullptr ? fftFilter.get() : design.filter.get();
-    const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
-    quenzel_filter_set_threads(filter, threadsGiven || fftFilter != nullptr || design.taps() >= ThreadedFromTaps
-                                           ? c.threads
-                                           : 1);
-    const int32_t threads = quenzel_filter_threads(filter);
-    int64_t blockFrames = c.blockFrames;
-    if (!blockGiven && (fftFilter != nullptr || threads > 1)) {
-        blockFrames = std::min(fftFilter != nullptr ? FftBlockFrames : ThreadedBlockFrames,
-                               std::max<int64_t>(1, LargestBlockSamples / info.channels));
-    }
-
+    const FilterSetup setup = SetUpFilter(c, defaults, info);
     const std::vector<int> channelMap = reader.ChannelMap();
     const OutputFormatChoice format = ChooseOutputFormat(
         {info.format, !channelMap.empty(), info.channels, info.samplerate, c.output,
          outToStdout || IsStream(c.output), c.container, c.format});
-    if (!format.notice.empty() && !c.quiet) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "quenzel: note: %s\n", format.notice.c_str());
-    }
+    if (!format.notice.empty() && !c.quiet) Note(format.notice);
 
     SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither);
     if (!writer.file().notice().empty()) Warn(writer.file().notice());
@@ -212,54 +259,18 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     Progress progress(info.frames, int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
-        filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
+        setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
         [&](const float* y, int64_t frames) { writer.Write(y, frames); },
-        {info.channels, blockFrames, design.latency(), align},
+        {info.channels, setup.blockFrames, setup.design.latency(), align},
         [&](int64_t frames) { progress.Advance(frames); });
     if (const auto shortfall = reader.Shortfall()) Warn(*shortfall);
     writer.Commit();
 
-    const SampleEncoder& encoder = writer.encoder();
-    const int64_t samples = written * info.channels;
-    if (encoder.clipped() > 0)
-        Warn(std::to_string(encoder.clipped()) + " of " + std::to_string(samples) + " samples (" +
-             [&] {
-                 char text[32];
-                 std::snprintf(text, sizeof text, "%.3g%%",
-                               100.0 * static_cast<double>(encoder.clipped()) / static_cast<double>(samples));
-                 return std::string(text);
-             }() +
-             ") clipped to fit " + DescribeFormat(format.format));
-    if (encoder.peak() > 1.0f) {
-        char text[96];
-        std::snprintf(text, sizeof text, "peak %+.1f dBFS, not clipped: float output",
-                      20.0 * std::log10(static_cast<double>(encoder.peak())));
-        Warn(text);
-    }
-    if (!c.quiet) {
-        // With the sound on standard output, the summary goes to stderr.
-        std::FILE* to = outToStdout ? stderr : stdout;
-        const std::string out = outToStdout ? "standard output" : c.output;
-        std::fprintf(to, "%s -> %s\n", reader.name().c_str(), out.c_str());
-        std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
-                     info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
-                     static_cast<double>(written) / info.samplerate);
-        std::fprintf(to, "  filter:  %s\n", DescribeFilter(p).c_str());
-        if (!plan.hostRule) std::fprintf(to, "  design:  %s\n", plan.description.c_str());
-        std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", design.taps(),
-                     design.latency(),
-                     align ? "removed: OUT lines up with IN"
-                           : "kept (--host-latency), as a host hears it");
-        std::fprintf(to, "  method:  %s, %d thread%s\n",
-                     fftFilter != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)",
-                     threads, threads == 1 ? "" : "s");
-        std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
-                     DescribeFormat(format.format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
-                     (info.frames + blockFrames - 1) / blockFrames,
-                     info.frames > blockFrames ? "s" : "", blockFrames);
-        if (SampleFormatOf(format.format).coding != SampleCoding::Float)
-            std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
-    }
+    WarnAboutLevels(writer.encoder(), written * info.channels, format.format);
+    // With the sound on standard output, the summary goes to stderr.
+    if (!c.quiet)
+        PrintSummary(outToStdout ? stderr : stdout, reader.name(), outToStdout ? "standard output" : c.output,
+                     info, written, setup, align, format.format, writer.encoder());
     return ExitSuccess;
 }
 

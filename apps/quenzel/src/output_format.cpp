@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_names.h"
 
 namespace quenzel::cli {
 
@@ -25,11 +26,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// "wav" for "OUT.WAV": the extension without its dot.
 std::string Extension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot + 1));
+    const std::string extension = LowerExtension(path);
+    return extension.empty() ? extension : extension.substr(1);
 }
 
 bool CanWrite(int format, int channels, int rate) {

@@ -49,7 +49,7 @@ TEST(DesignJson, IsOneObjectWithTheReportsFiguresAndTheTapsFilesHoldTheKernel) {
     std::ofstream(dir / "report.json") << r.out;
     ASSERT_EQ(RunQuenzel({"design", "-q", "--type", "bandpass", "--fc1", "1k", "--fc2", "4kHz",
                           "--window", "hamming", "--df", "500", "--fs", "48k", "--save-taps",
-                          dir / "taps.npy"})
+                          dir / "taps.NPY"})
                   .exitCode,
               0);
 
@@ -62,7 +62,7 @@ import json, sys, numpy
 d = sys.argv[1]
 j = json.load(open(d + '/report.json'))
 text = numpy.loadtxt(d + '/taps.txt', dtype=numpy.float32)
-npy = numpy.load(d + '/taps.npy')
+npy = numpy.load(d + '/taps.NPY')
 assert npy.dtype == numpy.float32 and npy.shape == text.shape, (npy.dtype, npy.shape)
 assert (npy.view(numpy.uint32) == text.view(numpy.uint32)).all(), 'npy differs from text'
 assert j['verdict'] == 'accepted' and j['message'] == 'No Error', j

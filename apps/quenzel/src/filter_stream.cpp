@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "filter_stream.h"
 
 #include <algorithm>
 #include <vector>
