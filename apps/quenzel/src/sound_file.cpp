@@ -77,6 +77,23 @@ int64_t PromisedFrames(SNDFILE* file, int64_t frames) {
     return frames;
 }
 
+// Containers whose 16-bit samples are plain PCM, read as shorts without
+// conversion.
+bool HoldsPlainShorts(int format) {
+    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) return false;
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_RAW: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 SoundReader::SoundReader(const std::string& path) : name_(path == "-" ? "standard input" : path) {
@@ -100,6 +117,7 @@ SoundReader::SoundReader(const std::string& path) : name_(path == "-" ? "standar
         throw FileError((path == "-" ? "standard input" : "'" + path + "'") + " holds no audio");
     }
     promised_ = PromisedFrames(file_, info_.frames);
+    shortSamples_ = HoldsPlainShorts(info_.format);
 }
 
 SoundReader::~SoundReader() {
@@ -109,9 +127,20 @@ SoundReader::~SoundReader() {
 
 int64_t SoundReader::Read(float* samples, int64_t frames) {
     if (!readError_.empty()) return 0;
-    const sf_count_t got = sf_readf_float(file_, samples, frames);
+    const sf_count_t got = ReadFrames(samples, frames);
     if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) readError_ = sf_strerror(file_);
     read_ += got;
+    return got;
+}
+
+sf_count_t SoundReader::ReadFrames(float* samples, int64_t frames) {
+    if (!shortSamples_) return sf_readf_float(file_, samples, frames);
+    // 16-bit PCM read as it lies in the file, and scaled here by 2^-15, which
+    // is exact: the floats libsndfile would give, without its small buffer.
+    shorts_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
+    const sf_count_t got = sf_readf_short(file_, shorts_.data(), frames);
+    const auto count = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(info_.channels);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(shorts_[i]) * 0x1p-15f;
     return got;
 }
 
@@ -178,7 +207,11 @@ void SoundWriter::Write(const float* samples, int64_t frames) {
         written = sf_writef_float(file_, samples, frames);
         break;
     case SampleCoding::Integer:
-        written = sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
+        // Short codes where they suffice: libsndfile writes them straight
+        // through when the file's byte order is the machine's.
+        written = encoder_.bits() <= 16
+                      ? sf_writef_short(file_, encoder_.ToShorts(samples, count).data(), frames)
+                      : sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
         break;
     case SampleCoding::Bounded:
         written = sf_writef_float(file_, encoder_.ToBounded(samples, count).data(), frames);

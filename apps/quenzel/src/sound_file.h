@@ -39,8 +39,12 @@ public:
     std::vector<int> ChannelMap() const;
 
 private:
+    sf_count_t ReadFrames(float* samples, int64_t frames);
+
     std::string name_;
     SF_INFO info_{};
+    bool shortSamples_ = false;
+    std::vector<short> shorts_;
     SNDFILE* file_ = nullptr;
     int spool_ = -1;
     int64_t promised_ = 0;
