@@ -14,6 +14,7 @@
 #include "progress.h"
 #include "sound_file.h"
 #include "filter_stream.h"
+#include "usable_cpus.h"
 
 namespace quenzel::cli {
 
@@ -168,7 +169,8 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
     const bool threaded = threadsGiven || s.fft != nullptr || s.design.taps() >= ThreadedFromTaps;
-    quenzel_filter_set_threads(s.filter, threaded ? c.threads : 1);
+    // 0 is every core this process may use, as taskset and cpusets leave it.
+    quenzel_filter_set_threads(s.filter, !threaded ? 1 : c.threads == 0 ? UsableCpus() : c.threads);
     s.threads = quenzel_filter_threads(s.filter);
     s.blockFrames = c.blockFrames;
     const bool blockGiven = c.blockOption != nullptr && c.blockOption->count() > 0;
