@@ -24,6 +24,8 @@ struct FilterCommand {
     std::string input;
     std::string output;
     FilterOptions filter;
+    std::string kernel;  // --kernel: the user's taps instead of a design
+    CLI::Option* kernelOption = nullptr;
     int64_t blockFrames = 512;
     CLI::Option* blockOption = nullptr;  // whether --block was given
     int32_t threads = 0;                 // 0: every core

@@ -14,6 +14,7 @@
 #include "progress.h"
 #include "sound_file.h"
 #include "filter_stream.h"
+#include "kernel_file.h"
 #include "usable_cpus.h"
 
 namespace quenzel::cli {
@@ -62,6 +63,17 @@ void AddFiles(CLI::App& sub, FilterCommand& c) {
                    "Sound file to write (- for standard output); a regular file is replaced only "
                    "when all went well")
         ->required();
+}
+
+void AddKernelOption(CLI::App& sub, FilterCommand& c) {
+    c.kernelOption = sub.add_option("--kernel", c.kernel,
+                                    "Filter with your own taps instead of a design: .npy (float32 or "
+                                    "float64), text (one per line, as design --save-taps writes), .csv, "
+                                    "or a mono sound file of the impulse response; OUT is aligned by "
+                                    "the centre tap, (N-1)/2 frames, unless --host-latency (default: none)")
+                         ->option_text("FILE")
+                         ->group("Your own taps");
+    c.filter.ExcludedBy(c.kernelOption);
 }
 
 void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
@@ -139,25 +151,49 @@ struct FilterSetup {
     FilterParameters parameters{};
     DesignPlan plan;
     FilterDesign design;
-    FilterHandle fft;  // set when the FFT method applies the design's taps
+    std::string ownTaps;  // what --kernel gave, or empty for a design
+    FilterHandle fft;     // set when the FFT method applies the design's taps
     QuenzelFilter* filter = nullptr;
     int32_t threads = 1;
     int64_t blockFrames = 0;
 };
 
-// The design for IN's rate and channels, the method, threads and block.
+// The filter of the user's taps, and what the summary says of it.
+FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::string& description) {
+    const KernelFile file = ReadKernelFile(path);
+    if (file.sampleRate && *file.sampleRate != info.samplerate)
+        Warn("the impulse response '" + path + "' is at " + std::to_string(*file.sampleRate) +
+             " Hz and IN at " + std::to_string(info.samplerate) + " Hz: its taps are used as they are");
+    FilterDesign design;
+    const char* message = nullptr;
+    design.filter.reset(quenzel_filter_new_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
+                                                     info.channels, &message));
+    if (design.filter == nullptr)
+        throw Rejected(message != nullptr ? message : "no filter", "--kernel '" + path + "' has " +
+                                                                       std::to_string(file.taps.size()) + " taps");
+    design.kernel = file.taps;
+    description = "your own taps, from " + path;
+    return design;
+}
+
+// The design for IN's rate and channels (or the user's taps), the method,
+// threads and block.
 FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults, const SF_INFO& info) {
     FilterSetup s;
     s.parameters = c.filter.Apply(defaults);
     FilterParameters& p = s.parameters;
     p.Fs = static_cast<float>(info.samplerate);
     p.Channels = info.channels;
-    const StreamOrigin origin{"IN's rate", "IN's channels"};
-    s.plan = c.filter.Plan(p);
-    s.design = DesignFor(p, s.plan);
-    if (!s.design.accepted())
-        throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
-    for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    if (!c.kernel.empty()) {
+        s.design = KernelFilter(c.kernel, info, s.ownTaps);
+    } else {
+        const StreamOrigin origin{"IN's rate", "IN's channels"};
+        s.plan = c.filter.Plan(p);
+        s.design = DesignFor(p, s.plan);
+        if (!s.design.accepted())
+            throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
+        for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    }
 
     const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
     if (fft) {
@@ -204,8 +240,9 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
     std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n", info.samplerate,
                  info.channels, info.channels == 1 ? "" : "s", written,
                  static_cast<double>(written) / info.samplerate);
-    std::fprintf(to, "  filter:  %s\n", DescribeFilter(s.parameters).c_str());
-    if (!s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
+    std::fprintf(to, "  filter:  %s\n",
+                 s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
+    if (s.ownTaps.empty() && !s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
     std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
                  align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
     std::fprintf(to, "  method:  %s, %d thread%s\n",
@@ -226,6 +263,7 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
         "filter", "Filter a sound file through the engine, block by block, as a host plays it");
     AddFiles(*sub, c);
     c.filter.AddTo(*sub);
+    AddKernelOption(*sub, c);
     AddOutputOptions(*sub, c);
     AddSpeedOptions(*sub, c);
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
