@@ -111,7 +111,9 @@ SoundReader::SoundReader(const std::string& path) : name_(path == "-" ? "standar
         if (file_ == nullptr)
             throw FileError("cannot read '" + path + "' as sound: " + sf_strerror(nullptr));
     }
-    if (info_.frames <= 0 || info_.channels < 1) {
+    // No frames is a file like any other (its output has none either); no
+    // channels is not a sound.
+    if (info_.frames < 0 || info_.channels < 1) {
         sf_close(file_);
         file_ = nullptr;
         throw FileError((path == "-" ? "standard input" : "'" + path + "'") + " holds no audio");

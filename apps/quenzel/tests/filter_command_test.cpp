@@ -363,6 +363,29 @@ TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactl
     }
 }
 
+// A file of no frames gives a file of no frames, as sox does, whatever the
+// kernel's delay and the container.
+TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
+    ScratchDirectory dir;
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+        const std::string in = dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "in.wav" : "in.aiff");
+        WriteSound(in, format, 48000, 2, {});
+        for (const std::vector<std::string>& extra :
+             {std::vector<std::string>{}, {"--window", "kaiser", "--df", "200"}, {"--method", "fft", "--taps", "2001"}}) {
+            const std::string out = dir / ("out" + std::string(in.substr(in.rfind('.'))));
+            std::vector<std::string> args = {"filter", in, out};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const RunResult r = RunQuenzel(args);
+            ASSERT_EQ(r.exitCode, 0) << in << r.err;
+            const Sound s = ReadSound(out);
+            EXPECT_EQ(s.frames(), 0) << in;
+            EXPECT_EQ(s.info.channels, 2);
+            EXPECT_EQ(s.info.format, format);
+            EXPECT_NE(r.out.find("0 frames (0.00 s)"), std::string::npos) << r.out;
+        }
+    }
+}
+
 double RelativeDifference(const std::vector<float>& a, const std::vector<float>& b) {
     double difference = 0.0, norm = 0.0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
