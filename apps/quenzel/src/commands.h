@@ -37,6 +37,7 @@ struct FilterCommand {
     bool hostLatency = false;
     bool inPlace = false;
     bool force = false;
+    bool lenient = false;  // keep what a damaged IN holds
     bool quiet = false;
 };
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& command);

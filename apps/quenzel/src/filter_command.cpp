@@ -102,6 +102,10 @@ void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
     sub.add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
         ->group(output);
     sub.add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
+    sub.add_flag("--lenient", c.lenient,
+                 "Filter what a truncated or damaged IN holds, with a warning (default: an error, "
+                 "OUT left as it was)")
+        ->group(output);
 }
 
 void AddSpeedOptions(CLI::App& sub, FilterCommand& c) {
@@ -250,7 +254,7 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
                  s.threads == 1 ? "" : "s");
     std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
                  DescribeFormat(format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
-                 (info.frames + s.blockFrames - 1) / s.blockFrames, info.frames > s.blockFrames ? "s" : "",
+                 (written + s.blockFrames - 1) / s.blockFrames, written > s.blockFrames ? "s" : "",
                  s.blockFrames);
     if (SampleFormatOf(format).coding != SampleCoding::Float)
         std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
@@ -271,9 +275,25 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
     return sub;
 }
 
+// What is said about an IN that holds less than it promises: an error that
+// leaves OUT alone, or with --lenient a warning.
+void ReportDamage(const std::string& damage, const FilterCommand& c, bool outIsStream) {
+    if (c.lenient) {
+        Warn(damage + "; those were filtered");
+        return;
+    }
+    const std::string out = c.output == "-" ? "standard output" : "'" + c.output + "'";
+    throw FileError(damage + (outIsStream ? "; " + out + " got only what came before"
+                                          : "; " + out + " is left as it was") +
+                    " (--lenient filters what there is)");
+}
+
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     SoundReader reader(c.input);
     const SF_INFO& info = reader.info();
+    if (!reader.notice().empty() && !c.quiet) Note(reader.notice());
+    if (const auto truncation = reader.Truncation(); truncation && !c.lenient)
+        ReportDamage(*truncation, c, false);
     const bool outToStdout = c.output == "-";
     if (!c.inPlace && c.input != "-" && !outToStdout && SameFile(c.input, c.output))
         throw FileError("OUT '" + c.output + "' is the input file; use --in-place to replace it");
@@ -291,26 +311,33 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
          outToStdout || IsStream(c.output), c.container, c.format});
     if (!format.notice.empty() && !c.quiet) Note(format.notice);
 
-    SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither);
+    SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither,
+                       reader.frames());
     if (!writer.file().notice().empty()) Warn(writer.file().notice());
+    if (!c.quiet)
+        for (const std::string& n : writer.notices()) Note(n);
     writer.SetTags(reader.Tags());
     writer.SetChannelMap(channelMap);
 
-    Progress progress(info.frames, int64_t{10} * info.samplerate);
+    Progress progress(reader.frames().value_or(0), int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
         setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
         [&](const float* y, int64_t frames) { writer.Write(y, frames); },
         {info.channels, setup.blockFrames, setup.design.latency(), align},
         [&](int64_t frames) { progress.Advance(frames); });
-    if (const auto shortfall = reader.Shortfall()) Warn(*shortfall);
+    progress.Finish();
+    if (const auto damage = reader.Damage()) ReportDamage(*damage, c, writer.file().isStream());
+    const std::size_t notes = writer.notices().size();
     writer.Commit();
+    if (!c.quiet)
+        for (std::size_t i = notes; i < writer.notices().size(); ++i) Note(writer.notices()[i]);
 
-    WarnAboutLevels(writer.encoder(), written * info.channels, format.format);
+    WarnAboutLevels(writer.encoder(), written * info.channels, writer.format());
     // With the sound on standard output, the summary goes to stderr.
     if (!c.quiet)
         PrintSummary(outToStdout ? stderr : stdout, reader.name(), outToStdout ? "standard output" : c.output,
-                     info, written, setup, align, format.format, writer.encoder());
+                     info, written, setup, align, writer.format(), writer.encoder());
     return ExitSuccess;
 }
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "errors.h"
+#include "interrupt.h"
 
 namespace quenzel::cli {
 
@@ -87,8 +88,19 @@ int AnonymousTemporaryFile() {
 OutputFile::OutputFile(const std::string& path, bool force)
     : path_(path), name_(path == "-" ? "standard output" : path) {
     if (path == "-") {
+        // `> out.wav`: a regular file, written in place from where it stands.
+        // Opened again for reading too, since a header may be read back.
+        struct stat out {};
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+        if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && flags >= 0 &&
+            (flags & O_APPEND) == 0 && at >= 0) {
+            fd_ = ::open("/proc/self/fd/1", O_RDWR | O_CLOEXEC);
+            if (fd_ >= 0 && ::lseek(fd_, at, SEEK_SET) == at) return;
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+        }
         direct_ = STDOUT_FILENO;
-        fd_ = AnonymousTemporaryFile();
         return;
     }
     struct stat st {};
@@ -99,7 +111,6 @@ OutputFile::OutputFile(const std::string& path, bool force)
         // the name given, so that /dev/stdout and the like reach the kernel.
         direct_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (direct_ < 0) throw CannotWrite(path, errno);
-        fd_ = AnonymousTemporaryFile();
         return;
     }
     // A symlink's target is replaced, in the target's directory.
@@ -148,6 +159,10 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
+void OutputFile::Spool() {
+    if (fd_ < 0) fd_ = AnonymousTemporaryFile();
+}
+
 void OutputFile::Discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -159,10 +174,16 @@ void OutputFile::Discard() noexcept {
 
 void OutputFile::Commit() {
     if (!replace_) {
-        // Copy the finished content to the device, FIFO or pipe.
+        // Written in place, or as it came.
+        if (fd_ < 0 || direct_ < 0) {
+            Discard();
+            return;
+        }
+        // Copy the spooled content to the device, FIFO or pipe.
         if (::lseek(fd_, 0, SEEK_SET) != 0) throw CannotWrite(name_, errno);
         char buffer[1 << 16];
         for (;;) {
+            if (interruptSignal != 0) throw Interrupted();
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw CannotWrite(name_, errno);
@@ -210,7 +231,7 @@ void OutputFile::Commit() {
 
 void WriteTextFile(const std::string& path, const std::string& content, bool force) {
     OutputFile out(path, force);
-    WriteAll(out.fd(), content.data(), content.size(), out.name());
+    WriteAll(out.isStream() ? out.streamFd() : out.fd(), content.data(), content.size(), out.name());
     out.Commit();
 }
 
