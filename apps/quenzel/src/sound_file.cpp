@@ -403,7 +403,17 @@ void SoundWriter::Open(int format) {
     info.samplerate = sampleRate_;
     info.channels = channels_;
     info.format = format;
-    file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
+    // A float WAV gets its fmt chunk's cbSize as it is written.
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (wav && io_->kind() == SoundIo::Kind::Seekable &&
+        (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
+        splice_ = std::make_unique<FloatFmtSplice>(*io_);
+        file_ = sf_open_virtual(splice_->callbacks(), SFM_WRITE, &info, splice_.get());
+    } else {
+        file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
+    }
     if (file_ == nullptr) {
         const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot write '" + out_.name() + "': " + reason);
@@ -484,11 +494,6 @@ void SoundWriter::Commit() {
         throw FileError("cannot write '" + out_.name() + "': " + io_->ErrorText());
     if (error != SF_ERR_NO_ERROR || closed != 0)
         throw FileError("cannot write '" + out_.name() + "': " + reason);
-    const int major = format_ & SF_FORMAT_TYPEMASK;
-    const bool wavFile = (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || rf64MayDowngrade_) &&
-                         io_->kind() == SoundIo::Kind::Seekable;
-    if (wavFile && !AddFloatFmtExtension(out_.fd()))
-        throw FileError("cannot write '" + out_.name() + "': " + std::strerror(errno));
     if (rf64MayDowngrade_) {
         char magic[4] = {};
         if (::pread(out_.fd(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RF64", 4) == 0)

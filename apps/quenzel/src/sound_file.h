@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "sample_writer.h"
 #include "sound_io.h"
+#include "wav_float_header.h"
 
 namespace quenzel::cli {
 
@@ -109,6 +110,7 @@ private:
     int sampleRate_;
     SampleEncoder encoder_;
     std::unique_ptr<SoundIo> io_;
+    std::unique_ptr<FloatFmtSplice> splice_;  // float WAV: between libsndfile and io_
     SNDFILE* file_ = nullptr;
     // A stream: its header goes out before the first samples, which
     // libsndfile writes raw.
