@@ -57,12 +57,22 @@ bool IsStream(const std::string& path) {
 namespace {
 
 void AddFiles(CLI::App& sub, FilterCommand& c) {
-    sub.add_option("IN", c.input, "Sound file to read (any format libsndfile reads; - for standard input)")
-        ->required();
+    sub.add_option("IN", c.inputs,
+                   "Sound files to read (any format libsndfile reads; - for standard input); with "
+                   "several, OUT is a directory")
+        ->required()
+        ->expected(1, -1);
+    // IN takes every word; the last is OUT (RunFilterFiles), which is here
+    // for the help.
     sub.add_option("OUT", c.output,
-                   "Sound file to write (- for standard output); a regular file is replaced only "
-                   "when all went well")
-        ->required();
+                   "Sound file to write (- for standard output), or a directory to write each IN "
+                   "into under its own name, as cp does; a regular file is replaced only when all "
+                   "went well");
+    sub.add_option("-j,--jobs", c.jobs,
+                   "Files filtered at once, each on its share of the cores; 0: one per core "
+                   "(default 1)")
+        ->check(CLI::Range(int32_t{0}, int32_t{4096}))
+        ->option_text("N");
 }
 
 void AddKernelOption(CLI::App& sub, FilterCommand& c) {
@@ -210,7 +220,9 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
     const bool threaded = threadsGiven || s.fft != nullptr || s.design.taps() >= ThreadedFromTaps;
     // 0 is every core this process may use, as taskset and cpusets leave it.
-    quenzel_filter_set_threads(s.filter, !threaded ? 1 : c.threads == 0 ? UsableCpus() : c.threads);
+    // Several files at once share them.
+    const int32_t everyCore = std::max(1, UsableCpus() / std::max(1, c.jobs));
+    quenzel_filter_set_threads(s.filter, !threaded ? 1 : c.threads == 0 ? everyCore : c.threads);
     s.threads = quenzel_filter_threads(s.filter);
     s.blockFrames = c.blockFrames;
     const bool blockGiven = c.blockOption != nullptr && c.blockOption->count() > 0;
@@ -258,6 +270,16 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
                  s.blockFrames);
     if (SampleFormatOf(format).coding != SampleCoding::Float)
         std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
+}
+
+// One line for one of several files.
+void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info, int64_t written,
+                const FilterSetup& s, const SampleEncoder& encoder) {
+    std::fprintf(stdout, "%s -> %s: %" PRId64 " frames (%.2f s), %d Hz, %d channel%s, %d taps, %s, %" PRId64
+                         " clipped\n",
+                 from.c_str(), out.c_str(), written, static_cast<double>(written) / info.samplerate,
+                 info.samplerate, info.channels, info.channels == 1 ? "" : "s", s.design.taps(),
+                 s.fft != nullptr ? "fft" : "direct", encoder.clipped());
 }
 
 }  // namespace
@@ -319,7 +341,7 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     writer.SetTags(reader.Tags());
     writer.SetChannelMap(channelMap);
 
-    Progress progress(reader.frames().value_or(0), int64_t{10} * info.samplerate);
+    Progress progress(c.brief ? 0 : reader.frames().value_or(0), int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
         setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
@@ -335,7 +357,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
 
     WarnAboutLevels(writer.encoder(), written * info.channels, writer.format());
     // With the sound on standard output, the summary goes to stderr.
-    if (!c.quiet)
+    if (!c.quiet && c.brief)
+        PrintBrief(reader.name(), c.output, info, written, setup, writer.encoder());
+    else if (!c.quiet)
         PrintSummary(outToStdout ? stderr : stdout, reader.name(), outToStdout ? "standard output" : c.output,
                      info, written, setup, align, writer.format(), writer.encoder());
     return ExitSuccess;

@@ -75,7 +75,7 @@ int Run(const Commands& c, const FilterParameters& defaults) {
     using namespace quenzel::cli;
     try {
         CatchInterrupts();
-        if (c.filterApp->parsed()) return RunFilter(c.filter, defaults);
+        if (c.filterApp->parsed()) return RunFilterFiles(c.filter, defaults);
         if (c.designApp->parsed()) return RunDesign(c.design, defaults);
         if (c.demoApp->parsed()) return RunDemo(c.demo, defaults);
     } catch (const Failure& e) {

@@ -91,7 +91,6 @@ const ErrorCase ErrorCases[] = {
      {"@/in.wav", "@/no/such/dir/out.wav"},
      1,
      "cannot write '@/no/such/dir/out.wav'", nullptr},
-    {"output_is_directory", {"@/in.wav", "@/sub"}, 1, "cannot write '@/sub': it is a directory", nullptr},
     {"output_extension_unknown",
      {"@/in.wav", "@/out.xyz"},
      1,
