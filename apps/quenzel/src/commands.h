@@ -27,6 +27,7 @@ struct FilterCommand {
     int32_t jobs = 1;      // -j: files filtered at once
     bool brief = false;    // one line of summary per file, for several
     FilterOptions filter;
+    std::string raw;     // --raw RATE,CHANNELS,FORMAT: headerless input
     std::string kernel;  // --kernel: the user's taps instead of a design
     CLI::Option* kernelOption = nullptr;
     int64_t blockFrames = 512;

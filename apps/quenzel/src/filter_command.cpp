@@ -15,6 +15,7 @@
 #include "sound_file.h"
 #include "filter_stream.h"
 #include "kernel_file.h"
+#include "raw_layout.h"
 #include "usable_cpus.h"
 
 namespace quenzel::cli {
@@ -62,6 +63,11 @@ void AddFiles(CLI::App& sub, FilterCommand& c) {
                    "several, OUT is a directory")
         ->required()
         ->expected(1, -1);
+    sub.add_option("--raw", c.raw,
+                   "IN is headerless samples, as sox's -t raw: RATE,CHANNELS,FORMAT, for example "
+                   "48k,2,pcm16; FORMAT one of " + RawFormatNames() +
+                       ", little-endian, or big-endian with be after it (default: IN's header tells)")
+        ->option_text("LAYOUT");
     // IN takes every word; the last is OUT (RunFilterFiles), which is here
     // for the help.
     sub.add_option("OUT", c.output,
@@ -311,7 +317,7 @@ void ReportDamage(const std::string& damage, const FilterCommand& c, bool outIsS
 }
 
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
-    SoundReader reader(c.input);
+    SoundReader reader(c.input, c.raw.empty() ? std::nullopt : std::optional<SF_INFO>(ParseRawLayout(c.raw)));
     const SF_INFO& info = reader.info();
     if (!reader.notice().empty() && !c.quiet) Note(reader.notice());
     if (const auto truncation = reader.Truncation(); truncation && !c.lenient)

@@ -494,6 +494,8 @@ void SoundWriter::Commit() {
         throw FileError("cannot write '" + out_.name() + "': " + io_->ErrorText());
     if (error != SF_ERR_NO_ERROR || closed != 0)
         throw FileError("cannot write '" + out_.name() + "': " + reason);
+    if (splice_ != nullptr && splice_->failed())
+        throw FileError("cannot write '" + out_.name() + "': its float WAV header could not be completed");
     if (rf64MayDowngrade_) {
         char magic[4] = {};
         if (::pread(out_.fd(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RF64", 4) == 0)

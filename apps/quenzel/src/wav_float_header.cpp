@@ -1,6 +1,7 @@
 #include "wav_float_header.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -132,7 +133,12 @@ int64_t FloatFmtSplice::Write(const void* data, int64_t bytes) {
         // libsndfile writes its whole header in one piece from the start,
         // the first time and again when it finishes the file.
         const int64_t split = FloatFmtEnd(reinterpret_cast<const unsigned char*>(from), bytes);
-        if (split >= 0 && split_ >= 0 && split != split_) return 0;  // the layout moved: refuse
+        // The fmt chunk may move within the header (RF64's ds64 becoming a
+        // shorter JUNK chunk): what lies beyond the header stays where it is.
+        if (split >= 0 && split_ >= 0 && split != split_ && bytes < std::max(split, split_)) {
+            failed_ = true;
+            return 0;
+        }
         if (split >= 0) {
             split_ = split;
             const int64_t written = WriteHeader(from, bytes, split);

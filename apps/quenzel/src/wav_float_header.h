@@ -35,6 +35,9 @@ public:
     int64_t Read(void* data, int64_t bytes);
     int64_t Write(const void* data, int64_t bytes);
     int64_t Tell() const { return position_; }
+    // A header this cannot splice (the fmt chunk moved past where the
+    // samples begin): the file is not what libsndfile meant.
+    bool failed() const { return failed_; }
 
 private:
     // Where libsndfile's offset `at` lies in the file.
@@ -46,6 +49,7 @@ private:
     int64_t position_ = 0;
     // The end of a float fmt chunk, where the two bytes go; -1 for none.
     int64_t split_ = -1;
+    bool failed_ = false;
     SF_VIRTUAL_IO io_{};
 };
 
