@@ -237,13 +237,13 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
 
 // What is said about an IN that holds less than it promises: an error that
 // leaves OUT alone, or with --lenient a warning.
-void ReportDamage(const std::string& damage, const FilterCommand& c, bool outIsStream) {
+void ReportDamage(const std::string& damage, const FilterCommand& c, bool outWritten) {
     if (c.lenient) {
         Warn(damage + "; those were filtered");
         return;
     }
     const std::string out = c.output == "-" ? "standard output" : "'" + c.output + "'";
-    throw FileError(damage + (outIsStream ? "; " + out + " got only what came before"
+    throw FileError(damage + (outWritten ? "; " + out + " got only what came before"
                                           : "; " + out + " is left as it was") +
                     " (--lenient filters what there is)");
 }
@@ -287,7 +287,7 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
         {info.channels, setup.blockFrames, setup.design.latency(), align},
         [&](int64_t frames) { progress.Advance(frames); });
     progress.Finish();
-    if (const auto damage = reader.Damage()) ReportDamage(*damage, c, writer.file().isStream());
+    if (const auto damage = reader.Damage()) ReportDamage(*damage, c, !writer.file().replaces());
     const std::size_t notes = writer.notices().size();
     writer.Commit();
     if (!c.quiet)

@@ -283,14 +283,16 @@ std::optional<std::string> SoundReader::Truncation() const {
 }
 
 std::optional<std::string> SoundReader::Damage() const {
+    const std::string promise = "its header promises " + std::to_string(promised_) + " frames, " +
+                                std::to_string(read_) + " could be read";
     if (!readError_.empty())
-        return name_ + " cannot be read past frame " + std::to_string(read_) + " (" + readError_ + ")";
-    if (lengthKnown_ && read_ < promised_)
-        return name_ + " is truncated: its header promises " + std::to_string(promised_) + " frames, " +
-               std::to_string(read_) + " could be read";
+        return name_ + " cannot be decoded to the end: " +
+               (lengthKnown_ ? promise : std::to_string(read_) + " frames could be read") + " (" +
+               readError_ + ")";
+    if (lengthKnown_ && read_ < promised_) return name_ + " is truncated: " + promise;
     if (oggUnfinished_)
-        return name_ + " is truncated: its Ogg stream stops before its last page, after " +
-               std::to_string(read_) + " frames";
+        return name_ + " is truncated: its Ogg stream stops before its last page; " + std::to_string(read_) +
+               " frames could be read";
     return std::nullopt;
 }
 
