@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "filter_design.h"
+#include "interrupt.h"
 #include "parameter_hints.h"
 #include "progress.h"
 #include "sound_file.h"
@@ -165,6 +166,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
     if (fft) {
         const char* message = nullptr;
+        const ExitOnInterrupt planning;
         s.fft.reset(quenzel_filter_new_fft(s.design.kernel.data(), s.design.taps(), info.channels, &message));
         if (s.fft == nullptr && c.method == MethodFft)
             throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));

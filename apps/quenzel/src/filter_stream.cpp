@@ -35,6 +35,7 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
     }
     // The tail the kernel still holds: silence in, the last outputs out.
     for (int64_t flush = shape.align ? shape.latency : 0; flush > 0;) {
+        if (interruptSignal != 0) throw Interrupted();
         const int64_t frames = std::min(flush, shape.blockFrames);
         std::fill(input.begin(), input.end(), 0.0f);
         quenzel_filter_process(filter, input.data(), block.data(), static_cast<std::size_t>(frames));
