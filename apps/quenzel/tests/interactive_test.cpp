@@ -41,7 +41,7 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
     EXPECT_NE(long_run.find("%"), std::string::npos) << long_run;
     // The bar reaches 100 % and is wiped before the run ends, leaving the
     // terminal's line clean.
-    EXPECT_EQ(long_run.substr(long_run.size() - 9), "100%\r\033[K") << long_run;
+    EXPECT_EQ(long_run.substr(long_run.size() - 8), "100%\r\033[K") << long_run;
 
     const std::string short_run =
         OnTerminal(program + " filter -q " + dir / "short.wav" + " " + dir / "b.wav", dir);
