@@ -5,7 +5,7 @@ _quenzel() {
         case ${COMP_WORDS[i]} in filter | design | demo) sub=${COMP_WORDS[i]}; break ;; esac
     done
     local filter_design="--type --fc1 --fc2 --df --gain --gain-db --window --taps --beta --atten -q --quiet -h --help"
-    local filter_only="--format --container --dither --host-latency --in-place --force --block --threads --method --kernel --raw -j --jobs"
+    local filter_only="--format --container --dither --host-latency --in-place --force --lenient --block --threads --method --kernel --raw -j --jobs"
     local design_only="--fs --channels --csv --plot --save-taps --points --linear --force --json"
     case $prev in
     --type) COMPREPLY=($(compgen -W "lowpass highpass bandpass bandstop" -- "$cur")); return ;;

@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "file_names.h"
 #include "filter_design.h"
+#include "interrupt.h"
 #include "json_text.h"
 #include "output_file.h"
 #include "parameter_hints.h"
@@ -250,8 +251,13 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         design.accepted() ? "" : RejectionHint(design.rejection, p, c.filter, origin, plan);
     std::FILE* report = toStdout > 0 ? stderr : stdout;
     if (c.json) {
-        std::fputs(Json(p, design, plan, hint).c_str(), stdout);
+        const std::string json = [&] {
+            const ExitOnInterrupt measuring;
+            return Json(p, design, plan, hint);
+        }();
+        std::fputs(json.c_str(), stdout);
     } else if (!c.quiet) {
+        const ExitOnInterrupt measuring;
         PrintReport(report, p, design, plan);
     }
     if (!design.accepted()) throw Rejected(design.rejection, hint);
@@ -263,7 +269,10 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         if (!c.quiet && !c.json) std::fprintf(report, "%-13s %s\n", label, path == "-" ? "standard output" : path.c_str());
     };
     if (!c.csv.empty() || !c.plot.empty()) {
-        const auto points = SampleResponse(design.kernel, fs, FrequencyGrid(fs, c.points, axis));
+        const auto points = [&] {
+            const ExitOnInterrupt measuring;
+            return SampleResponse(design.kernel, fs, FrequencyGrid(fs, c.points, axis));
+        }();
         if (!c.csv.empty()) {
             WriteTextFile(c.csv, ResponseCsv(points), c.force);
             wrote("csv:", c.csv);

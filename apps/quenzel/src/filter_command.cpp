@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "filter_design.h"
+#include "interrupt.h"
 #include "parameter_hints.h"
 #include "progress.h"
 #include "sound_file.h"
@@ -218,6 +219,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
     if (fft) {
         const char* message = nullptr;
+        const ExitOnInterrupt planning;
         s.fft.reset(quenzel_filter_new_fft(s.design.kernel.data(), s.design.taps(), info.channels, &message));
         if (s.fft == nullptr && c.method == MethodFft)
             throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
@@ -305,13 +307,13 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
 
 // What is said about an IN that holds less than it promises: an error that
 // leaves OUT alone, or with --lenient a warning.
-void ReportDamage(const std::string& damage, const FilterCommand& c, bool outIsStream) {
+void ReportDamage(const std::string& damage, const FilterCommand& c, bool outWritten) {
     if (c.lenient) {
         Warn(damage + "; those were filtered");
         return;
     }
     const std::string out = c.output == "-" ? "standard output" : "'" + c.output + "'";
-    throw FileError(damage + (outIsStream ? "; " + out + " got only what came before"
+    throw FileError(damage + (outWritten ? "; " + out + " got only what came before"
                                           : "; " + out + " is left as it was") +
                     " (--lenient filters what there is)");
 }
@@ -355,7 +357,7 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
         {info.channels, setup.blockFrames, setup.design.latency(), align},
         [&](int64_t frames) { progress.Advance(frames); });
     progress.Finish();
-    if (const auto damage = reader.Damage()) ReportDamage(*damage, c, writer.file().isStream());
+    if (const auto damage = reader.Damage()) ReportDamage(*damage, c, !writer.file().replaces());
     const std::size_t notes = writer.notices().size();
     writer.Commit();
     if (!c.quiet)

@@ -1,5 +1,7 @@
 #include "filter_design.h"
 
+#include "interrupt.h"
+
 namespace quenzel::cli {
 
 namespace {
@@ -20,12 +22,14 @@ FilterDesign From(QuenzelFilter* made, const char* message) {
 
 FilterDesign DesignFilter(const FilterParameters& p) {
     const char* message = nullptr;
+    const ExitOnInterrupt designing;
     QuenzelFilter* made = quenzel_filter_new(&p, &message);
     return From(made, message);
 }
 
 FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
     const char* message = nullptr;
+    const ExitOnInterrupt designing;
     QuenzelFilter* made = quenzel_filter_new_designed(&p, taps, beta, &message);
     return From(made, message);
 }

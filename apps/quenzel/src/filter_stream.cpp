@@ -124,6 +124,7 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
             if (chunk.frames <= 0) {
                 // The tail the kernel still holds: silence in, the last outputs out.
                 for (int64_t flush = shape.align ? shape.latency : 0; flush > 0;) {
+                    if (interruptSignal != 0) throw Interrupted();
                     const auto j = empty.Pop();
                     if (!j) break;
                     Chunk& tail = chunks[*j];

@@ -16,4 +16,19 @@ void CatchInterrupts();
 // The failure that ends an interrupted run.
 Failure Interrupted();
 
+// While one lives, SIGINT and SIGTERM end the process at once, with the same
+// message and exit status: for a long call into the library that cannot stop
+// at a block (a design, an FFT plan, a response), made while nothing of OUT
+// exists yet. A signal that came before throws Interrupted() at once.
+class ExitOnInterrupt {
+public:
+    ExitOnInterrupt();
+    ~ExitOnInterrupt();
+    ExitOnInterrupt(const ExitOnInterrupt&) = delete;
+    ExitOnInterrupt& operator=(const ExitOnInterrupt&) = delete;
+
+private:
+    bool outer_;
+};
+
 }  // namespace quenzel::cli

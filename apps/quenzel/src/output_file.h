@@ -30,6 +30,9 @@ public:
     int fd() const { return fd_; }
     // A pipe, FIFO or device, written forward only through streamFd().
     bool isStream() const { return direct_ >= 0; }
+    // Whether Commit() puts a new file in place of OUT (else OUT is being
+    // written as it goes).
+    bool replaces() const { return replace_; }
     int streamFd() const { return direct_; }
     // Makes fd() a temporary file that Commit() copies to the stream.
     void Spool();

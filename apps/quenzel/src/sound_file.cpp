@@ -157,9 +157,16 @@ bool HasLargeSizes(int major) {
     }
 }
 
-std::string Gibibytes(int64_t bytes) {
+// "4.00 GiB", "172.3 KiB".
+std::string Size(int64_t bytes) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f GiB", static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0));
+    const auto b = static_cast<double>(bytes);
+    if (b >= 1024.0 * 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.2f GiB", b / (1024.0 * 1024.0 * 1024.0));
+    else if (b >= 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.1f MiB", b / (1024.0 * 1024.0));
+    else
+        std::snprintf(text, sizeof text, "%.1f KiB", b / 1024.0);
     return text;
 }
 
@@ -314,14 +321,16 @@ std::optional<std::string> SoundReader::Truncation() const {
 }
 
 std::optional<std::string> SoundReader::Damage() const {
+    const std::string promise = "its header promises " + std::to_string(promised_) + " frames, " +
+                                std::to_string(read_) + " could be read";
     if (!readError_.empty())
-        return name_ + " cannot be read past frame " + std::to_string(read_) + " (" + readError_ + ")";
-    if (lengthKnown_ && read_ < promised_)
-        return name_ + " is truncated: its header promises " + std::to_string(promised_) + " frames, " +
-               std::to_string(read_) + " could be read";
+        return name_ + " cannot be decoded to the end: " +
+               (lengthKnown_ ? promise : std::to_string(read_) + " frames could be read") + " (" +
+               readError_ + ")";
+    if (lengthKnown_ && read_ < promised_) return name_ + " is truncated: " + promise;
     if (oggUnfinished_)
-        return name_ + " is truncated: its Ogg stream stops before its last page, after " +
-               std::to_string(read_) + " frames";
+        return name_ + " is truncated: its Ogg stream stops before its last page; " + std::to_string(read_) +
+               " frames could be read";
     return std::nullopt;
 }
 
@@ -364,7 +373,7 @@ SoundWriter::SoundWriter(const std::string& path, bool force, int format, int ch
                            " gets the sound from a temporary file once it is complete");
     }
     const int64_t limit = ThirtyTwoBitLimit();
-    const int64_t bytes = frames ? *frames * channels * BytesPerSample(subtype) + 65536 : -1;
+    const int64_t bytes = frames ? *frames * channels * BytesPerSample(subtype) + 4096 : -1;
     io_ = std::make_unique<SoundIo>(out_.fd(), SoundIo::Kind::Seekable);
     const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
     SF_INFO probe{};
@@ -380,9 +389,9 @@ SoundWriter::SoundWriter(const std::string& path, bool force, int format, int ch
             return;
         }
         if (bytes > limit) {
-            notices_.push_back(out_.name() + " needs " + Gibibytes(bytes) +
-                               ", more than WAV's 32-bit sizes can hold (4 GiB): writing RF64, WAV "
-                               "with 64-bit sizes, which libsndfile and ffmpeg read");
+            notices_.push_back(out_.name() + " needs " + Size(bytes) + ", more than WAV's 32-bit sizes can hold (" +
+                               Size(limit) + "): writing RF64, WAV with 64-bit sizes, which libsndfile and "
+                               "ffmpeg read");
             format_ = SF_FORMAT_RF64 | subtype;
             Open(format_);
             return;
@@ -390,8 +399,8 @@ SoundWriter::SoundWriter(const std::string& path, bool force, int format, int ch
     }
     if (!HasLargeSizes(major)) {
         if (bytes > limit)
-            throw FileError("cannot write '" + out_.name() + "': it needs " + Gibibytes(bytes) + ", and " +
-                            FormatName(major) + " holds at most 4 GiB; write .rf64, .w64 or .caf");
+            throw FileError("cannot write '" + out_.name() + "': it needs " + Size(bytes) + ", and " +
+                            FormatName(major) + " holds at most " + Size(limit) + "; write .rf64, .w64 or .caf");
         // Past its sizes, such a container would wrap them: refused instead.
         io_->LimitTo(limit);
     }

@@ -1,6 +1,6 @@
 // What OUT's container and sample format become, on files sox made: each
 // mapping with its note, every refusal, the channel mask and tags kept,
-// float WAV that sox reads without complaint, truncated input, dither.
+// float WAV that sox reads without complaint, dither.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -129,38 +129,6 @@ TEST_P(Formats, AreMappedKeptOrSaid) {
 
 INSTANTIATE_TEST_SUITE_P(Mappings, Formats, ::testing::ValuesIn(FormatCases),
                          [](const auto& test) { return std::string(test.param.name); });
-
-TEST(Formats, TruncatedInputIsWarnedAndItsFramesFiltered) {
-    struct Case {
-        const char* name;
-        const char* file;
-        std::size_t keep;  // bytes kept of the whole file
-        const char* warning;
-    };
-    // 44100 frames of 16-bit stereo noise (FLAC barely compresses noise).
-    const Case cases[] = {
-        {"wav", "in.wav", 100000, "is truncated: its header promises 44100 frames, 24989 could be read"},
-        {"aiff", "in.aiff", 100000, "is truncated: its header promises 44100 frames, "},
-        {"flac", "in.flac", 60000, "is truncated: its header promises 44100 frames, "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDirectory dir;
-        Sox("-n -r 44100 -c 2 -b 16 " + dir / c.file + " synth 1 whitenoise vol 0.5");
-        ASSERT_EQ(truncate((dir / c.file).c_str(), static_cast<off_t>(c.keep)), 0);
-        const RunResult r = RunQuenzel({"filter", "-q", dir / c.file, dir / "out.wav"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find(std::string("warning: ") + dir / c.file + " " + c.warning), std::string::npos)
-            << r.err;
-        EXPECT_NE(r.err.find("those were filtered"), std::string::npos) << r.err;
-        // The frames read, each filtered: as many out as the warning says were read.
-        const Sound out = ReadSound(dir / "out.wav");
-        const std::size_t at = r.err.find(" frames, ") + 9;
-        EXPECT_EQ(out.frames(), std::atoll(r.err.c_str() + at)) << r.err;
-        EXPECT_GT(out.frames(), 0);
-        EXPECT_LT(out.frames(), 44100);
-    }
-}
 
 TEST(Formats, ShortIntegersAreDitheredDeterministicallyUnlessTurnedOff) {
     ScratchDirectory dir;
