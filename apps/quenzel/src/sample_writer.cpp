@@ -129,7 +129,7 @@ SampleEncoder::SampleEncoder(SampleFormatInfo format, bool dither)
 const double* SampleEncoder::Noise(std::size_t count) {
     if (!dither_) return nullptr;
     ditherValues_.resize(count);
-    for (double& d : ditherValues_) d = noise_.Next();
+    noise_.Fill(ditherValues_.data(), count);
     return ditherValues_.data();
 }
 
