@@ -151,8 +151,10 @@ void AddSpeedOptions(CLI::App& sub, FilterCommand& c) {
 }
 
 const char* const FilterFooter =
-    "Fs and Channels come from IN; the filter options default to the host library's\n"
-    "load-time set. OUT takes the container its extension names (or --container) and\n"
+    "Fs and Channels come from IN (or --raw); the filter options default to the host\n"
+    "library's load-time set, or --kernel gives the taps. With several INs, OUT is a\n"
+    "directory that each is written into under its own name; the exit status is the\n"
+    "worst of the runs. OUT takes the container its extension names (or --container) and\n"
     "IN's sample format unless --format is given; a format the container cannot hold\n"
     "becomes the nearest one it can, with a note. Integer output is rounded and\n"
     "clipped explicitly; clipped samples are counted and reported.\n"
@@ -165,7 +167,9 @@ const char* const FilterFooter =
     "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
     "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
     "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
-    "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac";
+    "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac\n"
+    "  quenzel design --fs 44.1k --fc1 5k --save-taps lp.txt && quenzel filter in.wav out.wav --kernel lp.txt\n"
+    "  mkdir -p out && quenzel filter -j 2 in.wav in.flac out/";
 
 // The filter a run streams through, and how.
 struct FilterSetup {
