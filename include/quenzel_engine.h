@@ -167,8 +167,8 @@ QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t co
  * (lifted by 1e−7 of its smallest non-zero value where |H| is zero), its
  * cepstrum folded onto the causal half, exponentiated, the first `count`
  * samples rounded to float. The magnitude then matches to about 1e−5 of the
- * peak. Design work, not real-time safe: it allocates about 24 × that FFT
- * size bytes (some 50 MB at 22051 taps) and takes about a second there.
+ * peak. Design work, not real-time safe: it allocates about 32 × that FFT
+ * size bytes (some 64 MB at 22051 taps) and takes about a second there.
  * QUENZEL_BAD_ARGUMENT for NULL taps or out; QUENZEL_BAD_TAPS for count
  * outside 1 … QUENZEL_MAX_MINIMUM_PHASE_TAPS, a tap that is not finite, or
  * taps all zero; QUENZEL_NO_MEMORY; `out` is untouched unless QUENZEL_OK. */

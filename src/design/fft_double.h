@@ -25,7 +25,7 @@ public:
 
 private:
     std::size_t n_;
-    std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·j/n) for j < n/2
+    std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·k/L) for each stage length L, k < L/2
 };
 
 }  // namespace quenzel

@@ -2,7 +2,7 @@
 // the homomorphic method as scipy.signal.minimum_phase applies it to |H|²
 // (the kernel convolved with itself): fold the real cepstrum of log|H| onto
 // its causal half and exponentiate. Design work, never on an audio thread: it allocates
-// working storage of about 24 × fft size bytes.
+// working storage of about 32 × fft size bytes.
 #pragma once
 
 #include <cstddef>
