@@ -271,8 +271,11 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
     std::fprintf(to, "  filter:  %s\n",
                  s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
     if (s.ownTaps.empty() && !s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
-    std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
-                 align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
+    if (s.design.minimumPhase)
+        std::fprintf(to, "  kernel:  %d taps, minimum phase: nearly no delay, none removed\n", s.design.taps());
+    else
+        std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
+                     align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
     std::fprintf(to, "  method:  %s, %d thread%s\n",
                  s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)", s.threads,
                  s.threads == 1 ? "" : "s");

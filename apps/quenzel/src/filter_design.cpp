@@ -34,6 +34,21 @@ FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
     return From(made, message);
 }
 
+FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels) {
+    FilterDesign design;
+    std::vector<float> taps(linear.kernel.size());
+    const QuenzelStatus status = quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
+    if (status != QUENZEL_OK) {
+        design.rejection = quenzel_status_message(status);
+        return design;
+    }
+    const char* message = nullptr;
+    QuenzelFilter* made = quenzel_filter_new_with_taps(taps.data(), linear.taps(), channels, &message);
+    design = From(made, message);
+    design.minimumPhase = design.accepted();
+    return design;
+}
+
 FilterParameters LoadTimeDefaults() {
     FilterParameters p{};
     quenzel_default_parameters(&p);
