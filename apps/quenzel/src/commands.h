@@ -21,9 +21,15 @@ namespace quenzel::cli {
 
 // Every option of `quenzel filter`, registered in AddFilterCommand alone.
 struct FilterCommand {
-    std::string input;
+    std::vector<std::string> inputs;  // IN...
+    std::string input;                // the one a run reads
     std::string output;
+    int32_t jobs = 1;      // -j: files filtered at once
+    bool brief = false;    // one line of summary per file, for several
     FilterOptions filter;
+    std::string raw;     // --raw RATE,CHANNELS,FORMAT: headerless input
+    std::string kernel;  // --kernel: the user's taps instead of a design
+    CLI::Option* kernelOption = nullptr;
     int64_t blockFrames = 512;
     CLI::Option* blockOption = nullptr;  // whether --block was given
     int32_t threads = 0;                 // 0: every core
@@ -39,7 +45,11 @@ struct FilterCommand {
     bool quiet = false;
 };
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& command);
+// Filters command.input into command.output.
 int RunFilter(const FilterCommand& command, const FilterParameters& defaults);
+// Every IN: one into OUT, or each into the directory OUT under its own name
+// (files_command.cpp).
+int RunFilterFiles(const FilterCommand& command, const FilterParameters& defaults);
 
 struct DesignCommand {
     FilterOptions filter;

@@ -15,6 +15,9 @@
 #include "progress.h"
 #include "sound_file.h"
 #include "filter_stream.h"
+#include "kernel_file.h"
+#include "raw_layout.h"
+#include "usable_cpus.h"
 
 namespace quenzel::cli {
 
@@ -56,12 +59,38 @@ bool IsStream(const std::string& path) {
 namespace {
 
 void AddFiles(CLI::App& sub, FilterCommand& c) {
-    sub.add_option("IN", c.input, "Sound file to read (any format libsndfile reads; - for standard input)")
-        ->required();
+    sub.add_option("IN", c.inputs,
+                   "Sound files to read (any format libsndfile reads; - for standard input); with "
+                   "several, OUT is a directory")
+        ->required()
+        ->expected(1, -1);
+    sub.add_option("--raw", c.raw,
+                   "IN is headerless samples, as sox's -t raw: RATE,CHANNELS,FORMAT, for example "
+                   "48k,2,pcm16; FORMAT one of " + RawFormatNames() +
+                       ", little-endian, or big-endian with be after it (default: IN's header tells)")
+        ->option_text("LAYOUT");
+    // IN takes every word; the last is OUT (RunFilterFiles), which is here
+    // for the help.
     sub.add_option("OUT", c.output,
-                   "Sound file to write (- for standard output); a regular file is replaced only "
-                   "when all went well")
-        ->required();
+                   "Sound file to write (- for standard output), or a directory to write each IN "
+                   "into under its own name, as cp does; a regular file is replaced only when all "
+                   "went well");
+    sub.add_option("-j,--jobs", c.jobs,
+                   "Files filtered at once, each on its share of the cores; 0: one per core "
+                   "(default 1)")
+        ->check(CLI::Range(int32_t{0}, int32_t{4096}))
+        ->option_text("N");
+}
+
+void AddKernelOption(CLI::App& sub, FilterCommand& c) {
+    c.kernelOption = sub.add_option("--kernel", c.kernel,
+                                    "Filter with your own taps instead of a design: .npy (float32 or "
+                                    "float64), text (one per line, as design --save-taps writes), .csv, "
+                                    "or a mono sound file of the impulse response; OUT is aligned by "
+                                    "the centre tap, (N-1)/2 frames, unless --host-latency (default: none)")
+                         ->option_text("FILE")
+                         ->group("Your own taps");
+    c.filter.ExcludedBy(c.kernelOption);
 }
 
 void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
@@ -143,25 +172,49 @@ struct FilterSetup {
     FilterParameters parameters{};
     DesignPlan plan;
     FilterDesign design;
-    FilterHandle fft;  // set when the FFT method applies the design's taps
+    std::string ownTaps;  // what --kernel gave, or empty for a design
+    FilterHandle fft;     // set when the FFT method applies the design's taps
     QuenzelFilter* filter = nullptr;
     int32_t threads = 1;
     int64_t blockFrames = 0;
 };
 
-// The design for IN's rate and channels, the method, threads and block.
+// The filter of the user's taps, and what the summary says of it.
+FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::string& description) {
+    const KernelFile file = ReadKernelFile(path);
+    if (file.sampleRate && *file.sampleRate != info.samplerate)
+        Warn("the impulse response '" + path + "' is at " + std::to_string(*file.sampleRate) +
+             " Hz and IN at " + std::to_string(info.samplerate) + " Hz: its taps are used as they are");
+    FilterDesign design;
+    const char* message = nullptr;
+    design.filter.reset(quenzel_filter_new_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
+                                                     info.channels, &message));
+    if (design.filter == nullptr)
+        throw Rejected(message != nullptr ? message : "no filter", "--kernel '" + path + "' has " +
+                                                                       std::to_string(file.taps.size()) + " taps");
+    design.kernel = file.taps;
+    description = "your own taps, from " + path;
+    return design;
+}
+
+// The design for IN's rate and channels (or the user's taps), the method,
+// threads and block.
 FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults, const SF_INFO& info) {
     FilterSetup s;
     s.parameters = c.filter.Apply(defaults);
     FilterParameters& p = s.parameters;
     p.Fs = static_cast<float>(info.samplerate);
     p.Channels = info.channels;
-    const StreamOrigin origin{"IN's rate", "IN's channels"};
-    s.plan = c.filter.Plan(p);
-    s.design = DesignFor(p, s.plan);
-    if (!s.design.accepted())
-        throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
-    for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    if (!c.kernel.empty()) {
+        s.design = KernelFilter(c.kernel, info, s.ownTaps);
+    } else {
+        const StreamOrigin origin{"IN's rate", "IN's channels"};
+        s.plan = c.filter.Plan(p);
+        s.design = DesignFor(p, s.plan);
+        if (!s.design.accepted())
+            throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
+        for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    }
 
     const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
     if (fft) {
@@ -174,7 +227,10 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
     const bool threaded = threadsGiven || s.fft != nullptr || s.design.taps() >= ThreadedFromTaps;
-    quenzel_filter_set_threads(s.filter, threaded ? c.threads : 1);
+    // 0 is every core this process may use, as taskset and cpusets leave it.
+    // Several files at once share them.
+    const int32_t everyCore = std::max(1, UsableCpus() / std::max(1, c.jobs));
+    quenzel_filter_set_threads(s.filter, !threaded ? 1 : c.threads == 0 ? everyCore : c.threads);
     s.threads = quenzel_filter_threads(s.filter);
     s.blockFrames = c.blockFrames;
     const bool blockGiven = c.blockOption != nullptr && c.blockOption->count() > 0;
@@ -208,8 +264,9 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
     std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n", info.samplerate,
                  info.channels, info.channels == 1 ? "" : "s", written,
                  static_cast<double>(written) / info.samplerate);
-    std::fprintf(to, "  filter:  %s\n", DescribeFilter(s.parameters).c_str());
-    if (!s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
+    std::fprintf(to, "  filter:  %s\n",
+                 s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
+    if (s.ownTaps.empty() && !s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
     std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
                  align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
     std::fprintf(to, "  method:  %s, %d thread%s\n",
@@ -223,6 +280,16 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
         std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
 }
 
+// One line for one of several files.
+void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info, int64_t written,
+                const FilterSetup& s, const SampleEncoder& encoder) {
+    std::fprintf(stdout, "%s -> %s: %" PRId64 " frames (%.2f s), %d Hz, %d channel%s, %d taps, %s, %" PRId64
+                         " clipped\n",
+                 from.c_str(), out.c_str(), written, static_cast<double>(written) / info.samplerate,
+                 info.samplerate, info.channels, info.channels == 1 ? "" : "s", s.design.taps(),
+                 s.fft != nullptr ? "fft" : "direct", encoder.clipped());
+}
+
 }  // namespace
 
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
@@ -230,6 +297,7 @@ CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& c) {
         "filter", "Filter a sound file through the engine, block by block, as a host plays it");
     AddFiles(*sub, c);
     c.filter.AddTo(*sub);
+    AddKernelOption(*sub, c);
     AddOutputOptions(*sub, c);
     AddSpeedOptions(*sub, c);
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
@@ -251,7 +319,7 @@ void ReportDamage(const std::string& damage, const FilterCommand& c, bool outWri
 }
 
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
-    SoundReader reader(c.input);
+    SoundReader reader(c.input, c.raw.empty() ? std::nullopt : std::optional<SF_INFO>(ParseRawLayout(c.raw)));
     const SF_INFO& info = reader.info();
     if (!reader.notice().empty() && !c.quiet) Note(reader.notice());
     if (const auto truncation = reader.Truncation(); truncation && !c.lenient)
@@ -281,7 +349,7 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     writer.SetTags(reader.Tags());
     writer.SetChannelMap(channelMap);
 
-    Progress progress(reader.frames().value_or(0), int64_t{10} * info.samplerate);
+    Progress progress(c.brief ? 0 : reader.frames().value_or(0), int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
         setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
@@ -297,7 +365,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
 
     WarnAboutLevels(writer.encoder(), written * info.channels, writer.format());
     // With the sound on standard output, the summary goes to stderr.
-    if (!c.quiet)
+    if (!c.quiet && c.brief)
+        PrintBrief(reader.name(), c.output, info, written, setup, writer.encoder());
+    else if (!c.quiet)
         PrintSummary(outToStdout ? stderr : stdout, reader.name(), outToStdout ? "standard output" : c.output,
                      info, written, setup, align, writer.format(), writer.encoder());
     return ExitSuccess;

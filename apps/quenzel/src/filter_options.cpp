@@ -163,6 +163,13 @@ void FilterOptions::AddTo(CLI::App& app) {
                 options_[IndexOf(row.option)]->excludes(options_[IndexOf(other.option)]);
 }
 
+void FilterOptions::ExcludedBy(CLI::Option* other) {
+    for (CLI::Option* o : options_) {
+        o->excludes(other);
+        other->excludes(o);
+    }
+}
+
 bool FilterOptions::Given(FilterOption option) const {
     const CLI::Option* o = options_[IndexOf(option)];
     return o != nullptr && o->count() > 0;

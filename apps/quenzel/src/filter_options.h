@@ -44,6 +44,8 @@ class FilterOptions {
 public:
     // Every option of the table on `app`.
     void AddTo(CLI::App& app);
+    // None of these options may be given with `other` (which designs no filter).
+    void ExcludedBy(CLI::Option* other);
     // `base` with every option given on the command line put in.
     FilterParameters Apply(FilterParameters base) const;
     // How the value of `field` was set: "--fc1", "the default" (Fs and

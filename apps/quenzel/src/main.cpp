@@ -75,7 +75,7 @@ int Run(const Commands& c, const FilterParameters& defaults) {
     using namespace quenzel::cli;
     try {
         CatchInterrupts();
-        if (c.filterApp->parsed()) return RunFilter(c.filter, defaults);
+        if (c.filterApp->parsed()) return RunFilterFiles(c.filter, defaults);
         if (c.designApp->parsed()) return RunDesign(c.design, defaults);
         if (c.demoApp->parsed()) return RunDemo(c.demo, defaults);
     } catch (const Failure& e) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const FilterParameters defaults = LoadTimeDefaults();
 
     CLI::App app("quenzel: FIR audio filters of the Quenzel engine, on sound files", "quenzel");
-    app.set_version_flag("-V,--version", std::string("quenzel ") + QUENZEL_VERSION_TEXT);
+    app.set_version_flag("-V,--version", std::string("quenzel ") + quenzel_version());
     app.require_subcommand(1);
     Commands commands;
     commands.filterApp = AddFilterCommand(app, commands.filter);

@@ -6,13 +6,33 @@ namespace quenzel::cli {
 
 namespace {
 
-// Anything already printed on stdout comes first, so the two streams read in order.
+thread_local std::string subject;
+
+// Anything already printed on stdout comes first, so the two streams read in
+// order; one call for the whole line, so that threads do not interleave.
 void Say(const char* kind, const std::string& text) {
     std::fflush(stdout);
-    std::fprintf(stderr, "quenzel: %s: %s\n", kind, text.c_str());
+    const std::string about = subject.empty() ? "" : subject + ": ";
+    std::fprintf(stderr, "quenzel: %s: %s%s\n", kind, about.c_str(), text.c_str());
 }
 
 }  // namespace
+
+MessageSubject::MessageSubject(const std::string& name) {
+    subject = name;
+}
+
+MessageSubject::~MessageSubject() {
+    subject.clear();
+}
+
+void PrintError(const std::string& text, const std::string& hint) {
+    Say("error", text);
+    if (!hint.empty()) {
+        const std::string about = subject.empty() ? "" : subject + ": ";
+        std::fprintf(stderr, "quenzel: %s%s\n", about.c_str(), hint.c_str());
+    }
+}
 
 void Warn(const std::string& text) {
     Say("warning", text);

@@ -163,6 +163,23 @@ std::string FormatName(int major) {
     return info.name;
 }
 
+// Containers whose 16-bit samples are plain PCM, read as shorts without
+// conversion.
+bool HoldsPlainShorts(int format) {
+    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) return false;
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_RAW: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 int64_t ThirtyTwoBitLimit() {
@@ -258,11 +275,14 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames) : 0;
         if (major == SF_FORMAT_OGG) oggUnfinished_ = !OggEndsProperly(spool_ >= 0 ? spool_ : fd);
     }
-    if ((lengthKnown_ && info_.frames <= 0) || info_.channels < 1) {
+    // No frames is a file like any other (its output has none either); no
+    // channels is not a sound.
+    if ((lengthKnown_ && info_.frames < 0) || info_.channels < 1) {
         sf_close(file_);
         file_ = nullptr;
         throw FileError(what + " holds no audio");
     }
+    shortSamples_ = HoldsPlainShorts(info_.format);
 }
 
 SoundReader::~SoundReader() {
@@ -281,7 +301,7 @@ int64_t SoundReader::Read(float* samples, int64_t frames) {
     // Raw samples after a streamed header end where its data does.
     if (streamLayout_ && lengthKnown_) frames = std::min(frames, promised_ - read_);
     if (frames <= 0) return 0;
-    const sf_count_t got = sf_readf_float(file_, samples, frames);
+    const sf_count_t got = ReadFrames(samples, frames);
     if (got < frames) {
         if (!io_->ErrorText().empty())
             readError_ = io_->ErrorText();
@@ -289,6 +309,17 @@ int64_t SoundReader::Read(float* samples, int64_t frames) {
             readError_ = sf_strerror(file_);
     }
     read_ += got;
+    return got;
+}
+
+sf_count_t SoundReader::ReadFrames(float* samples, int64_t frames) {
+    if (!shortSamples_) return sf_readf_float(file_, samples, frames);
+    // 16-bit PCM read as it lies in the file, and scaled here by 2^-15, which
+    // is exact: the floats libsndfile would give, without its small buffer.
+    shorts_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
+    const sf_count_t got = sf_readf_short(file_, shorts_.data(), frames);
+    const auto count = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(info_.channels);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(shorts_[i]) * 0x1p-15f;
     return got;
 }
 
@@ -392,7 +423,17 @@ void SoundWriter::Open(int format) {
     info.samplerate = sampleRate_;
     info.channels = channels_;
     info.format = format;
-    file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
+    // A float WAV gets its fmt chunk's cbSize as it is written.
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (wav && io_->kind() == SoundIo::Kind::Seekable &&
+        (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
+        splice_ = std::make_unique<FloatFmtSplice>(*io_);
+        file_ = sf_open_virtual(splice_->callbacks(), SFM_WRITE, &info, splice_.get());
+    } else {
+        file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
+    }
     if (file_ == nullptr) {
         const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot write '" + out_.name() + "': " + reason);
@@ -448,7 +489,11 @@ void SoundWriter::Write(const float* samples, int64_t frames) {
         written = sf_writef_float(file_, samples, frames);
         break;
     case SampleCoding::Integer:
-        written = sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
+        // Short codes where they suffice: libsndfile writes them straight
+        // through when the file's byte order is the machine's.
+        written = encoder_.bits() <= 16
+                      ? sf_writef_short(file_, encoder_.ToShorts(samples, count).data(), frames)
+                      : sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
         break;
     case SampleCoding::Bounded:
         written = sf_writef_float(file_, encoder_.ToBounded(samples, count).data(), frames);
@@ -469,11 +514,8 @@ void SoundWriter::Commit() {
         throw FileError("cannot write '" + out_.name() + "': " + io_->ErrorText());
     if (error != SF_ERR_NO_ERROR || closed != 0)
         throw FileError("cannot write '" + out_.name() + "': " + reason);
-    const int major = format_ & SF_FORMAT_TYPEMASK;
-    const bool wavFile = (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || rf64MayDowngrade_) &&
-                         io_->kind() == SoundIo::Kind::Seekable;
-    if (wavFile && !AddFloatFmtExtension(out_.fd()))
-        throw FileError("cannot write '" + out_.name() + "': " + std::strerror(errno));
+    if (splice_ != nullptr && splice_->failed())
+        throw FileError("cannot write '" + out_.name() + "': its float WAV header could not be completed");
     if (rf64MayDowngrade_) {
         char magic[4] = {};
         if (::pread(out_.fd(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RF64", 4) == 0)

@@ -15,6 +15,7 @@
 #include "output_file.h"
 #include "sample_writer.h"
 #include "sound_io.h"
+#include "wav_float_header.h"
 
 namespace quenzel::cli {
 
@@ -54,6 +55,7 @@ public:
 
 private:
     void Open(int fd, bool regular, const std::optional<SF_INFO>& raw);
+    sf_count_t ReadFrames(float* samples, int64_t frames);
 
     std::string name_;
     SF_INFO info_{};
@@ -72,6 +74,8 @@ private:
     int64_t read_ = 0;
     std::string readError_;
     std::string notice_;
+    bool shortSamples_ = false;
+    std::vector<short> shorts_;
 };
 
 // Writes a sound file through an OutputFile; Commit() puts it in place.
@@ -110,6 +114,7 @@ private:
     int sampleRate_;
     SampleEncoder encoder_;
     std::unique_ptr<SoundIo> io_;
+    std::unique_ptr<FloatFmtSplice> splice_;  // float WAV: between libsndfile and io_
     SNDFILE* file_ = nullptr;
     // A stream: its header goes out before the first samples, which
     // libsndfile writes raw.

@@ -274,4 +274,12 @@ double Magnitude(const std::vector<float>& h, double fs, double hz) {
     return std::abs(sum);
 }
 
+std::string RunPython(const ScratchDirectory& dir, const std::string& program) {
+    std::ofstream(dir / "check.py") << program;
+    const int status = Shell("/usr/bin/python3 '" + dir / "check.py" + "' '" + dir.path() + "' > '" +
+                             dir / "py.out" + "' 2>&1");
+    return status == 0 ? ReadBytes(dir / "py.out")
+                       : "exit " + std::to_string(status) + ": " + ReadBytes(dir / "py.out");
+}
+
 }  // namespace quenzel::cli::testing

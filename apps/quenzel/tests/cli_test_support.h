@@ -53,6 +53,11 @@ private:
     std::string path_;
 };
 
+// Runs a Python program (Debian's /usr/bin/python3, with numpy and scipy)
+// with the directory as its argument: what it printed ("ok" when it found
+// nothing wrong), or its exit status and output.
+std::string RunPython(const ScratchDirectory& dir, const std::string& program);
+
 struct Sound {
     SF_INFO info{};
     std::vector<float> samples;  // interleaved

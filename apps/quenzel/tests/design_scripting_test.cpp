@@ -18,8 +18,6 @@ namespace {
 
 using namespace testing;
 
-const char* const Python = "/usr/bin/python3";
-
 std::vector<float> ReadTapsText(const std::string& path) {
     std::istringstream in(ReadBytes(path));
     std::vector<float> taps;
@@ -29,15 +27,6 @@ std::vector<float> ReadTapsText(const std::string& path) {
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
-// Runs a Python program with the scratch directory as its argument; it
-// prints "ok" or what went wrong.
-std::string RunPython(const ScratchDirectory& dir, const std::string& program) {
-    std::ofstream(dir / "check.py") << program;
-    const int status = Shell(std::string(Python) + " '" + dir / "check.py" + "' '" + dir.path() +
-                             "' > '" + dir / "py.out" + "' 2>&1");
-    return status == 0 ? ReadBytes(dir / "py.out") : "exit " + std::to_string(status) + ": " + ReadBytes(dir / "py.out");
 }
 
 TEST(DesignJson, IsOneObjectWithTheReportsFiguresAndTheTapsFilesHoldTheKernel) {

@@ -26,7 +26,6 @@ struct ErrorCase {
 const ErrorCase ErrorCases[] = {
     {"missing_input", {"@/absent.wav", "@/out.wav"}, 1, "cannot read '@/absent.wav': No such file", nullptr},
     {"input_not_sound", {"@/notes.txt", "@/out.wav"}, 1, "cannot read '@/notes.txt' as sound", nullptr},
-    {"input_without_audio", {"@/empty.wav", "@/out.wav"}, 1, "'@/empty.wav' holds no audio", nullptr},
     {"input_is_directory", {"@", "@/out.wav"}, 1, "it is a directory", nullptr},
     {"unknown_option", {"@/in.wav", "@/out.wav", "--bogus"}, 64, "--bogus", nullptr},
     {"unknown_type", {"@/in.wav", "@/out.wav", "--type", "allpass"}, 64, "unknown type 'allpass'", nullptr},
@@ -92,7 +91,6 @@ const ErrorCase ErrorCases[] = {
      {"@/in.wav", "@/no/such/dir/out.wav"},
      1,
      "cannot write '@/no/such/dir/out.wav'", nullptr},
-    {"output_is_directory", {"@/in.wav", "@/sub"}, 1, "cannot write '@/sub': it is a directory", nullptr},
     {"output_extension_unknown",
      {"@/in.wav", "@/out.xyz"},
      1,
@@ -124,7 +122,6 @@ TEST_P(FilterErrors, FailCleanly) {
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
                Noise(2000, 0.5f, 16, 1u));
     WriteSound(dir / "six.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 6, Noise(600, 0.5f, 0, 2u));
-    WriteSound(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, {});
     WriteSound(dir / "five.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5000, 1, Noise(500, 0.5f, 16, 3u));
     std::ofstream(dir / "locked.wav") << "precious";
     chmod((dir / "locked.wav").c_str(), 0444);

@@ -332,6 +332,60 @@ TEST(FilterSpeedOptions, ThreadsGiveTheExactOutputOfOnePass) {
     }
 }
 
+// Without --threads, or with 0: one thread per core of the process's CPU
+// affinity (what taskset leaves it), not per core of the machine. And the
+// output, read, filtered and written in chunks on three threads, still lines
+// up with the input across chunk boundaries.
+TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactly) {
+    ScratchDirectory dir;
+    const std::size_t frames = 200003;
+    const std::vector<float> x = Noise(frames * 2, 0.5f, 0, 12u);
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, x);
+    FilterParameters p = DefaultsFor(44100, 2);
+    p.WindowType = Kaiser;
+    p.dF = 300.0f;  // 1471 taps, latency 735
+    const std::size_t latency = 735;
+    std::vector<float> padded = ReadSound(dir / "in.wav").samples;
+    padded.resize(padded.size() + latency * 2, 0.0f);
+    const std::vector<float> onePass = LibraryOnePass(p, padded);
+    const std::vector<float> aligned(onePass.begin() + static_cast<std::ptrdiff_t>(latency * 2), onePass.end());
+
+    for (const std::string threads : {"", "--threads 0"}) {
+        const int status = Shell("taskset -c 0,1 " + Program() + " filter '" + dir / "in.wav" + "' '" +
+                                 dir / "out.wav" + "' --window kaiser --df 300 " + threads + " > '" +
+                                 dir / "summary.txt" + "'");
+        ASSERT_EQ(status, 0) << threads;
+        EXPECT_NE(ReadBytes(dir / "summary.txt").find("direct (exact), 2 threads"), std::string::npos)
+            << threads << ReadBytes(dir / "summary.txt");
+        const Sound out = ReadSound(dir / "out.wav");
+        ASSERT_EQ(out.samples.size(), aligned.size());
+        EXPECT_EQ(std::memcmp(out.samples.data(), aligned.data(), aligned.size() * sizeof(float)), 0) << threads;
+    }
+}
+
+// A file of no frames gives a file of no frames, as sox does, whatever the
+// kernel's delay and the container.
+TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
+    ScratchDirectory dir;
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+        const std::string in = dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "in.wav" : "in.aiff");
+        WriteSound(in, format, 48000, 2, {});
+        for (const std::vector<std::string>& extra :
+             {std::vector<std::string>{}, {"--window", "kaiser", "--df", "200"}, {"--method", "fft", "--taps", "2001"}}) {
+            const std::string out = dir / ("out" + std::string(in.substr(in.rfind('.'))));
+            std::vector<std::string> args = {"filter", in, out};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const RunResult r = RunQuenzel(args);
+            ASSERT_EQ(r.exitCode, 0) << in << r.err;
+            const Sound s = ReadSound(out);
+            EXPECT_EQ(s.frames(), 0) << in;
+            EXPECT_EQ(s.info.channels, 2);
+            EXPECT_EQ(s.info.format, format);
+            EXPECT_NE(r.out.find("0 frames (0.00 s)"), std::string::npos) << r.out;
+        }
+    }
+}
+
 double RelativeDifference(const std::vector<float>& a, const std::vector<float>& b) {
     double difference = 0.0, norm = 0.0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {

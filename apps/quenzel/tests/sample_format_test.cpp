@@ -46,6 +46,53 @@ TEST(Quantise, RoundsToNearestAndSaturatesAtTheCodeRange) {
     }
 }
 
+// The block quantiser (vectorised) against Quantise, its scalar twin, on the
+// edges that matter (ties, full scale, beyond it, NaN, infinities) and on
+// noise, with and without dither, in both code widths; an odd length covers
+// the tail the vector loop leaves.
+template <class Code>
+void ExpectBlockMatchesScalar(int bits, bool dithered) {
+    const float lsb = std::ldexp(1.0f, 1 - bits);
+    std::vector<float> x = {0.0f, -0.0f, 0.5f * lsb, 1.5f * lsb, -2.5f * lsb, 1.0f, -1.0f,
+                            1.0f - lsb, -1.0f - lsb, 1.0f - 0.5f * lsb, 3.0f, -7.0e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min()};
+    uint32_t state = 12345u;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state) / 4294967296.0;
+    };
+    while (x.size() < 1003) x.push_back(static_cast<float>(2.4 * next() - 1.2));
+    std::vector<double> dither(x.size());
+    for (std::size_t i = 0; i < dither.size(); ++i)
+        dither[i] = i % 7 == 0 ? (i % 2 == 0 ? 0.5 : -0.5) : 2.0 * next() - 1.0;
+
+    std::vector<Code> codes(x.size());
+    const int64_t clipped = QuantiseBlock(x.data(), dithered ? dither.data() : nullptr, codes.data(),
+                                          x.size(), bits);
+    int64_t expectedClipped = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const Quantised q = Quantise(x[i], bits, dithered ? dither[i] : 0.0);
+        const auto expected = static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
+        ASSERT_EQ(codes[i], expected) << "x " << x[i] << ", " << bits << " bits, dither "
+                                      << (dithered ? dither[i] : 0.0) << ", sample " << i;
+        expectedClipped += q.clipped ? 1 : 0;
+    }
+    EXPECT_EQ(clipped, expectedClipped) << bits << " bits";
+}
+
+TEST(QuantiseBlock, GivesTheScalarTwinsCodesAndClipCount) {
+    for (const bool dithered : {false, true}) {
+        ExpectBlockMatchesScalar<int16_t>(8, dithered);
+        ExpectBlockMatchesScalar<int16_t>(16, dithered);
+        ExpectBlockMatchesScalar<int32_t>(16, dithered);
+        ExpectBlockMatchesScalar<int32_t>(24, dithered);
+        ExpectBlockMatchesScalar<int32_t>(32, dithered);
+    }
+}
+
 TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {
     SampleEncoder pcm(SampleFormatOf(SF_FORMAT_WAV | SF_FORMAT_PCM_16), false);
     const float first[] = {0.1f, 1.5f, -0.9f, -2.0f};
