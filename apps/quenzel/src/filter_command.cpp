@@ -212,7 +212,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
         s.plan = c.filter.Plan(p);
         s.design = DesignFor(p, s.plan);
         if (!s.design.accepted())
-            throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
+            throw Rejected(s.design.rejection, RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
     }
 

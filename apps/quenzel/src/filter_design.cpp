@@ -6,10 +6,11 @@ namespace quenzel::cli {
 
 namespace {
 
-FilterDesign From(QuenzelFilter* made, const char* message) {
+FilterDesign From(QuenzelFilter* made, QuenzelStatus status) {
     FilterDesign design;
     if (made == nullptr) {
-        design.rejection = message;
+        design.status = status;
+        design.rejection = quenzel_status_message(status);
         return design;
     }
     design.filter.reset(made);
@@ -21,17 +22,17 @@ FilterDesign From(QuenzelFilter* made, const char* message) {
 }  // namespace
 
 FilterDesign DesignFilter(const FilterParameters& p) {
-    const char* message = nullptr;
+    QuenzelStatus status = QUENZEL_OK;
     const ExitOnInterrupt designing;
-    QuenzelFilter* made = quenzel_filter_new(&p, &message);
-    return From(made, message);
+    QuenzelFilter* made = quenzel_filter_create(&p, &status);
+    return From(made, status);
 }
 
 FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
-    const char* message = nullptr;
+    QuenzelStatus status = QUENZEL_OK;
     const ExitOnInterrupt designing;
-    QuenzelFilter* made = quenzel_filter_new_designed(&p, taps, beta, &message);
-    return From(made, message);
+    QuenzelFilter* made = quenzel_filter_create_designed(&p, taps, beta, &status);
+    return From(made, status);
 }
 
 FilterParameters LoadTimeDefaults() {
