@@ -79,7 +79,7 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
         j += "  " + JsonString(name) + ": " + value + (last ? "\n" : ",\n");
     };
     field("verdict", JsonString(design.accepted() ? "accepted" : "rejected"));
-    field("message", JsonString(design.accepted() ? "No Error" : design.rejection));
+    field("message", JsonString(quenzel_status_message(design.status)));
     if (!design.accepted()) field("hint", JsonString(hint));
     field("type", JsonString(TypeName(p.FilterType)));
     field("window", JsonString(WindowName(p.WindowType)));
@@ -252,7 +252,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     const DesignPlan plan = c.filter.Plan(p);
     const FilterDesign design = DesignFor(p, plan);
     const std::string hint =
-        design.accepted() ? "" : RejectionHint(design.rejection, p, c.filter, origin, plan);
+        design.accepted() ? "" : RejectionHint(design.status, p, c.filter, origin, plan);
     std::FILE* report = toStdout > 0 ? stderr : stdout;
     if (c.json) {
         const std::string json = [&] {

@@ -190,12 +190,13 @@ FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::str
         Warn("the impulse response '" + path + "' is at " + std::to_string(*file.sampleRate) +
              " Hz and IN at " + std::to_string(info.samplerate) + " Hz: its taps are used as they are");
     FilterDesign design;
-    const char* message = nullptr;
-    design.filter.reset(quenzel_filter_new_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
-                                                     info.channels, &message));
+    QuenzelStatus status = QUENZEL_OK;
+    design.filter.reset(quenzel_filter_create_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
+                                                        info.channels, &status));
     if (design.filter == nullptr)
-        throw Rejected(message != nullptr ? message : "no filter", "--kernel '" + path + "' has " +
-                                                                       std::to_string(file.taps.size()) + " taps");
+        throw Rejected(quenzel_status_message(status), "--kernel '" + path + "' has " +
+                                                           std::to_string(file.taps.size()) + " taps for " +
+                                                           std::to_string(info.channels) + " channels");
     design.kernel = file.taps;
     description = "your own taps, from " + path;
     return design;
@@ -216,7 +217,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
         s.plan = c.filter.Plan(p);
         s.design = DesignFor(p, s.plan);
         if (!s.design.accepted())
-            throw Rejected(s.design.rejection, RejectionHint(s.design.rejection, p, c.filter, origin, s.plan));
+            throw Rejected(s.design.rejection, RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
     }
 

@@ -16,7 +16,9 @@ struct FilterDeleter {
 using FilterHandle = std::unique_ptr<QuenzelFilter, FilterDeleter>;
 
 struct FilterDesign {
-    // The library's message for a rejected set; nullptr when accepted.
+    // The library's verdict, and its message for a rejected set (nullptr
+    // when accepted).
+    QuenzelStatus status = QUENZEL_OK;
     const char* rejection = nullptr;
     // For an accepted set: the filter, and a copy of its kernel.
     FilterHandle filter;
@@ -38,7 +40,7 @@ struct FilterDesign {
 // library's message when it cannot be made.
 FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels);
 
-// The host's rule: the tap count from dF, Kaiser beta 6.76. Judged exactly as
+// The host's rule: the tap count from dF, Kaiser beta QUENZEL_KAISER_BETA. Judged exactly as
 // fnFiltersSetParameters judges it.
 FilterDesign DesignFilter(const FilterParameters& p);
 

@@ -16,19 +16,15 @@ namespace quenzel::cli {
 
 namespace {
 
-const std::map<std::string, int32_t> TypeNames = {
-    {"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}};
-const std::map<std::string, int32_t> WindowNames = {{"hamming", Hamming},
-                                                    {"hann", Hann},
-                                                    {"blackman", Blackman},
-                                                    {"rectangular", Rectangular},
-                                                    {"kaiser", Kaiser}};
-
-std::string NameOf(const std::map<std::string, int32_t>& names, int32_t value) {
-    for (const auto& [name, v] : names)
-        if (v == value) return name;
-    return "type " + std::to_string(value);
+// The library's names, each to its code.
+std::map<std::string, int32_t> NamesFrom(const char* (*name)(int32_t), int32_t count) {
+    std::map<std::string, int32_t> names;
+    for (int32_t value = 0; value < count; ++value) names.emplace(name(value), value);
+    return names;
 }
+
+const std::map<std::string, int32_t> TypeNames = NamesFrom(quenzel_type_name, QUENZEL_TYPE_COUNT);
+const std::map<std::string, int32_t> WindowNames = NamesFrom(quenzel_window_name, QUENZEL_WINDOW_COUNT);
 
 std::string Number(double v, const char* format = "%g") {
     char text[64];
@@ -122,7 +118,10 @@ const std::array<Row, 11> Rows = {{
          return std::string("Odd tap count, instead of the one dF gives (default: from dF)");
      }},
     {FilterOption::Beta, "--beta", "B", Kind::Number, true, std::nullopt, nullptr,
-     [](const FilterParameters&) { return std::string("Kaiser window beta (default 6.76, or from --atten)"); }},
+     [](const FilterParameters&) {
+         return "Kaiser window beta, 0 to " + FormatFloat(QUENZEL_MAX_KAISER_BETA) + " (default " +
+                FormatFloat(QUENZEL_KAISER_BETA) + ", or from --atten)";
+     }},
     {FilterOption::Atten, "--atten", "DB", Kind::Decibels, true, std::nullopt, nullptr,
      [](const FilterParameters&) {
          return std::string("Stopband attenuation to reach within dF: taps and beta by Kaiser's "
@@ -157,7 +156,8 @@ std::size_t IndexOf(FilterOption option) {
 void FilterOptions::AddTo(CLI::App& app) {
     const FilterParameters d = LoadTimeDefaults();
     const std::string host = "Filter (defaults: the host library's load-time set)";
-    const std::string design = "Design beyond the host's rule (default: taps from dF, Kaiser beta 6.76)";
+    const std::string design =
+        "Design beyond the host's rule (default: taps from dF, Kaiser beta " + FormatFloat(QUENZEL_KAISER_BETA) + ")";
     for (const Row& row : Rows) {
         const std::size_t i = IndexOf(row.option);
         options_[i] = app.add_option(row.flag, texts_[i], row.help(d))
@@ -272,11 +272,13 @@ FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan) {
 }
 
 std::string TypeName(int32_t type) {
-    return NameOf(TypeNames, type);
+    const char* name = quenzel_type_name(type);
+    return name != nullptr ? name : "type " + std::to_string(type);
 }
 
 std::string WindowName(int32_t window) {
-    return NameOf(WindowNames, window);
+    const char* name = quenzel_window_name(window);
+    return name != nullptr ? name : "window " + std::to_string(window);
 }
 
 std::string FormatFloat(float v) {

@@ -13,12 +13,13 @@
 
 #include "filter_design.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel::cli {
 
 // The Kaiser beta of the host's rule, which --taps keeps unless --beta or
 // --atten says otherwise.
-inline constexpr float HostKaiserBeta = 6.76f;
+inline constexpr float HostKaiserBeta = QUENZEL_KAISER_BETA;
 
 enum class Field { Type, Window, Fc1, Fc2, TransitionWidth, Gain, Fs, Channels };
 
@@ -28,7 +29,7 @@ struct StreamOrigin {
     std::string channels = "the default";
 };
 
-// How the kernel is made: the host's rule (taps from dF, beta 6.76), or an
+// How the kernel is made: the host's rule (taps from dF, QUENZEL_KAISER_BETA), or an
 // explicit count and beta from --taps, --beta and --atten.
 struct DesignPlan {
     bool hostRule = true;

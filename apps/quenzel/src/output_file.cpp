@@ -122,7 +122,10 @@ OutputFile::OutputFile(const std::string& path, bool force)
         target_ = FollowSymlinks(path);
     }
     if (exists) {
-        const bool writable = ::access(target_.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+        // A read-only mount is no matter of permission: --force cannot help.
+        const bool accessible = ::access(target_.c_str(), W_OK) == 0;
+        if (!accessible && errno == EROFS) throw CannotWrite(path, EROFS);
+        const bool writable = accessible && (st.st_mode & 0222) != 0;
         if (!writable && !force) {
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -53,13 +54,6 @@ std::string LogOf(SNDFILE* file) {
     return log;
 }
 
-// The size a stream's WAV header gives its data, from libsndfile's log.
-std::optional<uint32_t> WavDataSize(const std::string& log) {
-    const std::size_t at = log.find("data : ");
-    if (at == std::string::npos) return std::nullopt;
-    return static_cast<uint32_t>(std::strtoull(log.c_str() + at + 7, nullptr, 10));
-}
-
 // An Ogg stream ends with a page that says so (header type bit 2). A file
 // cut short lacks it, and libsndfile cannot tell its length.
 bool OggEndsProperly(int fd) {
@@ -83,15 +77,6 @@ bool OggEndsProperly(int fd) {
     return false;
 }
 
-bool StartsWith(const std::string& bytes, const char* prefix, std::size_t at = 0) {
-    return bytes.compare(at, std::strlen(prefix), prefix) == 0;
-}
-
-// The containers libsndfile reads from a pipe as they come.
-bool StreamsIn(const std::string& head) {
-    const bool riff = StartsWith(head, "RIFF") || StartsWith(head, "RF64");
-    return (head.size() >= 12 && riff && StartsWith(head, "WAVE", 8)) || StartsWith(head, ".snd");
-}
 
 // Copies what is left of a pipe after `head` into an unnamed temporary file.
 int Spool(int fd, const std::string& head, const std::string& name) {
@@ -231,40 +216,62 @@ SoundReader::SoundReader(const std::string& path, const std::optional<SF_INFO>& 
 
 void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) {
     const std::string what = fd == STDIN_FILENO ? name_ : "'" + name_ + "'";
+    std::optional<StreamInput> stream;
     if (regular) {
         io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::Seekable);
+    } else if (raw) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
     } else {
         std::string head(12, '\0');
         const int64_t got = ReadFully(fd, head.data(), static_cast<int64_t>(head.size()));
         if (got < 0) throw FileError("cannot read " + what + ": " + std::strerror(errno));
         head.resize(static_cast<std::size_t>(got));
-        if (raw || StreamsIn(head)) {
-            io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn, head);
+        std::string consumed;
+        try {
+            stream = ReadStreamHeader(fd, head, consumed);
+        } catch (const std::runtime_error& e) {
+            throw FileError("cannot read " + what + " as sound: " + e.what());
+        }
+        if (stream) {
+            io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
         } else {
             // libsndfile seeks in the other containers.
-            spool_ = Spool(fd, head, what);
+            spool_ = Spool(fd, consumed, what);
             io_ = std::make_unique<SoundIo>(spool_, SoundIo::Kind::Seekable);
-            notice_ = what + " is not WAV, AU or raw, which are read as they come: it is read whole "
-                      "into a temporary file first";
+            notice_ = what + " is not WAV or AU of plain samples, which are read as they come: it is "
+                      "read whole into a temporary file first";
         }
     }
     if (raw) info_ = *raw;
+    if (stream) {
+        info_.samplerate = stream->layout.sampleRate;
+        info_.channels = stream->layout.channels;
+        info_.format = stream->rawFormat;
+    }
     file_ = sf_open_virtual(io_->callbacks(), SFM_READ, &info_, io_.get());
     if (file_ == nullptr) {
         const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot read " + what + " as sound: " + reason);
     }
-    const std::string log = LogOf(file_);
     const int major = info_.format & SF_FORMAT_TYPEMASK;
-    if (streamed()) {
-        // A stream's length is what its header says, unless the header
-        // leaves it open.
-        const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
-        const auto size = WavDataSize(log);
-        const bool auOpen = major == SF_FORMAT_AU && log.find("Data Size   : -1") != std::string::npos;
-        lengthKnown_ = !raw && !(wav && (!size || IsStreamingWavSize(*size))) && !auOpen;
+    if (streamed()) io_->ReturnPartialFrames(int64_t{info_.channels} * std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+    if (stream) {
+        // Told by the header read here: its container, its length unless it
+        // leaves that open, its speakers and tags.
+        info_.format = stream->layout.format;
+        const int64_t frameBytes =
+            int64_t{info_.channels} * BytesPerSample(info_.format & SF_FORMAT_SUBMASK);
+        lengthKnown_ = stream->dataBytes.has_value();
+        info_.frames = lengthKnown_ ? *stream->dataBytes / frameBytes : 0;
         promised_ = info_.frames;
+        streamMap_ = stream->layout.channelMap;
+        streamTags_ = stream->layout.tags;
+        streamLayout_ = true;
+    } else if (streamed()) {
+        lengthKnown_ = false;  // raw
+        info_.frames = 0;
     } else {
+        const std::string log = LogOf(file_);
         lengthKnown_ = info_.frames < INT64_MAX / 4;
         promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames) : 0;
         if (major == SF_FORMAT_OGG) oggUnfinished_ = !OggEndsProperly(spool_ >= 0 ? spool_ : fd);
@@ -292,6 +299,9 @@ std::optional<int64_t> SoundReader::frames() const {
 
 int64_t SoundReader::Read(float* samples, int64_t frames) {
     if (!readError_.empty()) return 0;
+    // Raw samples after a streamed header end where its data does.
+    if (streamLayout_ && lengthKnown_) frames = std::min(frames, promised_ - read_);
+    if (frames <= 0) return 0;
     const sf_count_t got = ReadFrames(samples, frames);
     if (got < frames) {
         if (!io_->ErrorText().empty())
@@ -335,6 +345,7 @@ std::optional<std::string> SoundReader::Damage() const {
 }
 
 std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
+    if (streamLayout_) return streamTags_;
     std::vector<std::pair<int, std::string>> tags;
     for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
         if (const char* text = sf_get_string(file_, kind); text != nullptr && *text != '\0')
@@ -343,6 +354,7 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
 }
 
 std::vector<int> SoundReader::ChannelMap() const {
+    if (streamLayout_) return streamMap_;
     std::vector<int> map(static_cast<std::size_t>(info_.channels));
     if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
                    static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)

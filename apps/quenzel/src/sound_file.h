@@ -66,6 +66,10 @@ private:
     int spool_ = -1;
     bool lengthKnown_ = true;
     bool oggUnfinished_ = false;
+    // A WAV or AU header read here, the samples through libsndfile raw.
+    bool streamLayout_ = false;
+    std::vector<int> streamMap_;
+    std::vector<std::pair<int, std::string>> streamTags_;
     int64_t promised_ = 0;
     int64_t read_ = 0;
     std::string readError_;

@@ -133,12 +133,32 @@ int64_t SoundIo::ReadStream(char* data, int64_t bytes) {
         position_ += done;
     }
     if (done == bytes || ended_) return done;
-    const int64_t got = ReadFully(fd_, data + done, bytes - done);
+    int64_t got = 0;
+    if (granule_ > 0 && done == 0) {
+        // What has come, completed to a whole frame.
+        ssize_t n;
+        do {
+            n = ::read(fd_, data, static_cast<std::size_t>(bytes));
+        } while (n < 0 && errno == EINTR);
+        got = n;
+        if (n > 0) {
+            const int64_t partial = (streamed_ + n) % granule_;
+            const int64_t more =
+                partial == 0 ? 0 : std::min<int64_t>(granule_ - partial, bytes - n);
+            const int64_t rest = more > 0 ? ReadFully(fd_, data + n, more) : 0;
+            got = rest < 0 ? -1 : n + rest;
+            if (rest >= 0 && rest < more) ended_ = true;
+        } else if (n == 0) {
+            ended_ = true;
+        }
+    } else {
+        got = ReadFully(fd_, data + done, bytes - done);
+        if (got >= 0 && got < bytes - done) ended_ = true;
+    }
     if (got < 0) {
         Fail(errno);
         return done > 0 ? done : -1;
     }
-    if (got < bytes - done) ended_ = true;
     if (static_cast<int64_t>(head_.size()) == streamed_ && head_.size() < KeptHead)
         head_.append(data + done, static_cast<std::size_t>(std::min<int64_t>(
                                       got, static_cast<int64_t>(KeptHead - head_.size()))));

@@ -38,6 +38,10 @@ public:
     // Refuse to write past `bytes` (a container whose sizes have 32 bits):
     // such a write fails with EFBIG.
     void LimitTo(int64_t bytes) { limit_ = bytes; }
+    // A stream read hands back what has come, as soon as it is a whole
+    // number of `bytes` (a frame), rather than wait for all that was asked:
+    // a slow producer's first frames go on at once.
+    void ReturnPartialFrames(int64_t bytes) { granule_ = bytes; }
 
     // The callbacks' work.
     int64_t Length();
@@ -61,6 +65,7 @@ private:
     // A stream's first bytes, kept so that a header can be read again.
     std::string head_;
     int64_t streamed_ = 0;  // bytes taken from the descriptor, head included
+    int64_t granule_ = 0;
     SF_VIRTUAL_IO io_{};
 };
 

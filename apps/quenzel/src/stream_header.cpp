@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <stdexcept>
+
+#include "sound_io.h"
 
 namespace quenzel::cli {
 
@@ -178,6 +183,140 @@ int StreamSampleFormat(int format) {
     case SF_FORMAT_AU: return SF_FORMAT_RAW | subtype | (bytes ? 0 : SF_ENDIAN_BIG);
     default: return format;
     }
+}
+
+namespace {
+
+uint32_t GetLe16(const std::string& b, std::size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
+}
+
+uint32_t GetLe32(const std::string& b, std::size_t at) {
+    return GetLe16(b, at) | GetLe16(b, at + 2) << 16;
+}
+
+uint32_t GetBe32(const std::string& b, std::size_t at) {
+    uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// More of the stream, appended to `consumed`; throws at a premature end.
+std::string Take(int fd, std::size_t bytes, std::string& consumed) {
+    std::string data(bytes, '\0');
+    const int64_t got = ReadFully(fd, data.data(), static_cast<int64_t>(bytes));
+    if (got < 0) throw std::runtime_error(std::strerror(errno));
+    data.resize(static_cast<std::size_t>(got));
+    consumed += data;
+    if (data.size() < bytes) throw std::runtime_error("the header ends before its samples");
+    return data;
+}
+
+// The chunks before "data" are small; anything past this is not a header.
+constexpr std::size_t LargestHeader = std::size_t{1} << 20;
+
+std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
+    StreamInput in{};
+    bool haveFormat = false;
+    bool extensible = false;
+    std::string fmt;
+    while (consumed.size() < LargestHeader) {
+        const std::string chunk = Take(fd, 8, consumed);
+        const uint32_t size = GetLe32(chunk, 4);
+        if (chunk.compare(0, 4, "data") == 0) {
+            if (!haveFormat) throw std::runtime_error("its data comes before its format");
+            if (!IsStreamingWavSize(size)) in.dataBytes = size;
+            return in;
+        }
+        if (size > LargestHeader) return std::nullopt;
+        const std::string body = Take(fd, size + (size & 1), consumed);
+        if (chunk.compare(0, 4, "fmt ") == 0 && size >= 16) {
+            fmt = body;
+            haveFormat = true;
+            uint32_t tag = GetLe16(fmt, 0);
+            extensible = tag == 0xFFFE && size >= 40;
+            if (extensible) tag = GetLe16(fmt, 24);
+            const uint32_t bits = GetLe16(fmt, 14);
+            in.layout.channels = static_cast<int>(GetLe16(fmt, 2));
+            in.layout.sampleRate = static_cast<int>(GetLe32(fmt, 4));
+            int subtype = 0;
+            if (tag == 1 && bits == 8) subtype = SF_FORMAT_PCM_U8;
+            if (tag == 1 && bits == 16) subtype = SF_FORMAT_PCM_16;
+            if (tag == 1 && bits == 24) subtype = SF_FORMAT_PCM_24;
+            if (tag == 1 && bits == 32) subtype = SF_FORMAT_PCM_32;
+            if (tag == 3 && bits == 32) subtype = SF_FORMAT_FLOAT;
+            if (tag == 3 && bits == 64) subtype = SF_FORMAT_DOUBLE;
+            if (tag == 6 && bits == 8) subtype = SF_FORMAT_ALAW;
+            if (tag == 7 && bits == 8) subtype = SF_FORMAT_ULAW;
+            if (subtype == 0 || in.layout.channels < 1 ||
+                GetLe16(fmt, 12) != static_cast<uint32_t>(in.layout.channels) * bits / 8)
+                return std::nullopt;
+            in.layout.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | subtype;
+            in.rawFormat = StreamSampleFormat(in.layout.format);
+            if (extensible) {
+                const uint32_t mask = GetLe32(fmt, 20);
+                static const int speakers[] = {
+                    SF_CHANNEL_MAP_FRONT_LEFT, SF_CHANNEL_MAP_FRONT_RIGHT, SF_CHANNEL_MAP_FRONT_CENTER,
+                    SF_CHANNEL_MAP_LFE, SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT,
+                    SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                    SF_CHANNEL_MAP_REAR_CENTER, SF_CHANNEL_MAP_SIDE_LEFT, SF_CHANNEL_MAP_SIDE_RIGHT,
+                    SF_CHANNEL_MAP_TOP_CENTER, SF_CHANNEL_MAP_TOP_FRONT_LEFT,
+                    SF_CHANNEL_MAP_TOP_FRONT_CENTER, SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
+                    SF_CHANNEL_MAP_TOP_REAR_LEFT, SF_CHANNEL_MAP_TOP_REAR_CENTER,
+                    SF_CHANNEL_MAP_TOP_REAR_RIGHT};
+                for (int bit = 0; bit < 18; ++bit)
+                    if ((mask >> bit) & 1) in.layout.channelMap.push_back(speakers[bit]);
+                if (static_cast<int>(in.layout.channelMap.size()) != in.layout.channels)
+                    in.layout.channelMap.clear();
+            }
+        } else if (chunk.compare(0, 4, "LIST") == 0 && body.compare(0, 4, "INFO") == 0) {
+            static const std::map<std::string, int> kinds = {
+                {"INAM", SF_STR_TITLE},   {"ICOP", SF_STR_COPYRIGHT}, {"ISFT", SF_STR_SOFTWARE},
+                {"IART", SF_STR_ARTIST},  {"ICMT", SF_STR_COMMENT},   {"ICRD", SF_STR_DATE},
+                {"IPRD", SF_STR_ALBUM},   {"ITRK", SF_STR_TRACKNUMBER}, {"IGNR", SF_STR_GENRE}};
+            for (std::size_t at = 4; at + 8 <= body.size();) {
+                const uint32_t length = GetLe32(body, at + 4);
+                if (at + 8 + length > body.size()) break;
+                const auto kind = kinds.find(body.substr(at, 4));
+                std::string text = body.substr(at + 8, length);
+                text.resize(std::strlen(text.c_str()));
+                if (kind != kinds.end() && !text.empty()) in.layout.tags.emplace_back(kind->second, text);
+                at += 8 + length + (length & 1);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<StreamInput> ReadAu(int fd, std::string& consumed) {
+    const std::string header = consumed + Take(fd, 24 - consumed.size(), consumed);
+    static const std::map<uint32_t, int> subtypes = {
+        {1, SF_FORMAT_ULAW},   {2, SF_FORMAT_PCM_S8}, {3, SF_FORMAT_PCM_16}, {4, SF_FORMAT_PCM_24},
+        {5, SF_FORMAT_PCM_32}, {6, SF_FORMAT_FLOAT},  {7, SF_FORMAT_DOUBLE},  {27, SF_FORMAT_ALAW}};
+    const uint32_t offset = GetBe32(header, 4);
+    const uint32_t size = GetBe32(header, 8);
+    const auto subtype = subtypes.find(GetBe32(header, 12));
+    StreamInput in{};
+    in.layout.sampleRate = static_cast<int>(GetBe32(header, 16));
+    in.layout.channels = static_cast<int>(GetBe32(header, 20));
+    if (subtype == subtypes.end() || offset < 24 || offset > LargestHeader || in.layout.channels < 1)
+        return std::nullopt;
+    Take(fd, offset - 24, consumed);
+    in.layout.format = SF_FORMAT_AU | subtype->second;
+    in.rawFormat = StreamSampleFormat(in.layout.format);
+    if (size != 0xFFFFFFFFu) in.dataBytes = size;
+    return in;
+}
+
+}  // namespace
+
+std::optional<StreamInput> ReadStreamHeader(int fd, const std::string& head, std::string& consumed) {
+    consumed = head;
+    if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "WAVE") == 0)
+        return ReadWav(fd, consumed);
+    if (head.size() >= 4 && head.compare(0, 4, ".snd") == 0) return ReadAu(fd, consumed);
+    return std::nullopt;
 }
 
 bool IsStreamingWavSize(uint32_t size) {

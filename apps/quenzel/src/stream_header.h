@@ -33,4 +33,20 @@ int StreamSampleFormat(int format);
 // ffmpeg (0xFFFFFFFF) and others write them to a pipe.
 bool IsStreamingWavSize(uint32_t size);
 
+// A WAV or AU header read from a pipe, up to the first sample. libsndfile
+// would seek to look past the data (it takes any virtual file to be
+// seekable), so the header is read here and the samples through libsndfile
+// as raw.
+struct StreamInput {
+    StreamLayout layout;       // format: the container's major | subtype
+    std::optional<int64_t> dataBytes;  // none when the header leaves it open
+    int rawFormat;             // SF_FORMAT_RAW | subtype | byte order
+};
+
+// Reads the header from `fd`, after the `head` bytes already read from it.
+// Nothing when the header is not one read that way (a codec raw input cannot
+// carry, RF64): then `consumed` holds every byte read, to be spooled.
+// Throws a std::runtime_error naming what is wrong with a broken header.
+std::optional<StreamInput> ReadStreamHeader(int fd, const std::string& head, std::string& consumed);
+
 }  // namespace quenzel::cli

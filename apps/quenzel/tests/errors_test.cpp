@@ -82,6 +82,24 @@ const ErrorCase ErrorCases[] = {
      "Filter too long for the history buffer. CONDITION: Taps x Channels <= 65536",
      "dF 20 Hz (--df) with the kaiser window gives 22051 taps; x 6 channels (IN's channels) = "
      "132306 samples, more than 65536: give --df 41 or more, or --taps/--atten"},
+    {"rejected_history_bound_even_for_one_channel_at_192_khz",
+     {"@/high.wav", "@/out.wav", "--window", "kaiser", "--df", "20"},
+     2,
+     "Filter too long for the history buffer.",
+     "dF 20 Hz (--df) with the kaiser window gives 96001 taps; x 1 channel (IN's channels) = "
+     "96001 samples, more than 65536: give --df 30 or more, or --taps/--atten (up to 16777216 samples)"},
+    {"rejected_df_where_no_df_fits_at_1_hz",
+     {"@/one-hertz.wav", "@/out.wav", "--fc1", "0.25"},
+     2,
+     "Wrong frequency transition width (dF) specified.",
+     "dF is 2000 Hz (the default); but with Fs 1 Hz (IN's rate) no dF fits: it must be at least 20 Hz "
+     "and at most Fs/2 = 0.5 Hz, so Fs must be 40 Hz or more"},
+    {"rejected_beta_94", {"@/in.wav", "@/out.wav", "--beta", "94"}, 2, "the library rejected the parameters: ",
+     "--beta 94: beta must lie in 0 <= beta <= 80"},
+    {"rejected_beta_98", {"@/in.wav", "@/out.wav", "--beta", "98"}, 2, "the library rejected the parameters: ",
+     "--beta 98: beta must lie in 0 <= beta <= 80"},
+    {"rejected_beta_1e30", {"@/in.wav", "@/out.wav", "--beta", "1e30"}, 2, "the library rejected the parameters: ",
+     "beta must lie in 0 <= beta <= 80"},
     {"rejected_even_taps",
      {"@/in.wav", "@/out.wav", "--taps", "100"},
      2,
@@ -123,6 +141,8 @@ TEST_P(FilterErrors, FailCleanly) {
                Noise(2000, 0.5f, 16, 1u));
     WriteSound(dir / "six.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 6, Noise(600, 0.5f, 0, 2u));
     WriteSound(dir / "five.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5000, 1, Noise(500, 0.5f, 16, 3u));
+    WriteSound(dir / "high.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 192000, 1, Noise(500, 0.5f, 16, 4u));
+    WriteSound(dir / "one-hertz.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1, Noise(10, 0.5f, 16, 5u));
     std::ofstream(dir / "locked.wav") << "precious";
     chmod((dir / "locked.wav").c_str(), 0444);
     std::ofstream(dir / "notes.txt") << "not a sound file\n";
@@ -171,6 +191,8 @@ TEST(FilterWarnings, SayWhenAnAcceptedFilterDoesNothingUseful) {
         {"highpass_at_nyquist", 44100, {"--type", "highpass", "--fc1", "22.05k"}, "a highpass there stops everything"},
         {"bandstop_fc1_is_fc2", 44100, {"--type", "bandstop", "--fc1", "1k", "--fc2", "1k"},
          "a bandstop with Fc1 = Fc2 = 1000 Hz stops nothing: it only scales by the gain"},
+        {"fc2_given_to_a_lowpass", 44100, {"--fc1", "1k", "--fc2", "5k"},
+         "--fc2 5000 Hz is ignored: a lowpass has one corner, --fc1"},
         {"useful_lowpass", 44100, {"--fc1", "5k"}, ""},
     };
     for (const Case& c : cases) {

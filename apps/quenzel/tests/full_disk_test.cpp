@@ -1,6 +1,6 @@
 // A full disk is an error, in every container libsndfile writes: exit 1
 // with the system's reason, the OUT there was left as it was and nothing
-// left behind. The disk is a tmpfs of a few pages (mounting one needs root,
+// left behind; a read-only one is called so. The disk is a tmpfs of a few pages (mounting one needs root,
 // which CI has); standard output on /dev/full needs nothing.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -100,6 +100,29 @@ TEST(FullDisk, IsAnErrorInEveryContainerAndOutStaysAsItWas) {
     }
     // wav, aiff, au, caf, flac, ogg, opus, mp3 and the rest.
     EXPECT_GE(tried, 20);
+}
+
+TEST(ReadOnlyDisk, IsNamedAsSuchAndForceIsNotOffered) {
+    ScratchDirectory dir;
+    SmallDisk disk(dir / "disk", "64k");
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.why() << "): that needs root";
+    Sox("-n -r 8000 -c 1 -b 16 " + dir / "in.wav" + " synth 0.1 whitenoise");
+    std::ofstream(dir / "disk/out.wav") << "kept";
+    ASSERT_EQ(mount(nullptr, (dir / "disk").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    for (const char* name : {"out.wav", "new.wav"}) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (force ? " --force" : ""));
+            std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / "disk" + "/" + name};
+            if (force) args.push_back("--force");
+            const RunResult r = RunQuenzel(args);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.err.find("error: cannot write '" + dir / "disk" + "/" + name + "': Read-only file system"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.err.find("--force"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "disk/out.wav"), "kept");
 }
 
 TEST(FullDisk, OnStandardOutputIsAnErrorStreamedOrSpooled) {
