@@ -339,7 +339,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     const OutputFormatChoice format = ChooseOutputFormat(
         {info.format, !channelMap.empty(), info.channels, info.samplerate, c.output,
          outToStdout || IsStream(c.output), c.container, c.format});
-    if (!format.notice.empty() && !c.quiet) Note(format.notice);
+    if (!format.notice.empty() && format.lossy) Warn(format.notice);
+    if (!format.notice.empty() && !format.lossy && !c.quiet) Note(format.notice);
+    if (!format.warning.empty()) Warn(format.warning);
 
     SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither,
                        reader.frames());
