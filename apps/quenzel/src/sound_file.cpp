@@ -353,6 +353,11 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
     return tags;
 }
 
+SoundMetadata SoundReader::Metadata() const {
+    if (streamLayout_) return {};
+    return ReadMetadata(file_, info_.format, spool_ >= 0 ? spool_ : streamed() ? -1 : fd_);
+}
+
 std::vector<int> SoundReader::ChannelMap() const {
     if (streamLayout_) return streamMap_;
     std::vector<int> map(static_cast<std::size_t>(info_.channels));
@@ -453,13 +458,29 @@ void SoundWriter::Fail() {
     throw FileError("cannot write '" + out_.name() + "': " + reason);
 }
 
-void SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
+std::vector<std::string> SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
     if (headerPending_) {
+        // A streamed WAV header carries them (LIST/INFO); AU and raw none.
         tags_ = tags;
-        return;
+        const int major = format_ & SF_FORMAT_TYPEMASK;
+        if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) || tags.empty()) return {};
+        return {"tags"};
     }
-    // Not every container stores every tag; those it cannot are dropped.
-    for (const auto& [kind, text] : tags) sf_set_string(file_, kind, text.c_str());
+    const std::vector<std::string> refused = WriteTags(file_, tags);
+    if (refused.empty()) return {};
+    std::string names;
+    for (const std::string& n : refused) names += (names.empty() ? "" : ", ") + n;
+    return {"tag" + std::string(refused.size() == 1 ? " " : "s ") + names};
+}
+
+std::vector<std::string> SoundWriter::SetMetadata(const SoundMetadata& metadata) {
+    if (!headerPending_) return WriteMetadata(file_, format_, metadata);
+    std::vector<std::string> dropped;
+    if (metadata.broadcast) dropped.push_back("broadcast (bext) chunk");
+    if (metadata.cart) dropped.push_back("cart chunk");
+    if (metadata.instrument) dropped.push_back("instrument (loops, root note)");
+    if (metadata.cues) dropped.push_back("cue points");
+    return dropped;
 }
 
 void SoundWriter::SetChannelMap(const std::vector<int>& map) {
