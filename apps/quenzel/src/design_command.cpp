@@ -97,6 +97,7 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
     }
     const Measurements m = Measure(p, design.kernel);
     field("taps", std::to_string(design.taps()));
+    field("phase", JsonString(design.minimumPhase ? "minimum" : "linear"));
     field("latency_frames", std::to_string(design.latency()));
     field("latency_ms", JsonNumber(1000.0 * design.latency() / static_cast<double>(p.Fs)));
     field("level_db", "{\"dc\": " + JsonNumber(m.atDc) + ", \"fc1\": " + JsonNumber(m.atFc1) +
@@ -132,8 +133,11 @@ void PrintReport(std::FILE* to, const FilterParameters& p, const FilterDesign& d
     const Measurements m = Measure(p, design.kernel);
     std::fprintf(to, "%-13s accepted\n", "verdict:");
     std::fprintf(to, "%-13s %d\n", "taps:", design.taps());
-    std::fprintf(to, "%-13s %d frames (%.3f ms)\n", "latency:", design.latency(),
-                 1000.0 * design.latency() / fs);
+    if (design.minimumPhase)
+        std::fprintf(to, "%-13s minimum: nearly no delay, not one number of frames\n", "phase:");
+    else
+        std::fprintf(to, "%-13s %d frames (%.3f ms)\n", "latency:", design.latency(),
+                     1000.0 * design.latency() / fs);
     const auto level = [&](const char* label, double db, double hz) {
         std::fprintf(to, "%-13s %s (%s)\n", label, Db(db).c_str(), Hz(hz).c_str());
     };

@@ -151,8 +151,10 @@ void AddSpeedOptions(CLI::App& sub, FilterCommand& c) {
 }
 
 const char* const FilterFooter =
-    "Fs and Channels come from IN; the filter options default to the host library's\n"
-    "load-time set. OUT takes the container its extension names (or --container) and\n"
+    "Fs and Channels come from IN (or --raw); the filter options default to the host\n"
+    "library's load-time set, or --kernel gives the taps. With several INs, OUT is a\n"
+    "directory that each is written into under its own name; the exit status is the\n"
+    "worst of the runs. OUT takes the container its extension names (or --container) and\n"
     "IN's sample format unless --format is given; a format the container cannot hold\n"
     "becomes the nearest one it can, with a note. Integer output is rounded and\n"
     "clipped explicitly; clipped samples are counted and reported.\n"
@@ -165,7 +167,9 @@ const char* const FilterFooter =
     "  quenzel filter in.wav out.flac --type highpass --fc1 80 --df 40\n"
     "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
     "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
-    "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac";
+    "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac\n"
+    "  quenzel design --fs 44.1k --fc1 5k --save-taps lp.txt && quenzel filter in.wav out.wav --kernel lp.txt\n"
+    "  mkdir -p out && quenzel filter -j 2 in.wav in.flac out/";
 
 // The filter a run streams through, and how.
 struct FilterSetup {
@@ -186,12 +190,13 @@ FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::str
         Warn("the impulse response '" + path + "' is at " + std::to_string(*file.sampleRate) +
              " Hz and IN at " + std::to_string(info.samplerate) + " Hz: its taps are used as they are");
     FilterDesign design;
-    const char* message = nullptr;
-    design.filter.reset(quenzel_filter_new_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
-                                                     info.channels, &message));
+    QuenzelStatus status = QUENZEL_OK;
+    design.filter.reset(quenzel_filter_create_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
+                                                        info.channels, &status));
     if (design.filter == nullptr)
-        throw Rejected(message != nullptr ? message : "no filter", "--kernel '" + path + "' has " +
-                                                                       std::to_string(file.taps.size()) + " taps");
+        throw Rejected(quenzel_status_message(status), "--kernel '" + path + "' has " +
+                                                           std::to_string(file.taps.size()) + " taps for " +
+                                                           std::to_string(info.channels) + " channels");
     design.kernel = file.taps;
     description = "your own taps, from " + path;
     return design;
@@ -267,8 +272,11 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
     std::fprintf(to, "  filter:  %s\n",
                  s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
     if (s.ownTaps.empty() && !s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
-    std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
-                 align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
+    if (s.design.minimumPhase)
+        std::fprintf(to, "  kernel:  %d taps, minimum phase: nearly no delay, none removed\n", s.design.taps());
+    else
+        std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
+                     align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
     std::fprintf(to, "  method:  %s, %d thread%s\n",
                  s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)", s.threads,
                  s.threads == 1 ? "" : "s");

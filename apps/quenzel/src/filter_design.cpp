@@ -35,6 +35,18 @@ FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
     return From(made, status);
 }
 
+FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels) {
+    FilterDesign design;
+    std::vector<float> taps(linear.kernel.size());
+    const ExitOnInterrupt designing;
+    const QuenzelStatus status = quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
+    if (status != QUENZEL_OK) return From(nullptr, status);
+    QuenzelStatus made = QUENZEL_OK;
+    design = From(quenzel_filter_create_with_taps(taps.data(), linear.taps(), channels, &made), made);
+    design.minimumPhase = design.accepted();
+    return design;
+}
+
 FilterParameters LoadTimeDefaults() {
     FilterParameters p{};
     quenzel_default_parameters(&p);

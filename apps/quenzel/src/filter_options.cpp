@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <utility>
 #include <system_error>
 
 #include "errors.h"
@@ -35,7 +36,7 @@ std::string Number(double v, const char* format = "%g") {
 
 namespace {
 
-enum class Kind { Type, Window, Frequency, Decibels, Number, Count };
+enum class Kind { Type, Window, Phase, Frequency, Decibels, Number, Count };
 
 // One row per option: adding an option is adding a row (and, for a design
 // option, reading it in Plan).
@@ -69,7 +70,9 @@ int32_t AsInt(const std::string& text) {
     return v;
 }
 
-const std::array<Row, 10> Rows = {{
+const std::map<std::string, int32_t> PhaseNames = {{"linear", 0}, {"minimum", 1}};
+
+const std::array<Row, 11> Rows = {{
     {FilterOption::Type, "--type", "TYPE", Kind::Type, false, Field::Type,
      [](FilterParameters& p, const std::string& t) { p.FilterType = AsInt(t); },
      [](const FilterParameters& d) {
@@ -124,12 +127,18 @@ const std::array<Row, 10> Rows = {{
          return std::string("Stopband attenuation to reach within dF: taps and beta by Kaiser's "
                             "formulas, Kaiser window (default: none)");
      }},
+    {FilterOption::Phase, "--phase", "PHASE", Kind::Phase, true, std::nullopt, nullptr,
+     [](const FilterParameters&) {
+         return std::string("linear: the design's delay of (taps-1)/2 frames; minimum: the same "
+                            "magnitude with nearly no delay, the phase no longer linear (default linear)");
+     }},
 }};
 
 CLI::Validator TransformFor(Kind kind) {
     switch (kind) {
     case Kind::Type: return NamedValue(TypeNames, "type");
     case Kind::Window: return NamedValue(WindowNames, "window");
+    case Kind::Phase: return NamedValue(PhaseNames, "phase");
     case Kind::Frequency: return FrequencyText();
     case Kind::Decibels: return DecibelText();
     case Kind::Number: return NumberText();
@@ -207,6 +216,7 @@ std::string FilterOptions::OriginOf(Field field, const StreamOrigin& stream) con
 
 DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     DesignPlan plan;
+    plan.minimumPhase = Given(FilterOption::Phase) && AsInt(Text(FilterOption::Phase)) == 1;
     const bool taps = Given(FilterOption::Taps);
     const bool beta = Given(FilterOption::Beta);
     const bool atten = Given(FilterOption::Atten);
@@ -240,7 +250,11 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
         FilterParameters mono = p;
         mono.Channels = 1;
         const FilterDesign host = DesignFilter(mono);
-        if (!host.accepted()) return DesignPlan{};
+        if (!host.accepted()) {
+            DesignPlan rejected;
+            rejected.minimumPhase = plan.minimumPhase;
+            return rejected;
+        }
         plan.taps = host.taps();
     }
     plan.description = std::to_string(plan.taps) + " taps (" +
@@ -252,7 +266,9 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
 }
 
 FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan) {
-    return plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
+    FilterDesign design = plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
+    if (plan.minimumPhase && design.accepted()) return MinimumPhaseOf(std::move(design), p.Channels);
+    return design;
 }
 
 std::string TypeName(int32_t type) {

@@ -36,10 +36,12 @@ struct DesignPlan {
     int32_t taps = 0;
     float beta = HostKaiserBeta;
     std::string description;  // empty for the host's rule
+    // --phase minimum: the design's magnitude with its energy first.
+    bool minimumPhase = false;
 };
 
 // The options, one row each in the table of filter_options.cpp.
-enum class FilterOption { Type, Fc1, Fc2, TransitionWidth, Gain, GainDb, Window, Taps, Beta, Atten };
+enum class FilterOption { Type, Fc1, Fc2, TransitionWidth, Gain, GainDb, Window, Taps, Beta, Atten, Phase };
 
 class FilterOptions {
 public:
@@ -61,7 +63,7 @@ public:
     FilterParameters WithImpliedWindow(FilterParameters p) const;
 
 private:
-    static constexpr std::size_t Count = static_cast<std::size_t>(FilterOption::Atten) + 1;
+    static constexpr std::size_t Count = static_cast<std::size_t>(FilterOption::Phase) + 1;
     // The text of each option as its transform left it: a plain number.
     const std::string& Text(FilterOption option) const;
 

@@ -105,7 +105,8 @@ int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size
                          QuantiseTwo(_mm_cvtps_pd(_mm_movehl_ps(four, four)),
                                      dither != nullptr ? dither + i + 2 : nullptr, fullV, top, bottom, &high)
                              << 2;
-        clipped += __builtin_popcount(static_cast<unsigned>(mask));
+        // The mask's four bits counted without a library call.
+        clipped += (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + ((mask >> 3) & 1);
         const __m128i codes = _mm_sll_epi32(_mm_unpacklo_epi64(low, high), shiftV);
         if constexpr (sizeof(Code) == 2)
             // In range already: the saturating pack only narrows.
@@ -129,7 +130,7 @@ SampleEncoder::SampleEncoder(SampleFormatInfo format, bool dither)
 const double* SampleEncoder::Noise(std::size_t count) {
     if (!dither_) return nullptr;
     ditherValues_.resize(count);
-    for (double& d : ditherValues_) d = noise_.Next();
+    noise_.Fill(ditherValues_.data(), count);
     return ditherValues_.data();
 }
 

@@ -56,7 +56,8 @@ TEST(Help, ShowsEveryOptionsDefaultAndEndsWithExamples) {
         int commands = 0;
         for (std::string line; std::getline(tail, line);) {
             if (line.empty()) continue;
-            EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0) << line;
+            EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0 ||
+                        line.rfind("  mkdir ", 0) == 0) << line;
             ++commands;
         }
         EXPECT_GE(commands, 2);

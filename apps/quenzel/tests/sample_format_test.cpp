@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "sample_writer.h"
+#include "tpdf_dither.h"
 
 namespace quenzel::cli {
 namespace {
@@ -91,6 +92,20 @@ TEST(QuantiseBlock, GivesTheScalarTwinsCodesAndClipCount) {
         ExpectBlockMatchesScalar<int32_t>(24, dithered);
         ExpectBlockMatchesScalar<int32_t>(32, dithered);
     }
+}
+
+// The dither filled four pieces at a time (each begun by a jump) is the
+// sequence of single steps, whatever the lengths asked for in turn.
+TEST(TpdfDither, FillGivesTheValuesOfNextOneByOne) {
+    TpdfDither stepped;
+    TpdfDither filled;
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255},
+                                    std::size_t{256}, std::size_t{257}, std::size_t{1000}, std::size_t{65539}}) {
+        std::vector<double> values(count);
+        filled.Fill(values.data(), count);
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(values[i], stepped.Next()) << count << " at " << i;
+    }
+    EXPECT_EQ(filled.Next(), stepped.Next());
 }
 
 TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {
