@@ -248,7 +248,13 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         info_.channels = stream->layout.channels;
         info_.format = stream->rawFormat;
     }
-    file_ = sf_open_virtual(io_->callbacks(), SFM_READ, &info_, io_.get());
+    if (io_->kind() == SoundIo::Kind::Seekable) {
+        // A file is read in large blocks whatever libsndfile asks for.
+        buffered_ = std::make_unique<BufferedIo>(*io_);
+        file_ = sf_open_virtual(buffered_->callbacks(), SFM_READ, &info_, buffered_.get());
+    } else {
+        file_ = sf_open_virtual(io_->callbacks(), SFM_READ, &info_, io_.get());
+    }
     if (file_ == nullptr) {
         const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot read " + what + " as sound: " + reason);
@@ -433,10 +439,13 @@ void SoundWriter::Open(int format) {
     const int major = format & SF_FORMAT_TYPEMASK;
     const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
     const int subtype = format & SF_FORMAT_SUBMASK;
-    if (wav && io_->kind() == SoundIo::Kind::Seekable &&
-        (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
-        splice_ = std::make_unique<FloatFmtSplice>(*io_);
+    // A file is written in large blocks whatever libsndfile hands over.
+    if (io_->kind() == SoundIo::Kind::Seekable) buffered_ = std::make_unique<BufferedIo>(*io_);
+    if (buffered_ != nullptr && wav && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
+        splice_ = std::make_unique<FloatFmtSplice>(*buffered_);
         file_ = sf_open_virtual(splice_->callbacks(), SFM_WRITE, &info, splice_.get());
+    } else if (buffered_ != nullptr) {
+        file_ = sf_open_virtual(buffered_->callbacks(), SFM_WRITE, &info, buffered_.get());
     } else {
         file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
     }
@@ -530,6 +539,7 @@ void SoundWriter::Commit() {
     const std::string reason = sf_strerror(file_);
     const int closed = sf_close(file_);
     file_ = nullptr;
+    if (buffered_ != nullptr) buffered_->Flush();
     // libsndfile overlooks some failures (a short write while an encoder
     // flushes, a seek refused): the system's error decides first.
     if (io_->error() != 0)

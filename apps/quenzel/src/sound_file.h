@@ -14,6 +14,7 @@
 
 #include "output_file.h"
 #include "sample_writer.h"
+#include "buffered_io.h"
 #include "sound_io.h"
 #include "sound_metadata.h"
 #include "wav_float_header.h"
@@ -64,6 +65,7 @@ private:
     SF_INFO info_{};
     SNDFILE* file_ = nullptr;
     std::unique_ptr<SoundIo> io_;
+    std::unique_ptr<BufferedIo> buffered_;  // a seekable IN: between libsndfile and io_
     int fd_ = -1;
     bool ownsFd_ = false;
     int spool_ = -1;
@@ -119,7 +121,8 @@ private:
     int sampleRate_;
     SampleEncoder encoder_;
     std::unique_ptr<SoundIo> io_;
-    std::unique_ptr<FloatFmtSplice> splice_;  // float WAV: between libsndfile and io_
+    std::unique_ptr<BufferedIo> buffered_;    // a seekable OUT: on io_
+    std::unique_ptr<FloatFmtSplice> splice_;  // float WAV: between libsndfile and buffered_
     SNDFILE* file_ = nullptr;
     // A stream: its header goes out before the first samples, which
     // libsndfile writes raw.

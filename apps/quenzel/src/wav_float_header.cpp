@@ -55,7 +55,7 @@ int64_t FloatFmtEnd(const unsigned char* h, int64_t bytes) {
     return -1;
 }
 
-FloatFmtSplice::FloatFmtSplice(SoundIo& file) : file_(file) {
+FloatFmtSplice::FloatFmtSplice(BufferedIo& file) : file_(file) {
     io_.get_filelen = [](void* user) -> sf_count_t { return Self(user)->Length(); };
     io_.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
         return Self(user)->Seek(offset, whence);

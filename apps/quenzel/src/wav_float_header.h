@@ -17,13 +17,13 @@
 
 #include <cstdint>
 
-#include "sound_io.h"
+#include "buffered_io.h"
 
 namespace quenzel::cli {
 
 class FloatFmtSplice {
 public:
-    explicit FloatFmtSplice(SoundIo& file);
+    explicit FloatFmtSplice(BufferedIo& file);
     FloatFmtSplice(const FloatFmtSplice&) = delete;
     FloatFmtSplice& operator=(const FloatFmtSplice&) = delete;
 
@@ -45,7 +45,7 @@ private:
     int64_t WriteHeader(const char* data, int64_t bytes, int64_t split);
     int64_t WriteAt(int64_t real, const char* data, int64_t bytes);
 
-    SoundIo& file_;
+    BufferedIo& file_;
     int64_t position_ = 0;
     // The end of a float fmt chunk, where the two bytes go; -1 for none.
     int64_t split_ = -1;
