@@ -304,11 +304,13 @@ std::optional<int64_t> SoundReader::frames() const {
 }
 
 int64_t SoundReader::Read(float* samples, int64_t frames) {
+    if (interruptSignal != 0) throw Interrupted();
     if (!readError_.empty()) return 0;
     // Raw samples after a streamed header end where its data does.
     if (streamLayout_ && lengthKnown_) frames = std::min(frames, promised_ - read_);
     if (frames <= 0) return 0;
     const sf_count_t got = ReadFrames(samples, frames);
+    if (interruptSignal != 0) throw Interrupted();
     if (got < frames) {
         if (!io_->ErrorText().empty())
             readError_ = io_->ErrorText();
