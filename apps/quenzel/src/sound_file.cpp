@@ -260,7 +260,9 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         throw FileError("cannot read " + what + " as sound: " + reason);
     }
     const int major = info_.format & SF_FORMAT_TYPEMASK;
-    if (streamed()) io_->ReturnPartialFrames(int64_t{info_.channels} * std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+    if (streamed())
+        io_->ReturnPartialFrames(int64_t{info_.channels} *
+                                 std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
     if (stream) {
         // Told by the header read here: its container, its length unless it
         // leaves that open, its speakers and tags.
