@@ -326,6 +326,24 @@ void ReportDamage(const std::string& damage, const FilterCommand& c, bool outWri
                     " (--lenient filters what there is)");
 }
 
+// What of IN's metadata does not reach OUT: what OUT's container cannot hold,
+// and what libsndfile cannot carry at all.
+void ReportMetadata(const std::vector<std::string>& dropped, const std::vector<std::string>& uncarried,
+                    const SoundWriter& writer) {
+    const auto join = [](const std::vector<std::string>& parts) {
+        std::string text;
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        return text;
+    };
+    const std::string out = writer.file().name() == "standard output" ? "standard output"
+                                                                       : "'" + writer.file().name() + "'";
+    if (!dropped.empty())
+        Note(out + " (" + DescribeFormat(writer.format()) + (writer.file().isStream() ? ", streamed" : "") +
+             ") cannot hold IN's " + join(dropped) + ": dropped");
+    for (const std::string& u : uncarried) Note("left out: IN's " + u);
+}
+
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     SoundReader reader(c.input, c.raw.empty() ? std::nullopt : std::optional<SF_INFO>(ParseRawLayout(c.raw)));
     const SF_INFO& info = reader.info();
@@ -347,15 +365,20 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     const OutputFormatChoice format = ChooseOutputFormat(
         {info.format, !channelMap.empty(), info.channels, info.samplerate, c.output,
          outToStdout || IsStream(c.output), c.container, c.format});
-    if (!format.notice.empty() && !c.quiet) Note(format.notice);
+    if (!format.notice.empty() && format.lossy) Warn(format.notice);
+    if (!format.notice.empty() && !format.lossy && !c.quiet) Note(format.notice);
+    if (!format.warning.empty()) Warn(format.warning);
 
     SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither,
                        reader.frames());
     if (!writer.file().notice().empty()) Warn(writer.file().notice());
     if (!c.quiet)
         for (const std::string& n : writer.notices()) Note(n);
-    writer.SetTags(reader.Tags());
+    const SoundMetadata metadata = reader.Metadata();
+    std::vector<std::string> dropped = writer.SetTags(reader.Tags());
+    for (std::string& d : writer.SetMetadata(metadata)) dropped.push_back(std::move(d));
     writer.SetChannelMap(channelMap);
+    if (!c.quiet) ReportMetadata(dropped, metadata.uncarried, writer);
 
     Progress progress(c.brief ? 0 : reader.frames().value_or(0), int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;

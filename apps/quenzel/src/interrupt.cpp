@@ -33,8 +33,8 @@ void CatchInterrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-ExitOnInterrupt::ExitOnInterrupt() : outer_(exitAtOnce == 0) {
-    if (interruptSignal != 0) throw Interrupted();
+ExitOnInterrupt::ExitOnInterrupt(bool checkFirst) : outer_(exitAtOnce == 0) {
+    if (checkFirst && interruptSignal != 0) throw Interrupted();
     exitAtOnce = 1;
 }
 

@@ -22,7 +22,9 @@ Failure Interrupted();
 // exists yet. A signal that came before throws Interrupted() at once.
 class ExitOnInterrupt {
 public:
-    ExitOnInterrupt();
+    // `checkFirst` false: for a callback of libsndfile's, where nothing may
+    // be thrown; the caller looks at interruptSignal itself.
+    explicit ExitOnInterrupt(bool checkFirst = true);
     ~ExitOnInterrupt();
     ExitOnInterrupt(const ExitOnInterrupt&) = delete;
     ExitOnInterrupt& operator=(const ExitOnInterrupt&) = delete;

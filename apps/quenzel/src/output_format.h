@@ -12,6 +12,8 @@ enum class RequestedFormat { Pcm8, Pcm16, Pcm24, Pcm32, Float, Double };
 struct OutputFormatChoice {
     int format = 0;      // libsndfile's major | subtype | endianness
     std::string notice;  // why the sample format differs from the one asked for, or empty
+    bool lossy = false;  // and it keeps less of each sample: a warning, not a note
+    std::string warning;  // --container at odds with OUT's extension, or empty
 };
 
 struct OutputRequest {

@@ -260,7 +260,9 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         throw FileError("cannot read " + what + " as sound: " + reason);
     }
     const int major = info_.format & SF_FORMAT_TYPEMASK;
-    if (streamed()) io_->ReturnPartialFrames(int64_t{info_.channels} * std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+    if (streamed())
+        io_->ReturnPartialFrames(int64_t{info_.channels} *
+                                 std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
     if (stream) {
         // Told by the header read here: its container, its length unless it
         // leaves that open, its speakers and tags.
@@ -304,11 +306,13 @@ std::optional<int64_t> SoundReader::frames() const {
 }
 
 int64_t SoundReader::Read(float* samples, int64_t frames) {
+    if (interruptSignal != 0) throw Interrupted();
     if (!readError_.empty()) return 0;
     // Raw samples after a streamed header end where its data does.
     if (streamLayout_ && lengthKnown_) frames = std::min(frames, promised_ - read_);
     if (frames <= 0) return 0;
     const sf_count_t got = ReadFrames(samples, frames);
+    if (interruptSignal != 0) throw Interrupted();
     if (got < frames) {
         if (!io_->ErrorText().empty())
             readError_ = io_->ErrorText();
@@ -357,6 +361,11 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
         if (const char* text = sf_get_string(file_, kind); text != nullptr && *text != '\0')
             tags.emplace_back(kind, text);
     return tags;
+}
+
+SoundMetadata SoundReader::Metadata() const {
+    if (streamLayout_) return {};
+    return ReadMetadata(file_, info_.format, spool_ >= 0 ? spool_ : streamed() ? -1 : fd_);
 }
 
 std::vector<int> SoundReader::ChannelMap() const {
@@ -462,13 +471,29 @@ void SoundWriter::Fail() {
     throw FileError("cannot write '" + out_.name() + "': " + reason);
 }
 
-void SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
+std::vector<std::string> SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
     if (headerPending_) {
+        // A streamed WAV header carries them (LIST/INFO); AU and raw none.
         tags_ = tags;
-        return;
+        const int major = format_ & SF_FORMAT_TYPEMASK;
+        if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) || tags.empty()) return {};
+        return {"tags"};
     }
-    // Not every container stores every tag; those it cannot are dropped.
-    for (const auto& [kind, text] : tags) sf_set_string(file_, kind, text.c_str());
+    const std::vector<std::string> refused = WriteTags(file_, tags);
+    if (refused.empty()) return {};
+    std::string names;
+    for (const std::string& n : refused) names += (names.empty() ? "" : ", ") + n;
+    return {"tag" + std::string(refused.size() == 1 ? " " : "s ") + names};
+}
+
+std::vector<std::string> SoundWriter::SetMetadata(const SoundMetadata& metadata) {
+    if (!headerPending_) return WriteMetadata(file_, format_, metadata);
+    std::vector<std::string> dropped;
+    if (metadata.broadcast) dropped.push_back("broadcast (bext) chunk");
+    if (metadata.cart) dropped.push_back("cart chunk");
+    if (metadata.instrument) dropped.push_back("instrument (loops, root note)");
+    if (metadata.cues) dropped.push_back("cue points");
+    return dropped;
 }
 
 void SoundWriter::SetChannelMap(const std::vector<int>& map) {

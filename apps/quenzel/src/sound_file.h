@@ -16,6 +16,7 @@
 #include "sample_writer.h"
 #include "buffered_io.h"
 #include "sound_io.h"
+#include "sound_metadata.h"
 #include "wav_float_header.h"
 
 namespace quenzel::cli {
@@ -52,6 +53,8 @@ public:
     std::vector<std::pair<int, std::string>> Tags() const;
     // The speaker of each channel, when the file names them.
     std::vector<int> ChannelMap() const;
+    // bext, cart, instrument, cues, and what cannot be carried.
+    SoundMetadata Metadata() const;
     SNDFILE* handle() const { return file_; }
 
 private:
@@ -92,7 +95,9 @@ public:
     SoundWriter(const SoundWriter&) = delete;
     SoundWriter& operator=(const SoundWriter&) = delete;
 
-    void SetTags(const std::vector<std::pair<int, std::string>>& tags);
+    // Each returns what OUT cannot hold, in words.
+    std::vector<std::string> SetTags(const std::vector<std::pair<int, std::string>>& tags);
+    std::vector<std::string> SetMetadata(const SoundMetadata& metadata);
     void SetChannelMap(const std::vector<int>& map);
     void Write(const float* samples, int64_t frames);
     void Commit();

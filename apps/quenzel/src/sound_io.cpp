@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "interrupt.h"
+
 namespace quenzel::cli {
 
 namespace {
@@ -133,6 +135,13 @@ int64_t SoundIo::ReadStream(char* data, int64_t bytes) {
         position_ += done;
     }
     if (done == bytes || ended_) return done;
+    // A pipe may keep us waiting: Ctrl-C then ends the run at once (OUT is
+    // still an unnamed temporary, or a stream).
+    if (interruptSignal != 0) {
+        Fail(EINTR);
+        return done > 0 ? done : -1;
+    }
+    const ExitOnInterrupt waiting(false);
     int64_t got = 0;
     if (granule_ > 0 && done == 0) {
         // What has come, completed to a whole frame.

@@ -129,6 +129,37 @@ TEST_P(Streaming, GivesItsFirstFramesBeforeTheInputEnds) {
     EXPECT_EQ(a.samples, b.samples);
 }
 
+TEST(Streaming, StopsAtCtrlCWhileThePipeKeepsItWaiting) {
+    ScratchDirectory dir;
+    ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 -t wav - synth 1 pinknoise 2> /dev/null | cat > '" + dir / "stream" +
+                    "'"),
+              0);
+    const std::string input = ReadBytes(dir / "stream");
+    signal(SIGPIPE, SIG_IGN);
+    for (const auto& [sig, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        SCOPED_TRACE(sig);
+        // Into a file: a fifth of a second, then the producer goes quiet.
+        const Piped run = Start({"filter", "-q", "-", dir / "out.wav"});
+        WriteAll(run.in, input.substr(0, 44 + 44100 / 5 * 4));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        kill(run.pid, sig);
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(run.pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool ended = WIFEXITED(status) || WIFSIGNALED(status);
+        if (!ended) {
+            kill(run.pid, SIGKILL);
+            waitpid(run.pid, &status, 0);
+        }
+        close(run.in);
+        close(run.out);
+        ASSERT_TRUE(ended) << "still waiting on the pipe 5 s after the signal";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), exitCode);
+        EXPECT_FALSE(Exists(dir / "out.wav"));
+    }
+}
+
 // sox writes a 44-byte WAV header and a 44-byte AU header ("Processed by SoX").
 INSTANTIATE_TEST_SUITE_P(Containers, Streaming,
                          ::testing::Values(StreamCase{"wav", "wav", 44}, StreamCase{"au", "au", 44}),
