@@ -205,6 +205,8 @@ test('the response is the library\'s: against a direct double sum', () => {
       im -= taps[k] * Math.sin((2 * Math.PI * f * k) / 44100);
     }
     assert.ok(Math.abs(r.magnitude[i] - Math.hypot(re, im)) <= 1e-12);
-    if (Math.hypot(re, im) > 1e-6) assert.ok(Math.abs(r.phase[i] - Math.atan2(im, re)) <= 1e-9);
+    // The phase as the complex value it makes (±π are one angle).
+    assert.ok(Math.abs(r.magnitude[i] * Math.cos(r.phase[i]) - re) <= 1e-12);
+    assert.ok(Math.abs(r.magnitude[i] * Math.sin(r.phase[i]) - im) <= 1e-12);
   });
 });
