@@ -219,12 +219,16 @@ export class Quenzel {
     }
     const given = (key) => parameters[key] !== undefined && parameters[key] !== null;
     const p = this.defaults();
-    for (const [key, lookup, count] of [['type', (n) => this.typeFromName(n), this.constants.TYPE_COUNT],
-                                         ['window', (n) => this.windowFromName(n), this.constants.WINDOW_COUNT]]) {
+    for (const [key, lookup] of [['type', (n) => this.typeFromName(n)], ['window', (n) => this.windowFromName(n)]]) {
       if (!given(key)) continue;
+      // A name the library does not know, or what is no whole number, is
+      // refused here; any int32 code goes to the library, which judges it
+      // in its own order of checks.
       const v = parameters[key];
       const code = typeof v === 'string' ? lookup(v) : v;
-      if (!(Number.isInteger(code) && code >= 0 && code < count)) throw this.error(FIELD_STATUS[key]);
+      if (!(Number.isInteger(code) && code >= (typeof v === 'string' ? 0 : -0x80000000) && code <= 0x7fffffff)) {
+        throw this.error(FIELD_STATUS[key]);
+      }
       p[key] = code;
     }
     for (const key of ['fs', 'fc1', 'fc2', 'gain', 'df']) {
@@ -234,7 +238,7 @@ export class Quenzel {
     }
     if (given('channels')) {
       const c = parameters.channels;
-      if (!(Number.isInteger(c) && c >= 1 && c <= 0x7fffffff)) throw this.error('BAD_CHANNELS');
+      if (!(Number.isInteger(c) && c >= -0x80000000 && c <= 0x7fffffff)) throw this.error('BAD_CHANNELS');
       p.channels = c;
     }
     const kaiser = this.windowFromName('kaiser');
