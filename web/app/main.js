@@ -95,6 +95,13 @@ window.quenzel = Object.freeze({
     return output.subarray(0, samples.length);
   },
   kaiserord: (atten, df, fs) => kaiserOrder(atten, df, fs),
+  // Resolves once the controls' latest design is drawn and its figures shown (or refused).
+  idle() {
+    return new Promise((resolve) => {
+      const check = () => (!scheduled && document.body.dataset.busy === 'false' ? resolve() : setTimeout(check, 5));
+      check();
+    });
+  },
   timings: [],  // input-to-redraw times, ms, for the benchmark
 });
 
