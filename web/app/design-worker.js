@@ -74,7 +74,9 @@ async function handle({ id, build, parameters, view, overlay }) {
   }
   const verdict = { ok: true, status: 0, statusName: 'OK', field: null, message: engine.statusMessage(0) };
   const p = design.parameters;
-  const hz = frequencyGrid(p.fs, view.points, view.log);
+  // A bounded cost per redraw: fewer frequencies for very long kernels.
+  const points = Math.max(256, Math.min(view.points, Math.floor(6e7 / design.taps.length)));
+  const hz = frequencyGrid(p.fs, points, view.log);
   const shown = await seriesOf(id, design.taps, p.fs, hz, view);
   const other = overlay ? await seriesOf(id, overlay.taps, p.fs, hz, view) : null;
   self.postMessage({ id, verdict, design, hz, shown, other });

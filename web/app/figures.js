@@ -84,12 +84,12 @@ async function crossings(respond, grid, magnitude, level) {
 // The largest |H| of one band: its grid points, a dense run beside each
 // edge that borders a transition (where the largest lobe of a windowed sinc
 // lies), then a golden-section search around the best.
-async function bandPeak(respond, band, fs, taps) {
+async function bandPeak(respond, band, fs, taps, points) {
   const lobe = fs / Math.max(1, taps);
   const dense = lobe / 8;
-  const parts = [linspace(band.low, band.high, 1024)];
+  const parts = [linspace(band.low, band.high, points(1024))];
   const reach = Math.min(band.high - band.low, 24 * lobe);
-  const n = Math.max(2, Math.min(512, Math.ceil(reach / dense)));
+  const n = Math.max(2, Math.min(points(512), Math.ceil(reach / dense)));
   if (band.lowEdge) parts.push(linspace(band.low, band.low + reach, n));
   if (band.highEdge) parts.push(linspace(band.high - reach, band.high, n));
   const f = concatSorted(parts);
@@ -125,11 +125,14 @@ async function bandPeak(respond, band, fs, taps) {
 export async function figures(respond, taps, p) {
   const nyquist = p.fs / 2;
   const lobe = p.fs / Math.max(1, taps);
-  const parts = [linspace(0, nyquist, 2048)];
+  // A bounded cost: coarser grids for kernels beyond some 20 000 taps.
+  const share = Math.min(1, 4e7 / (3584 * Math.max(1, taps)));
+  const points = (n) => Math.max(64, Math.round(n * share));
+  const parts = [linspace(0, nyquist, points(2048))];
   const corners = p.type >= 2 ? [p.fc1, p.fc2] : [p.fc1];
   for (const fc of corners) {
     const reach = Math.max(p.df, 4 * lobe);
-    parts.push(linspace(Math.max(0, fc - reach), Math.min(nyquist, fc + reach), 512));
+    parts.push(linspace(Math.max(0, fc - reach), Math.min(nyquist, fc + reach), points(512)));
   }
   const grid = concatSorted(parts);
   const magnitude = await respond(grid);
@@ -139,7 +142,7 @@ export async function figures(respond, taps, p) {
     stopband: null,
   };
   for (const band of stopbands(p)) {
-    const peak = await bandPeak(respond, band, p.fs, taps);
+    const peak = await bandPeak(respond, band, p.fs, taps, points);
     if (!result.stopband || peak.magnitude > result.stopband.magnitude) result.stopband = peak;
   }
   return result;

@@ -10,7 +10,8 @@ import { TapTable } from './tap-table.js';
 import { readDesign, writeDesign } from './url-state.js';
 
 const $ = (id) => document.getElementById(id);
-const PLOT_POINTS = 1000;
+// Frequencies per plot: about one per pixel of the widest plot.
+const plotPoints = () => Math.max(256, Math.min(1000, Math.ceil($('plot-magnitude').clientWidth || 600)));
 const PLOT_BUCKETS = 2000;  // impulse and step: at most twice this many points
 
 // ---- the engine: here for the script API, in workers for the rest
@@ -253,7 +254,7 @@ function redesign() {
   designRequest += 1;
   designWorker.postMessage({
     id: designRequest, build, parameters: read.p,
-    view: { points: PLOT_POINTS, log: $('log-axis').checked, delay: $('phase-mode').value === 'delay', buckets: PLOT_BUCKETS },
+    view: { points: plotPoints(), log: $('log-axis').checked, delay: $('phase-mode').value === 'delay', buckets: PLOT_BUCKETS },
     overlay: overlay ? { taps: overlay.taps } : null,
   });
   document.body.dataset.busy = 'true';
@@ -376,7 +377,7 @@ function showFigures(fig) {
   $('atten-warning').hidden = !short;
   $('atten-warning').textContent = short
     ? `The stopband is ${reached.toFixed(1)} dB below the passband, not the ${asked} dB asked for: ` +
-      'narrow the attenuation or dF, or choose a tap count and β.' : '';
+      'ask for less, widen dF, or choose a tap count and β.' : '';
 }
 
 function describe(p) {
@@ -385,12 +386,14 @@ function describe(p) {
     `gain ${p.gain}, ${lastGood.taps.length} taps`;
 }
 
+// Inputs of one task (a slider's input and its field's) make one request;
+// the worker drops a request that a newer one overtakes.
 let scheduled = false;
 function scheduleRedesign() {
   if (pendingInput === null) pendingInput = performance.now();
   if (scheduled) return;
   scheduled = true;
-  requestAnimationFrame(() => {
+  queueMicrotask(() => {
     scheduled = false;
     redesign();
   });
