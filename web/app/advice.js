@@ -3,6 +3,7 @@
 // `engine` supplies the limits and names; `p` is the set as the page read it.
 
 const hz = (v) => `${+Number(v).toPrecision(6)} Hz`;
+const floor1 = (v) => (Math.floor(v * 10) / 10).toFixed(1);
 const count = (n) => (Number.isFinite(n) ? Math.round(n).toLocaleString('en') : 'too many');
 
 export function advice(verdict, p, engine, rule) {
@@ -46,12 +47,12 @@ export function advice(verdict, p, engine, rule) {
         ? 'This attenuation needs more taps than the library makes: ask for less, or widen dF.'
         : 'Use an odd number of taps, 1 or more.';
     case 'BAD_BETA':
-      if (verdict.field === 'atten') return `Ask for at most ${engine.maxAttenuation.toFixed(1)} dB.`;
+      if (verdict.field === 'atten') return `Ask for at most ${floor1(engine.maxAttenuation)} dB.`;
       if (verdict.field === 'beta' && p.window !== windows.indexOf('kaiser')) return 'Choose the Kaiser window, or leave β out.';
       return `Use a β from 0 to ${k.MAX_KAISER_BETA}.`;
     case 'BAD_ARGUMENT':
       if (verdict.field === 'atten') {
-        return `Ask for 8 to ${engine.maxAttenuation.toFixed(1)} dB: below 8 dB Kaiser's estimates do not hold, ` +
+        return `Ask for 8 to ${floor1(engine.maxAttenuation)} dB: below 8 dB Kaiser's estimates do not hold, ` +
           `above it β would pass ${k.MAX_KAISER_BETA}.`;
       }
       return '';

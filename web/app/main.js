@@ -247,7 +247,9 @@ function redesign() {
   document.body.dataset.designs = String(designCount);
   for (const id of numberIds) $(id).removeAttribute('aria-invalid');
   if (read.empty) {
-    showRejected({ statusName: 'EMPTY', field: read.empty, message: `Enter a number for ${FIELD_LABELS[read.empty]}.` }, null);
+    designRequest += 1;  // what the worker still sends is stale now
+    showRejected({ statusName: 'EMPTY', field: read.empty, message: `Enter a number for ${FIELD_LABELS[read.empty]}.`,
+                   advice: `The field ${FIELD_LABELS[read.empty]} is empty or holds no number; the other fields are judged once it does.` }, null);
     return;
   }
   const overlay = overlayDesign();
@@ -262,7 +264,7 @@ function redesign() {
 
 function showRejected(verdict, p) {
   $('message').textContent = verdict.message;
-  $('advice').textContent = p ? advice(verdict, p, engine, selectedRule()) : '';
+  $('advice').textContent = verdict.advice ?? advice(verdict, p, engine, selectedRule());
   $('verdict').hidden = false;
   $('plots').classList.add('stale');
   $('figures').classList.add('stale');
@@ -405,6 +407,7 @@ for (const el of $('controls').querySelectorAll('input, select')) {
     else if (el.id in sliderRanges) placeSlider(el.id);
     if (el.id === 'fs') Object.keys(sliderRanges).forEach(placeSlider);
     if (el.id === 'gain' || el.id === 'gain-db') gainChanged(el.id === 'gain-db');
+    updateAddress();
     scheduleRedesign();
   });
   el.addEventListener('change', commitToAddress);
@@ -441,16 +444,24 @@ function applyState(state) {
   Object.keys(sliderRanges).forEach(placeSlider);
 }
 
-let committed = location.href;
-function commitToAddress() {
+// An edit (the keystrokes in a field, a slider's drag) is one history
+// entry: its first input pushes one, the rest replace it, and its change
+// event closes it.
+let entryOpen = false;
+function updateAddress() {
   const url = writeDesign(location.href, controlState(), engine);
-  if (url === committed) return;
-  history.pushState(null, '', url);
-  committed = url;
+  if (url === location.href) return;
+  if (entryOpen) history.replaceState(null, '', url);
+  else history.pushState(null, '', url);
+  entryOpen = true;
+}
+function commitToAddress() {
+  updateAddress();
+  entryOpen = false;
 }
 
 window.addEventListener('popstate', () => {
-  committed = location.href;
+  entryOpen = false;
   applyState(readDesign(location.href, engine));
   scheduleRedesign();
 });
@@ -712,7 +723,6 @@ matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => appl
 // ---- start
 
 applyState(readDesign(location.href, engine));
-committed = location.href;
 setSoundState('idle', '');
 applyTheme(savedTheme);
 redesign();

@@ -56,6 +56,8 @@ def set_controls(page, values):
         changed = True
         if field.tag_name == "select":
             Select(field).select_by_value(text)
+        elif text == "":
+            field.send_keys(Keys.CONTROL, "a", Keys.BACKSPACE)
         else:
             field.send_keys(Keys.CONTROL, "a")
             field.send_keys(text)
