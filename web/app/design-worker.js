@@ -62,8 +62,8 @@ async function seriesOf(id, taps, fs, hz, view) {
   return { db, second, impulse, step };
 }
 
-async function handle({ id, build, parameters, view, overlay }) {
-  if (!engine || engine.build !== build) engine = await load({ build });
+async function handle({ id, parameters, view, overlay }) {
+  engine = await engine;
   let design;
   try {
     design = engine.design(parameters);
@@ -100,6 +100,10 @@ async function run() {
 }
 
 self.onmessage = ({ data }) => {
+  if (data.module) {
+    engine = load({ module: data.module, build: data.build });  // the page's module, compiled once
+    return;
+  }
   latest = data.id;
   queued = data;
   if (!running) run();

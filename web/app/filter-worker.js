@@ -10,9 +10,13 @@ let engine = null;
 // latency … latency + frames - 1 the stream lined up with its input, as
 // `quenzel filter` writes it without --host-latency.
 self.onmessage = async ({ data }) => {
-  const { id, build, parameters, samples, channels } = data;
+  if (data.module) {
+    engine = load({ module: data.module, build: data.build });  // the page's module, compiled once
+    return;
+  }
+  const { id, parameters, samples, channels } = data;
   try {
-    if (!engine || engine.build !== build) engine = await load({ build });
+    engine = await engine;
     const f = new engine.Filter({ ...parameters, channels });
     try {
       const output = new Float32Array(samples.length + f.latency * channels);

@@ -1,7 +1,7 @@
 // The page: controls → the design worker (the library's verdict, taps and
 // responses) → plots, figures and taps; a dropped sound file filtered in a
 // worker, played A/B and downloaded. The address holds the design.
-import { QuenzelError, hasSimd, kaiserOrder, load } from '../package/quenzel.js';
+import { QuenzelError, compile, hasSimd, kaiserOrder, load } from '../package/quenzel.js';
 import { advice } from './advice.js';
 import { Plot, magnitudeRange, paddedRange } from './plots.js';
 import { decodeSoundFile, encodeWav } from './sound-file.js';
@@ -24,12 +24,16 @@ function chooseBuild(search) {
   return hasSimd() ? 'simd' : 'scalar';
 }
 const build = chooseBuild(location.search);
-const engine = await load({ build });
+// Started first, so that its scripts load while the module compiles.
+const designWorker = new Worker(new URL('./design-worker.js', import.meta.url), { type: 'module' });
+// Compiled once; the workers get the module, not the file.
+const { module } = await compile(build);
+const engine = await load({ module, build });
 const { constants } = engine;
 const KAISER = engine.windowFromName('kaiser');
 
 // One request at a time per worker; a newer one supersedes.
-const designWorker = new Worker(new URL('./design-worker.js', import.meta.url), { type: 'module' });
+designWorker.postMessage({ module, build });
 let designRequest = 0;
 
 let filterWorker = null;
@@ -38,6 +42,7 @@ let nextFilterRequest = 1;
 
 function startFilterWorker() {
   filterWorker = new Worker(new URL('./filter-worker.js', import.meta.url), { type: 'module' });
+  filterWorker.postMessage({ module, build });
   filterWorker.onmessage = ({ data }) => {
     const request = pending.get(data.id);
     if (!request) return;
@@ -67,7 +72,7 @@ function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
     const id = nextFilterRequest++;
     pending.set(id, { resolve, reject, onProgress });
     const copy = Float32Array.from(samples);
-    filterWorker.postMessage({ id, build, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
+    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
   });
 }
 
@@ -255,7 +260,7 @@ function redesign() {
   const overlay = overlayDesign();
   designRequest += 1;
   designWorker.postMessage({
-    id: designRequest, build, parameters: read.p,
+    id: designRequest, parameters: read.p,
     view: { points: plotPoints(), log: $('log-axis').checked, delay: $('phase-mode').value === 'delay', buckets: PLOT_BUCKETS },
     overlay: overlay ? { taps: overlay.taps } : null,
   });
