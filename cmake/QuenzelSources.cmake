@@ -19,7 +19,14 @@ set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
 # The host library's process-wide filter and its four exports.
 set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)
 set(QUENZEL_HOST_POSIX_SOURCES host/load_posix.cpp)
-# The engine's C interface (QuenzelFilter).
-set(QUENZEL_ENGINE_SOURCES engine/quenzel_filter.cpp engine/worker_pool.cpp engine/parallel_block.cpp)
+# The engine's C interface (QuenzelFilter), and the minimum-phase design on
+# its double-precision FFT.
+set(QUENZEL_ENGINE_SOURCES
+  design/fft_double.cpp
+  design/minimum_phase.cpp
+  engine/minimum_phase_api.cpp
+  engine/quenzel_filter.cpp
+  engine/worker_pool.cpp
+  engine/parallel_block.cpp)
 set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
 set(QUENZEL_ENGINE_FFT_SOURCES engine/fft_filter.cpp)
