@@ -164,6 +164,7 @@ function readParameters() {
     fs: readNumber('fs'), fc1: readNumber('fc1'), fc2: Number($('type').value) >= 2 ? readNumber('fc2') : 0,
     gain: readNumber('gain'), df: readNumber('df'), channels: readNumber('channels'),
   };
+  if ($('min-phase').checked) p.minimumPhase = true;
   const rule = selectedRule();
   if (rule === 'taps') {
     p.tapCount = readNumber('taps');
@@ -308,6 +309,7 @@ designWorker.onmessage = ({ data }) => {
   const changed = !lastGood || lastGood.taps.length !== design.taps.length || lastGood.taps.some((v, i) => v !== design.taps[i]);
   if (changed && lastGood) previous = lastGood;
   lastGood = { p, taps: design.taps, latency: design.latency, tapCount: design.tapCount, beta: design.beta,
+               minimumPhase: design.minimumPhase,
                rule: design.rule, hz: data.hz, shown: data.shown, other: data.other, figures: null,
                overlayLabel: overlayDesign()?.label ?? null, atten: readParameters().p?.atten };
   drawDesign();
@@ -346,7 +348,8 @@ function drawDesign() {
   }
 
   $('fig-taps').textContent = String(taps.length);
-  $('fig-latency').textContent = `${latency} frames (${((1000 * latency) / p.fs).toFixed(2)} ms)`;
+  $('fig-latency').textContent = lastGood.minimumPhase
+    ? 'none fixed (minimum phase)' : `${latency} frames (${((1000 * latency) / p.fs).toFixed(2)} ms)`;
   $('fig-beta').textContent = p.window !== KAISER ? 'not used' : String(+lastGood.beta.toFixed(4));
   if (lastGood.rule === 'atten') {
     $('atten-note').textContent = `Kaiser's estimate: ${lastGood.tapCount} taps, β ${lastGood.beta.toFixed(4)}.`;
@@ -433,12 +436,15 @@ function controlState() {
   const state = {};
   for (const id of ['type', 'window', 'fs', 'fc1', 'fc2', 'df', 'gain', 'channels', 'taps', 'beta', 'atten']) state[id] = $(id).value;
   state.rule = selectedRule();
+  state.minimumPhase = $('min-phase').checked;
   return state;
 }
 
 function applyState(state) {
   for (const [id, value] of Object.entries(state)) {
-    if (id === 'rule') {
+    if (id === 'minimumPhase') {
+      $('min-phase').checked = value;
+    } else if (id === 'rule') {
       const radio = document.querySelector(`input[name="rule"][value="${value}"]`);
       if (radio) radio.checked = true;
     } else if ($(id)) {

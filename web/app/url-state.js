@@ -6,11 +6,12 @@
 const NUMBERS = ['fs', 'fc1', 'fc2', 'df', 'gain', 'channels'];
 const RULE_FIELDS = { host: [], taps: ['taps', 'beta'], atten: ['atten'] };
 
-// `state`: the controls' values as text ({type, window: codes; rule; …}).
+// `state`: the controls' values as text ({type, window: codes; rule; …};
+// minimumPhase a boolean, `phase=minimum` in the address).
 export function writeDesign(href, state, engine) {
   const url = new URL(href);
   const q = url.searchParams;
-  for (const key of ['type', 'window', 'rule', ...NUMBERS, 'taps', 'beta', 'atten']) q.delete(key);
+  for (const key of ['type', 'window', 'rule', ...NUMBERS, 'taps', 'beta', 'atten', 'phase']) q.delete(key);
   q.set('type', engine.types[Number(state.type)] ?? state.type);
   if (state.rule !== 'atten') q.set('window', engine.windows[Number(state.window)] ?? state.window);
   for (const key of NUMBERS) {
@@ -19,6 +20,7 @@ export function writeDesign(href, state, engine) {
   }
   if (state.rule !== 'host') q.set('rule', state.rule);
   for (const key of RULE_FIELDS[state.rule] ?? []) q.set(key, state[key]);
+  if (state.minimumPhase) q.set('phase', 'minimum');
   return url.href;
 }
 
@@ -41,5 +43,6 @@ export function readDesign(href, engine) {
   for (const key of [...NUMBERS, 'taps', 'beta', 'atten']) if (q.has(key)) state[key] = q.get(key);
   const rule = q.get('rule') ?? 'host';
   state.rule = rule in RULE_FIELDS ? rule : 'host';
+  state.minimumPhase = q.get('phase') === 'minimum';
   return state;
 }

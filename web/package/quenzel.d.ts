@@ -20,6 +20,8 @@ export interface Parameters {
   tapCount?: number;
   beta?: number;
   atten?: number;
+  /** The minimum-phase kernel of the design's magnitude (latency 0). */
+  minimumPhase?: boolean;
 }
 
 /** A filter from explicit taps. */
@@ -34,7 +36,8 @@ export interface Design {
   tapCount: number;
   beta: number | null;
   rule: 'host' | 'beta' | 'taps' | 'atten';
-  parameters: Required<Omit<Parameters, 'tapCount' | 'beta' | 'atten'>> & { type: number; window: number };
+  minimumPhase: boolean;
+  parameters: Required<Omit<Parameters, 'tapCount' | 'beta' | 'atten' | 'minimumPhase'>> & { type: number; window: number };
 }
 
 export interface Verdict {
@@ -67,6 +70,7 @@ export declare class Filter {
   /** (tapCount - 1) / 2 frames: the output trails the input by this. */
   readonly latency: number;
   readonly beta: number | null;
+  readonly minimumPhase: boolean;
   readonly taps: Float32Array;
   /** Interleaved frames in, interleaved frames out (a new array unless `output` is given; it may be `input`). */
   process(input: Float32Array, output?: Float32Array, onProgress?: (fraction: number) => void): Float32Array;
@@ -92,6 +96,7 @@ export interface Constants {
   MAX_FILTER_SAMPLES: number;
   WINDOW_COUNT: number;
   TYPE_COUNT: number;
+  MAX_MINIMUM_PHASE_TAPS: number;
 }
 
 export declare class Quenzel {
@@ -109,7 +114,7 @@ export declare class Quenzel {
   /** The largest attenuation whose Kaiser β the library accepts, dB. */
   readonly maxAttenuation: number;
   readonly Filter: FilterClass;
-  defaults(): Required<Omit<Parameters, 'tapCount' | 'beta' | 'atten'>> & { type: number; window: number };
+  defaults(): Required<Omit<Parameters, 'tapCount' | 'beta' | 'atten' | 'minimumPhase'>> & { type: number; window: number };
   /** Throws QuenzelError for a refused set. */
   design(parameters: Parameters): Design;
   judge(parameters: Parameters): Verdict;
@@ -117,6 +122,8 @@ export declare class Quenzel {
          options?: { channels?: number; onProgress?: (fraction: number) => void }): Float32Array;
   frequencyResponse(taps: Float32Array, fs: number, hz: Float64Array | number[],
                     options?: { phase?: boolean }): { magnitude: Float64Array; phase: Float64Array | null };
+  /** The library's minimum-phase kernel of the same magnitude response. */
+  minimumPhase(taps: Float32Array): Float32Array;
   statusMessage(status: number | string): string;
   windowFromName(name: string): number;
   typeFromName(name: string): number;

@@ -66,7 +66,8 @@ const FIELD_STATUS = {
   fc1: 'BAD_FC1', fc2: 'BAD_FC2', df: 'BAD_DF', type: 'BAD_TYPE', fs: 'BAD_FS', gain: 'BAD_GAIN',
   window: 'BAD_WINDOW', channels: 'BAD_CHANNELS', tapCount: 'BAD_TAPS', beta: 'BAD_BETA', atten: 'BAD_ARGUMENT',
 };
-const PARAMETER_KEYS = ['type', 'window', 'fs', 'fc1', 'fc2', 'gain', 'df', 'channels', 'tapCount', 'beta', 'atten'];
+const PARAMETER_KEYS = ['type', 'window', 'fs', 'fc1', 'fc2', 'gain', 'df', 'channels', 'tapCount', 'beta', 'atten',
+                        'minimumPhase'];
 // Below 8 dB Kaiser's estimates do not hold (scipy refuses them too).
 const MIN_ATTENUATION = 8;
 
@@ -119,6 +120,7 @@ export class Quenzel {
     this.constants = Object.freeze({
       KAISER_BETA: constant(0), MAX_KAISER_BETA: constant(1), MIN_DF: constant(2), HISTORY_CAPACITY: constant(3),
       MAX_FILTER_SAMPLES: constant(4), WINDOW_COUNT: constant(5), TYPE_COUNT: constant(6),
+      MAX_MINIMUM_PHASE_TAPS: constant(7),
     });
     this.windows = Object.freeze(Array.from({ length: this.constants.WINDOW_COUNT }, (_, i) => this.string(x.quenzel_window_name(i))));
     this.types = Object.freeze(Array.from({ length: this.constants.TYPE_COUNT }, (_, i) => this.string(x.quenzel_type_name(i))));
@@ -218,6 +220,15 @@ export class Quenzel {
       }
     }
     const given = (key) => parameters[key] !== undefined && parameters[key] !== null;
+    if (given('minimumPhase') && typeof parameters.minimumPhase !== 'boolean') {
+      throw new QuenzelError('minimumPhase is true or false.', this.status.BAD_ARGUMENT, 'BAD_ARGUMENT', 'minimumPhase');
+    }
+    const rule = this.normaliseRule(parameters, given);
+    rule.minimumPhase = parameters.minimumPhase === true;
+    return rule;
+  }
+
+  normaliseRule(parameters, given) {
     const p = this.defaults();
     for (const [key, lookup] of [['type', (n) => this.typeFromName(n)], ['window', (n) => this.windowFromName(n)]]) {
       if (!given(key)) continue;
@@ -317,7 +328,60 @@ export class Quenzel {
       ? x.quenzel_filter_create(at, statusAt)
       : x.quenzel_filter_create_designed(at, tapCount, rule.beta, statusAt);
     if (!handle) throw this.fromStatus(this.view(Int32Array)[statusAt >> 2], rule);
-    return { handle, rule: { ...rule, tapCount: x.quenzel_filter_tap_count(handle) } };
+    const designed = { ...rule, tapCount: x.quenzel_filter_tap_count(handle) };
+    if (!rule.minimumPhase) return { handle, rule: designed };
+    // The same magnitude with the energy as early as it can come: the
+    // library's minimum-phase kernel, in a filter of its own.
+    let taps;
+    try {
+      taps = this.minimumPhase(this.tapsOf(handle));
+    } finally {
+      x.quenzel_filter_free(handle);
+    }
+    return { handle: this.filterWithTaps(taps, rule.p.channels), rule: designed };
+  }
+
+  // A filter of explicit taps, or a QuenzelError.
+  filterWithTaps(taps, channels) {
+    const x = this.x;
+    const at = x.malloc(Math.max(4, taps.length * 4));
+    if (!at) throw this.error('NO_MEMORY', null);
+    try {
+      this.view(Float32Array).set(taps, at >> 2);
+      const statusAt = this.statusAt();
+      const handle = x.quenzel_filter_create_with_taps(at, taps.length, channels, statusAt);
+      if (!handle) {
+        const error = this.fromStatus(this.view(Int32Array)[statusAt >> 2], { rule: 'taps' });
+        if (error.statusName === 'BAD_TAPS') error.field = 'taps';
+        throw error;
+      }
+      return handle;
+    } finally {
+      x.free(at);
+    }
+  }
+
+  // The minimum-phase kernel of the magnitude response of `taps` (the
+  // library's quenzel_minimum_phase): design work, about a second at 22051
+  // taps. A QuenzelError for a count beyond MAX_MINIMUM_PHASE_TAPS, taps
+  // that are not finite or all zero.
+  minimumPhase(taps) {
+    const x = this.x;
+    const n = taps.length;
+    const at = x.malloc(Math.max(4, n * 4));
+    if (!at) throw this.error('NO_MEMORY', null);
+    try {
+      this.view(Float32Array).set(taps, at >> 2);
+      const status = x.quenzel_minimum_phase(at, n, at);
+      if (status !== 0) {
+        const error = this.fromStatus(status, { rule: 'taps' });
+        error.field = 'minimumPhase';
+        throw error;
+      }
+      return this.view(Float32Array).slice(at >> 2, (at >> 2) + n);
+    } finally {
+      x.free(at);
+    }
   }
 
   // The library's status, named for the field the user set: a tap count
@@ -349,9 +413,9 @@ export class Quenzel {
     const { handle, rule } = this.open(parameters);
     try {
       return {
-        taps: this.tapsOf(handle), latency: this.x.quenzel_filter_latency(handle), tapCount: rule.tapCount,
-        beta: rule.p.window === this.windowFromName('kaiser') ? rule.beta : null, rule: rule.rule,
-        parameters: { ...rule.p },
+        taps: this.tapsOf(handle), latency: rule.minimumPhase ? 0 : this.x.quenzel_filter_latency(handle),
+        tapCount: rule.tapCount, beta: rule.p.window === this.windowFromName('kaiser') ? rule.beta : null,
+        rule: rule.rule, minimumPhase: rule.minimumPhase, parameters: { ...rule.p },
       };
     } finally {
       this.x.quenzel_filter_free(handle);
@@ -419,30 +483,19 @@ export class Filter {
       const taps = p.taps instanceof Float32Array ? p.taps : Float32Array.from(p.taps);
       const channels = p.channels ?? 1;
       if (!(Number.isInteger(channels) && channels >= 1 && channels <= 0x7fffffff)) throw engine.error('BAD_CHANNELS');
-      const at = x.malloc(Math.max(4, taps.length * 4));
-      if (!at) throw engine.error('NO_MEMORY', null);
-      try {
-        engine.view(Float32Array).set(taps, at >> 2);
-        const statusAt = engine.statusAt();
-        this.handle = x.quenzel_filter_create_with_taps(at, taps.length, channels, statusAt);
-        if (!this.handle) {
-          const status = engine.view(Int32Array)[statusAt >> 2];
-          const error = engine.fromStatus(status, { rule: 'taps' });
-          if (error.statusName === 'BAD_TAPS') error.field = 'taps';
-          throw error;
-        }
-      } finally {
-        x.free(at);
-      }
+      this.handle = engine.filterWithTaps(taps, channels);
       this.beta = null;
+      this.minimumPhase = false;
     } else {
       const { handle, rule } = engine.open(p);
       this.handle = handle;
       this.beta = rule.p.window === engine.windowFromName('kaiser') ? rule.beta : null;
+      this.minimumPhase = rule.minimumPhase;
     }
     this.channels = x.quenzel_filter_channels(this.handle);
     this.tapCount = x.quenzel_filter_tap_count(this.handle);
-    this.latency = x.quenzel_filter_latency(this.handle);
+    // A minimum-phase kernel has no fixed delay to speak of.
+    this.latency = this.minimumPhase ? 0 : x.quenzel_filter_latency(this.handle);
     this.blockFrames = blockFrames;
     const bytes = blockFrames * this.channels * 4;
     this.input = x.malloc(bytes);

@@ -32,17 +32,19 @@ QUENZEL_WEB_API const char* quenzel_web_status_name(int32_t status) noexcept {
 // The header's limits, by name, as doubles (every one is exact in a double).
 enum WebConstant : int32_t {
     kKaiserBeta, kMaxKaiserBeta, kMinDf, kHistoryCapacity, kMaxFilterSamples, kWindowCount, kTypeCount,
+    kMaxMinimumPhaseTaps,
 };
 
 QUENZEL_WEB_API double quenzel_web_constant(int32_t which) noexcept {
     switch (which) {
-        case kKaiserBeta: return QUENZEL_KAISER_BETA;
-        case kMaxKaiserBeta: return QUENZEL_MAX_KAISER_BETA;
-        case kMinDf: return QUENZEL_MIN_DF;
+        case kKaiserBeta: return static_cast<double>(QUENZEL_KAISER_BETA);
+        case kMaxKaiserBeta: return static_cast<double>(QUENZEL_MAX_KAISER_BETA);
+        case kMinDf: return static_cast<double>(QUENZEL_MIN_DF);
         case kHistoryCapacity: return QUENZEL_HISTORY_CAPACITY;
         case kMaxFilterSamples: return QUENZEL_MAX_FILTER_SAMPLES;
         case kWindowCount: return QUENZEL_WINDOW_COUNT;
         case kTypeCount: return QUENZEL_TYPE_COUNT;
+        case kMaxMinimumPhaseTaps: return QUENZEL_MAX_MINIMUM_PHASE_TAPS;
         default: return -1;
     }
 }

@@ -207,3 +207,22 @@ def test_the_tab_order_follows_the_layout(page):
     assert tabbable.index("drop") < tabbable.index("tap-format")
     top = lambda id_: page.driver.execute_script(f"return document.getElementById('{id_}').getBoundingClientRect().top")
     assert top("drop") < top("tap-format")
+
+
+def test_minimum_phase_keeps_the_magnitude_and_drops_the_delay(page):
+    set_controls(page, BANDPASS)
+    linear = {id_: el(page, id_).text for id_ in ("fig-taps", "fig-3db", "fig-6db")}
+    el(page, "min-phase").click()
+    settle(page)
+    assert el(page, "fig-latency").text == "none fixed (minimum phase)"
+    assert query(page)["phase"] == "minimum"
+    assert el(page, "fig-taps").text == linear["fig-taps"]
+    for id_ in ("fig-3db", "fig-6db"):
+        from test_page_ui import hz_values
+        assert np.allclose(hz_values(el(page, id_).text), hz_values(linear[id_]), atol=1.0), id_
+    taps = from_b64(page.driver.execute_script(
+        "return __toB64(quenzel.design({...arguments[0], minimumPhase: true}).taps)", BANDPASS))
+    assert int(np.argmax(np.abs(taps))) < taps.size // 10, "the energy comes first"
+    el(page, "min-phase").click()
+    settle(page)
+    assert "phase" not in query(page)

@@ -210,3 +210,27 @@ test('the response is the library\'s: against a direct double sum', () => {
     assert.ok(Math.abs(r.magnitude[i] * Math.sin(r.phase[i]) - im) <= 1e-12);
   });
 });
+
+test('minimum phase: the same magnitude, no delay, refused beyond its bound', () => {
+  const p = { type: 'lowpass', window: 'kaiser', fs: 48000, fc1: 4000, df: 1000 };
+  const linear = q.design(p);
+  const minimum = q.design({ ...p, minimumPhase: true });
+  assert.equal(minimum.taps.length, linear.taps.length);
+  assert.equal(minimum.latency, 0);
+  const hz = Float64Array.from({ length: 200 }, (_, i) => i * 120);
+  const a = q.frequencyResponse(linear.taps, 48000, hz).magnitude;
+  const b = q.frequencyResponse(minimum.taps, 48000, hz).magnitude;
+  const peak = Math.max(...a);
+  assert.ok(a.every((m, i) => Math.abs(m - b[i]) <= 1e-4 * peak), 'the magnitude is kept');
+  // The energy comes first: half of it within the first tenth of the kernel.
+  const energy = (t, n) => t.subarray(0, n).reduce((s, v) => s + v * v, 0);
+  assert.ok(energy(minimum.taps, minimum.taps.length / 10) > 0.5 * energy(minimum.taps, minimum.taps.length));
+  const x = noise(2 * 3000, 3);
+  const f = new q.Filter({ ...p, channels: 2, minimumPhase: true });
+  assert.equal(f.latency, 0);
+  assert.ok(sameBits(f.process(x), q.Filter.fromTaps(minimum.taps, 2).process(x)));
+  assert.throws(() => q.design({ ...p, minimumPhase: 'yes' }), (e) => e.statusName === 'BAD_ARGUMENT' && e.field === 'minimumPhase');
+  const tooMany = q.constants.MAX_MINIMUM_PHASE_TAPS + 1;  // odd, one beyond
+  assert.throws(() => q.design({ ...p, tapCount: tooMany, minimumPhase: true }),
+    (e) => e.statusName === 'BAD_TAPS' && e.field === 'minimumPhase');
+});
