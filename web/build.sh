@@ -58,7 +58,7 @@ version=$(sed -n 1p "$web/../VERSION" 2>/dev/null || true)
 node -e 'const fs = require("fs"); const [from, to, v] = process.argv.slice(1);
   const p = JSON.parse(fs.readFileSync(from, "utf8")); p.version = v;
   fs.writeFileSync(to, JSON.stringify(p, null, 2) + "\n");' "$web/package/package.json" "$package/package.json" "$version"
-sed -n '/^## The npm package/,/^## /p' "$web/../docs/web.md" | sed '$d' > "$package/README.md"
+sed -n '/^## The npm package/,/^## /p' "$web/../docs/web.md" | sed -e '$d' -e '1s/^## The npm package/# quenzel/' > "$package/README.md"
 (cd "$out" && npm pack "$package" --pack-destination "$out" --loglevel=error >/dev/null)
 
 site=$out/site
