@@ -26,6 +26,7 @@ set(QUENZEL_ENGINE_SOURCES
   design/minimum_phase.cpp
   engine/minimum_phase_api.cpp
   engine/quenzel_filter.cpp
+  engine/status_message.c
   engine/worker_pool.cpp
   engine/parallel_block.cpp)
 set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
