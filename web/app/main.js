@@ -118,14 +118,16 @@ $('host-beta').textContent = String(+constants.KAISER_BETA.toFixed(4));
 $('beta').max = String(constants.MAX_KAISER_BETA);
 $('atten').max = String(Math.floor(engine.maxAttenuation * 10) / 10);
 
-// The type and window menus from the library's names.
+// The type and window menus from the library's names, on the host's
+// defaults, and the host rule's β.
 const titleCase = (name) => name[0].toUpperCase() + name.slice(1);
+const hostDefaults = engine.defaults();
 for (const [id, names] of [['type', engine.types], ['window', engine.windows]]) {
-  const select = $(id);
-  const keep = select.value;
-  select.replaceChildren(...names.map((name, code) => new Option(titleCase(name), String(code))));
-  select.value = keep;
+  $(id).replaceChildren(...names.map((name, code) => new Option(titleCase(name), String(code))));
+  $(id).value = String(hostDefaults[id]);
 }
+for (const id of ['fs', 'fc1', 'df', 'gain', 'channels']) $(id).value = String(hostDefaults[id]);
+$('beta').value = String(+constants.KAISER_BETA.toFixed(4));
 
 // ---- controls
 

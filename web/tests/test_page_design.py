@@ -226,3 +226,16 @@ def test_minimum_phase_keeps_the_magnitude_and_drops_the_delay(page):
     el(page, "min-phase").click()
     settle(page)
     assert "phase" not in query(page)
+
+
+def test_the_tap_table_holds_only_the_rows_in_view(page):
+    set_controls(page, {"type": 0, "window": 4, "fs": 44100.0, "fc1": 3000.0, "df": 20.0})
+    assert el(page, "fig-taps").text == "22051"
+    rows = lambda: page.driver.execute_script(
+        "return [...document.querySelectorAll('#tap-table tbody tr:not(.spacer)')].map((r) => r.cells[0].textContent)")
+    shown = rows()
+    assert shown[0] == "0" and len(shown) < 200
+    page.driver.execute_script("const s = document.getElementById('tap-scroll'); s.scrollTop = s.scrollHeight")
+    WebDriverWait(page.driver, 5).until(lambda d: rows()[-1] == "22050")
+    assert len(rows()) < 200
+    set_controls(page, BANDPASS)
