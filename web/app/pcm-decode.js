@@ -30,7 +30,7 @@ function convertInts(view, at, count, width, little, signed, out) {
       case 3: {
         const lo = little ? view.getUint8(at) | (view.getUint8(at + 1) << 8) : view.getUint8(at + 2) | (view.getUint8(at + 1) << 8);
         const hi = little ? view.getInt8(at + 2) : view.getInt8(at);
-        x = hi * 65536 + lo;
+        x = hi * 0x10000 + lo;
         break;
       }
       default: x = Math.fround(view.getInt32(at, little)); break;

@@ -23,7 +23,7 @@ export function headerSampleRate(bytes) {
   if (b.length >= 10 && text(0, 3) === 'ID3') {
     at = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
   }
-  for (const end = Math.min(b.length - 4, at + 65536); at < end; ++at) {
+  for (const end = Math.min(b.length - 4, at + 0x10000); at < end; ++at) {  // the first 64 KiB
     if (b[at] !== 0xff || (b[at + 1] & 0xe0) !== 0xe0) continue;
     const version = (b[at + 1] >> 3) & 3;
     const layer = (b[at + 1] >> 1) & 3;

@@ -26,7 +26,7 @@ CASES = [
     ("45", "?type=lowpass&window=rectangular&fs=44100&fc1=3000&df=2000"),
     ("2205", "?type=lowpass&window=kaiser&fs=44100&fc1=3000&df=200"),
     ("22051", "?type=lowpass&window=kaiser&fs=44100&fc1=3000&df=20"),
-    ("1000001", "?type=lowpass&window=kaiser&fs=44100&fc1=3000&df=200&rule=taps&taps=1000001&beta=6.76"),
+    ("1000001", "?type=lowpass&window=kaiser&fs=44100&fc1=3000&df=200&rule=taps&taps=1000001"),
 ]
 
 
