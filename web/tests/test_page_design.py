@@ -239,3 +239,27 @@ def test_the_tap_table_holds_only_the_rows_in_view(page):
     WebDriverWait(page.driver, 5).until(lambda d: rows()[-1] == "22050")
     assert len(rows()) < 200
     set_controls(page, BANDPASS)
+
+
+def test_a_new_input_cancels_the_stale_work(page, base_url):
+    # A million taps: each request keeps the design worker busy for a while.
+    page.driver.get(base_url + "?type=lowpass&window=kaiser&fs=44100&fc1=3000&df=200&rule=taps&taps=1000001")
+    WebDriverWait(page.driver, 30).until(lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+    page.driver.execute_script("return quenzel.idle()")
+    before = int(page.driver.execute_script("return document.body.dataset.drawn"))
+    # Three inputs, each in a task of its own, while the first is still being answered.
+    page.driver.execute_script("""
+        return (async () => {
+          const fc1 = document.getElementById('fc1');
+          for (const v of ['3100', '3200', '3300']) {
+            fc1.value = v;
+            fc1.dispatchEvent(new Event('input', {bubbles: true}));
+            await new Promise((r) => setTimeout(r, 5));
+          }
+          await quenzel.idle();
+        })()""")
+    assert int(page.driver.execute_script("return document.body.dataset.drawn")) == before + 1, \
+        "only the newest input is drawn"
+    low = float(re.match(r"([\d.]+)", el(page, "fig-6db").text).group(1))
+    assert 3290 < low < 3310, "and it is the newest input's design"
+    open_page(page, base_url)
