@@ -530,6 +530,14 @@ export class Filter {
     }
     const frames = input.length / c;
     const x = this.engine.x;
+    if (frames <= this.blockFrames && !onProgress) {
+      // One call, through views kept from the last: a real-time callback's
+      // path creates no object at all.
+      this.engine.view(Float32Array).set(input, this.input >> 2);
+      x.quenzel_filter_process(handle, this.input, this.output, frames);
+      output.set(this.outputView(input.length));
+      return output;
+    }
     for (let frame = 0; frame < frames; frame += this.blockFrames) {
       const n = Math.min(this.blockFrames, frames - frame);
       const from = frame * c;
@@ -540,6 +548,14 @@ export class Filter {
       onProgress?.((frame + n) / frames);
     }
     return output;
+  }
+
+  outputView(length) {
+    const buffer = this.engine.memory.buffer;
+    if (!this.kept || this.kept.buffer !== buffer || this.kept.length !== length) {
+      this.kept = new Float32Array(buffer, this.output, length);
+    }
+    return this.kept;
   }
 
   reset() { this.engine.x.quenzel_filter_reset(this.checked()); }
