@@ -46,16 +46,34 @@ def sox(folder, name, *args):
     return path
 
 
+DROP = """
+    window.__drop = (b64, name) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const data = new DataTransfer();
+      data.items.add(new File([bytes], name));
+      const zone = document.getElementById('drop');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        zone.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
+      }
+    };
+    // Resolves as soon as the panel reaches `state`, however briefly.
+    window.__reach = (state) => new Promise((resolve) => {
+      if (document.body.dataset.sound === state) return resolve();
+      new MutationObserver((records, observer) => {
+        if (document.body.dataset.sound !== state) return;
+        observer.disconnect();
+        resolve();
+      }).observe(document.body, {attributes: true, attributeFilter: ['data-sound']});
+    });"""
+
+
+def b64(path):
+    return base64.b64encode(path.read_bytes()).decode()
+
+
 def drop(page, path):
-    page.driver.execute_script("""
-        const [b64, name] = arguments;
-        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-        const data = new DataTransfer();
-        data.items.add(new File([bytes], name));
-        const zone = document.getElementById('drop');
-        for (const type of ['dragenter', 'dragover', 'drop']) {
-          zone.dispatchEvent(new DragEvent(type, {dataTransfer: data, bubbles: true, cancelable: true}));
-        }""", base64.b64encode(path.read_bytes()).decode(), path.name)
+    page.driver.execute_script(DROP)
+    page.driver.execute_script("__drop(...arguments)", b64(path), path.name)
 
 
 def sound_state(page):
@@ -161,17 +179,21 @@ def test_the_sound_panel_follows_the_design_and_new_files(page, folder):
     assert "changed" in el(page, "sound-status").text
 
     # A second file supersedes the first at once.
-    el(page, "refilter").click()
-    WebDriverWait(page.driver, 10).until(lambda d: sound_state(page) == "filtering")
-    drop(page, short_file)
+    page.driver.execute_script("""
+        const [data, name] = arguments;
+        const reached = __reach('filtering');
+        document.getElementById('refilter').click();
+        return reached.then(() => __drop(data, name));""", b64(short_file), short_file.name)
     wait_until_done(page)
     assert "short.wav: 1 channel, 22050 Hz" in el(page, "sound-info").text
     assert not el(page, "refilter").is_enabled()
 
     # Cancel ends a run; nothing is left to play.
-    drop(page, long_file)
-    WebDriverWait(page.driver, 10).until(lambda d: sound_state(page) == "filtering")
-    el(page, "cancel").click()
+    page.driver.execute_script("""
+        const [data, name] = arguments;
+        const reached = __reach('filtering');
+        __drop(data, name);
+        return reached.then(() => document.getElementById('cancel').click());""", b64(long_file), long_file.name)
     assert sound_state(page) == "failed" and el(page, "sound-status").text == "Cancelled."
     assert not el(page, "play").is_enabled() and not el(page, "download-wav").is_enabled()
     assert el(page, "refilter").is_enabled()
