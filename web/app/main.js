@@ -744,4 +744,5 @@ await new Promise((resolve) => {
   const check = () => (document.body.dataset.verdict ? resolve() : setTimeout(check, 5));
   check();
 });
+performance.mark('quenzel-ready');
 document.body.dataset.ready = 'true';
