@@ -35,7 +35,9 @@ int64_t BufferedIo::Length() {
 }
 
 int64_t BufferedIo::Seek(int64_t offset, int whence) {
-    const int64_t target = whence == SEEK_CUR ? position_ + offset : whence == SEEK_END ? Length() + offset : offset;
+    const int64_t target = whence == SEEK_CUR   ? position_ + offset
+                           : whence == SEEK_END ? Length() + offset
+                                                : offset;
     if (target < 0) return -1;
     position_ = target;
     return position_;
@@ -58,8 +60,11 @@ int64_t BufferedIo::Write(const void* data, int64_t bytes) {
     if (bytes <= 0) return 0;
     read_.clear();
     const char* from = static_cast<const char*>(data);
-    const bool follows = !kept_.empty() && position_ == keptAt_ + static_cast<int64_t>(kept_.size());
-    if (!kept_.empty() && (!follows || static_cast<int64_t>(kept_.size()) + bytes > Block) && !Flush()) return 0;
+    const bool follows =
+        !kept_.empty() && position_ == keptAt_ + static_cast<int64_t>(kept_.size());
+    if (!kept_.empty() && (!follows || static_cast<int64_t>(kept_.size()) + bytes > Block) &&
+        !Flush())
+        return 0;
     if (bytes >= Block) {
         const int64_t written = WriteThrough(position_, from, bytes);
         position_ += written;

@@ -34,7 +34,8 @@ std::string Into(const std::string& directory, const std::string& input) {
         throw UsageError("standard input has no name to write under in '" + directory +
                          "'; name OUT as a file");
     const std::filesystem::path name = std::filesystem::path(input).filename();
-    if (name.empty()) throw UsageError("'" + input + "' names no file to write into '" + directory + "'");
+    if (name.empty())
+        throw UsageError("'" + input + "' names no file to write into '" + directory + "'");
     return (std::filesystem::path(directory) / name).string();
 }
 
@@ -49,7 +50,8 @@ int Worse(int a, int b) {
 int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults) {
     FilterCommand command = given;
     if (command.output.empty()) {
-        if (command.inputs.size() < 2) throw UsageError("OUT is required (see 'quenzel filter --help')");
+        if (command.inputs.size() < 2)
+            throw UsageError("OUT is required (see 'quenzel filter --help')");
         command.output = command.inputs.back();
         command.inputs.pop_back();
     }
@@ -61,8 +63,8 @@ int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults)
         return RunFilter(one, defaults);
     }
     if (!intoDirectory)
-        throw UsageError("with " + std::to_string(command.inputs.size()) + " inputs, OUT '" + command.output +
-                         "' must be an existing directory, as for cp");
+        throw UsageError("with " + std::to_string(command.inputs.size()) + " inputs, OUT '" +
+                         command.output + "' must be an existing directory, as for cp");
     std::vector<std::string> outputs;
     std::set<std::string> names;
     for (const std::string& in : command.inputs) {
@@ -98,8 +100,8 @@ int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults)
                 }
             }
             if (code != ExitSuccess && !command.quiet)
-                std::fprintf(stdout, "%s -> %s: not written (exit %d)\n", one.input.c_str(), one.output.c_str(),
-                             code);
+                std::fprintf(stdout, "%s -> %s: not written (exit %d)\n", one.input.c_str(),
+                             one.output.c_str(), code);
             for (int seen = worst.load(); !worst.compare_exchange_weak(seen, Worse(seen, code));) {
             }
         }

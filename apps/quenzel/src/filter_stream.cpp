@@ -23,7 +23,8 @@ constexpr std::size_t ChunkCount = 4;
 
 // Whole blocks, as many as make about ChunkFrames, at least one.
 int64_t ChunkFramesFor(const StreamShape& shape) {
-    const int64_t wanted = std::min(ChunkFrames, std::max<int64_t>(1, LargestChunkSamples / shape.channels));
+    const int64_t wanted =
+        std::min(ChunkFrames, std::max<int64_t>(1, LargestChunkSamples / shape.channels));
     return std::max<int64_t>(1, wanted / shape.blockFrames) * shape.blockFrames;
 }
 
@@ -110,8 +111,9 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
         const auto process = [&](Chunk& chunk) {
             for (int64_t at = 0; at < chunk.frames; at += shape.blockFrames) {
                 float* block = chunk.samples.data() + static_cast<std::size_t>(at) * C;
-                quenzel_filter_process(filter, block, block,
-                                       static_cast<std::size_t>(std::min(shape.blockFrames, chunk.frames - at)));
+                quenzel_filter_process(
+                    filter, block, block,
+                    static_cast<std::size_t>(std::min(shape.blockFrames, chunk.frames - at)));
             }
             chunk.first = std::min(skip, chunk.frames);
             skip -= chunk.first;
@@ -129,7 +131,8 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
                     if (!j) break;
                     Chunk& tail = chunks[*j];
                     tail.frames = std::min(flush, chunkFrames);
-                    std::fill_n(tail.samples.begin(), static_cast<std::size_t>(tail.frames) * C, 0.0f);
+                    std::fill_n(tail.samples.begin(), static_cast<std::size_t>(tail.frames) * C,
+                                0.0f);
                     process(tail);
                     flush -= tail.frames;
                     filtered.Push(*j);
@@ -138,8 +141,10 @@ int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const Fra
                 break;
             }
             process(chunk);
+            // Once pushed, the chunk is the writer's, then the reader's again.
+            const int64_t frames = chunk.frames;
             filtered.Push(*i);
-            if (onProgress) onProgress(chunk.frames);
+            if (onProgress) onProgress(frames);
         }
     } catch (...) {
         failures.Record(std::current_exception());

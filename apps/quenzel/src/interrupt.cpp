@@ -2,17 +2,22 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 namespace quenzel::cli {
 
 volatile std::sig_atomic_t interruptSignal = 0;
 
 namespace {
 
-volatile std::sig_atomic_t exitAtOnce = 0;
+// How many ExitOnInterrupt scopes are open, on every thread (files filtered
+// side by side each open their own); lock-free, so the handler may read it.
+std::atomic<int> exitAtOnce{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
     interruptSignal = signal;
-    if (exitAtOnce == 0) return;
+    if (exitAtOnce.load() == 0) return;
     // Only async-signal-safe calls here.
     static const char interrupted[] = "quenzel: error: interrupted\n";
     static const char terminated[] = "quenzel: error: terminated\n";
@@ -33,13 +38,13 @@ void CatchInterrupts() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-ExitOnInterrupt::ExitOnInterrupt(bool checkFirst) : outer_(exitAtOnce == 0) {
+ExitOnInterrupt::ExitOnInterrupt(bool checkFirst) {
     if (checkFirst && interruptSignal != 0) throw Interrupted();
-    exitAtOnce = 1;
+    exitAtOnce.fetch_add(1);
 }
 
 ExitOnInterrupt::~ExitOnInterrupt() {
-    if (outer_) exitAtOnce = 0;
+    exitAtOnce.fetch_sub(1);
 }
 
 Failure Interrupted() {

@@ -28,9 +28,6 @@ public:
     ~ExitOnInterrupt();
     ExitOnInterrupt(const ExitOnInterrupt&) = delete;
     ExitOnInterrupt& operator=(const ExitOnInterrupt&) = delete;
-
-private:
-    bool outer_;
 };
 
 }  // namespace quenzel::cli

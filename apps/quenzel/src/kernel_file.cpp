@@ -38,7 +38,8 @@ std::string DictValue(const std::string& header, const std::string& key) {
     if (begin == std::string::npos) return "";
     ++begin;
     while (begin < header.size() && header[begin] == ' ') ++begin;
-    if (begin < header.size() && header[begin] == '(') return header.substr(begin, header.find(')', begin) + 1 - begin);
+    if (begin < header.size() && header[begin] == '(')
+        return header.substr(begin, header.find(')', begin) + 1 - begin);
     const std::size_t end = header.find_first_of(",}", begin);
     return header.substr(begin, end - begin);
 }
@@ -49,7 +50,8 @@ std::vector<std::size_t> ShapeOf(const std::string& shape) {
     for (std::size_t i = 1; i < shape.size();) {
         while (i < shape.size() && (shape[i] == ' ' || shape[i] == ',')) ++i;
         std::size_t size = 0;
-        const auto [end, error] = std::from_chars(shape.data() + i, shape.data() + shape.size(), size);
+        const auto [end, error] =
+            std::from_chars(shape.data() + i, shape.data() + shape.size(), size);
         if (error != std::errc()) break;
         sizes.push_back(size);
         i = static_cast<std::size_t>(end - shape.data());
@@ -67,7 +69,9 @@ bool IsNumberStart(char c) {
 std::optional<std::vector<float>> LineValues(const std::string& line) {
     std::vector<float> values;
     std::size_t i = 0;
-    const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; };
+    const auto separator = [](char c) {
+        return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
+    };
     while (i < line.size()) {
         while (i < line.size() && separator(line[i])) ++i;
         if (i == line.size()) break;
@@ -87,19 +91,23 @@ KernelFile FromSoundFile(const std::filesystem::path& path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
-        throw Bad(path.string(),
-                  std::string("not a .npy, .csv or text file of taps, and not a sound file libsndfile reads (") +
-                      sf_strerror(nullptr) + ")");
+        throw Bad(
+            path.string(),
+            std::string(
+                "not a .npy, .csv or text file of taps, and not a sound file libsndfile reads (") +
+                sf_strerror(nullptr) + ")");
     KernelFile kernel;
     kernel.sampleRate = info.samplerate;
     if (info.channels != 1) {
         sf_close(file);
         throw Bad(path.string(), "an impulse response must be mono; it has " +
-                                     std::to_string(info.channels) + " channels (take one with sox IR.wav ir1.wav remix 1)");
+                                     std::to_string(info.channels) +
+                                     " channels (take one with sox IR.wav ir1.wav remix 1)");
     }
     std::vector<float> block(65536);
     for (;;) {
-        const sf_count_t got = sf_readf_float(file, block.data(), static_cast<sf_count_t>(block.size()));
+        const sf_count_t got =
+            sf_readf_float(file, block.data(), static_cast<sf_count_t>(block.size()));
         if (got <= 0) break;
         kernel.taps.insert(kernel.taps.end(), block.begin(), block.begin() + got);
     }
@@ -116,7 +124,8 @@ std::vector<float> TapsFromNpy(const std::string& content, const std::string& na
         throw Bad(name, "not a NumPy .npy file");
     const auto major = static_cast<unsigned char>(content[6]);
     const std::size_t lengthBytes = major == 1 ? 2 : 4;
-    if (major < 1 || major > 3 || content.size() < 8 + lengthBytes) throw Bad(name, "a .npy version this program does not read");
+    if (major < 1 || major > 3 || content.size() < 8 + lengthBytes)
+        throw Bad(name, "a .npy version this program does not read");
     std::size_t headerLength = 0;
     for (std::size_t i = 0; i < lengthBytes; ++i)
         headerLength |= std::size_t{static_cast<unsigned char>(content[8 + i])} << (8 * i);
@@ -126,8 +135,10 @@ std::vector<float> TapsFromNpy(const std::string& content, const std::string& na
     const std::string descr = DictValue(header, "descr");
     const bool f4 = descr == "'<f4'" || descr == "'|f4'";
     const bool f8 = descr == "'<f8'";
-    if (!f4 && !f8) throw Bad(name, "holds " + descr + "; taps must be float32 or float64 (little-endian)");
-    if (DictValue(header, "fortran_order") != "False" && ShapeOf(DictValue(header, "shape")).size() > 1)
+    if (!f4 && !f8)
+        throw Bad(name, "holds " + descr + "; taps must be float32 or float64 (little-endian)");
+    if (DictValue(header, "fortran_order") != "False" &&
+        ShapeOf(DictValue(header, "shape")).size() > 1)
         throw Bad(name, "a Fortran-ordered array; save a 1-D array");
     std::size_t count = 1;
     std::size_t longAxes = 0;
@@ -135,9 +146,12 @@ std::vector<float> TapsFromNpy(const std::string& content, const std::string& na
         count *= size;
         longAxes += size > 1 ? 1 : 0;
     }
-    if (longAxes > 1) throw Bad(name, "shape " + DictValue(header, "shape") + ": the taps must be one row or one column");
+    if (longAxes > 1)
+        throw Bad(name, "shape " + DictValue(header, "shape") +
+                            ": the taps must be one row or one column");
     const std::size_t width = f4 ? 4 : 8;
-    if (content.size() - dataAt < count * width) throw Bad(name, "holds fewer values than its shape says");
+    if (content.size() - dataAt < count * width)
+        throw Bad(name, "holds fewer values than its shape says");
     std::vector<float> taps(count);
     for (std::size_t i = 0; i < count; ++i) {
         const char* at = content.data() + dataAt + i * width;
@@ -169,7 +183,8 @@ std::vector<float> TapsFromText(const std::string& content, const std::string& n
                 header = true;
                 continue;
             }
-            throw Bad(name, "line " + std::to_string(number) + " is not a list of numbers: " + line);
+            throw Bad(name,
+                      "line " + std::to_string(number) + " is not a list of numbers: " + line);
         }
         if (!values->empty()) rows.push_back(std::move(*values));
     }
@@ -177,7 +192,8 @@ std::vector<float> TapsFromText(const std::string& content, const std::string& n
     if (rows.size() == 1) return rows.front();
     for (const std::vector<float>& row : rows) {
         if (row.size() != 1)
-            throw Bad(name, "has " + std::to_string(rows.size()) + " rows of " + std::to_string(row.size()) +
+            throw Bad(name, "has " + std::to_string(rows.size()) + " rows of " +
+                                std::to_string(row.size()) +
                                 " values; give the taps as one column or one row");
         taps.push_back(row.front());
     }
@@ -191,8 +207,8 @@ KernelFile ReadKernelFile(const std::filesystem::path& path) {
     KernelFile kernel;
     if (extension == ".npy") {
         kernel.taps = TapsFromNpy(ReadWhole(path), path.string());
-    } else if (extension == ".csv" || extension == ".txt" || extension == ".text" || extension == ".dat" ||
-               extension == ".taps" || extension.empty()) {
+    } else if (extension == ".csv" || extension == ".txt" || extension == ".text" ||
+               extension == ".dat" || extension == ".taps" || extension.empty()) {
         kernel.taps = TapsFromText(ReadWhole(path), path.string(), extension == ".csv");
     } else {
         kernel = FromSoundFile(path);

@@ -14,14 +14,15 @@ namespace {
 
 const std::map<std::string, int>& Subtypes() {
     static const std::map<std::string, int> names = {
-        {"pcm8", SF_FORMAT_PCM_S8}, {"u8", SF_FORMAT_PCM_U8},     {"pcm16", SF_FORMAT_PCM_16},
-        {"pcm24", SF_FORMAT_PCM_24}, {"pcm32", SF_FORMAT_PCM_32}, {"float", SF_FORMAT_FLOAT},
-        {"double", SF_FORMAT_DOUBLE}, {"ulaw", SF_FORMAT_ULAW},   {"alaw", SF_FORMAT_ALAW}};
+        {"pcm8", SF_FORMAT_PCM_S8},   {"u8", SF_FORMAT_PCM_U8},    {"pcm16", SF_FORMAT_PCM_16},
+        {"pcm24", SF_FORMAT_PCM_24},  {"pcm32", SF_FORMAT_PCM_32}, {"float", SF_FORMAT_FLOAT},
+        {"double", SF_FORMAT_DOUBLE}, {"ulaw", SF_FORMAT_ULAW},    {"alaw", SF_FORMAT_ALAW}};
     return names;
 }
 
 Failure Bad(const std::string& text, const std::string& why) {
-    return UsageError("--raw " + text + ": " + why + " (write RATE,CHANNELS,FORMAT, e.g. 48k,2,pcm16)");
+    return UsageError("--raw " + text + ": " + why +
+                      " (write RATE,CHANNELS,FORMAT, e.g. 48k,2,pcm16)");
 }
 
 }  // namespace
@@ -36,7 +37,8 @@ SF_INFO ParseRawLayout(const std::string& text) {
     std::vector<std::string> fields;
     std::istringstream in(text);
     for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    if (fields.size() != 3) throw Bad(text, "three fields are needed, there are " + std::to_string(fields.size()));
+    if (fields.size() != 3)
+        throw Bad(text, "three fields are needed, there are " + std::to_string(fields.size()));
 
     SF_INFO info{};
     const auto rate = ParseFrequency(fields[0]);

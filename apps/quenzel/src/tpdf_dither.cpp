@@ -20,9 +20,11 @@ uint64_t Apply(const Map& m, uint64_t v) {
 struct Powers {
     std::array<Map, 64> of{};
     explicit Powers(uint64_t (*step)(uint64_t)) {
-        for (int bit = 0; bit < 64; ++bit) of[0][static_cast<std::size_t>(bit)] = step(uint64_t{1} << bit);
+        for (int bit = 0; bit < 64; ++bit)
+            of[0][static_cast<std::size_t>(bit)] = step(uint64_t{1} << bit);
         for (std::size_t k = 1; k < of.size(); ++k)
-            for (std::size_t bit = 0; bit < 64; ++bit) of[k][bit] = Apply(of[k - 1], of[k - 1][bit]);
+            for (std::size_t bit = 0; bit < 64; ++bit)
+                of[k][bit] = Apply(of[k - 1], of[k - 1][bit]);
     }
 };
 

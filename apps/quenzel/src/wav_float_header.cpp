@@ -1,7 +1,7 @@
 #include "wav_float_header.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -48,8 +48,8 @@ int64_t FloatFmtEnd(const unsigned char* h, int64_t bytes) {
         const unsigned char* fmt = h + at + 8;
         const unsigned tag = fmt[0] | fmt[1] << 8;
         const bool plainFloat = size == 16 && tag == WaveFormatIeeeFloat;
-        const bool extensibleFloat =
-            size == 40 && tag == WaveFormatExtensible && (fmt[24] | fmt[25] << 8) == WaveFormatIeeeFloat;
+        const bool extensibleFloat = size == 40 && tag == WaveFormatExtensible &&
+                                     (fmt[24] | fmt[25] << 8) == WaveFormatIeeeFloat;
         return plainFloat || extensibleFloat ? at + 8 + size : -1;
     }
     return -1;
@@ -75,7 +75,9 @@ int64_t FloatFmtSplice::Length() {
 }
 
 int64_t FloatFmtSplice::Seek(int64_t offset, int whence) {
-    const int64_t target = whence == SEEK_CUR ? position_ + offset : whence == SEEK_END ? Length() + offset : offset;
+    const int64_t target = whence == SEEK_CUR   ? position_ + offset
+                           : whence == SEEK_END ? Length() + offset
+                                                : offset;
     if (target < 0) return -1;
     position_ = target;
     return position_;

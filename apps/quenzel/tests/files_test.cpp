@@ -33,24 +33,35 @@ TEST(FilterManyFiles, EachGoesIntoTheDirectoryAndABadOneHarmsNoOther) {
     ASSERT_EQ(Shell("mkdir '" + dir / "out" + "'"), 0);
     // What one file at a time gives, for comparison.
     for (const std::string name : {"a.wav", "b.flac"})
-        ASSERT_EQ(RunQuenzel({"filter", "-q", "--fc1", "5k", dir / name, dir / ("one-" + name)}).exitCode, 0);
+        ASSERT_EQ(
+            RunQuenzel({"filter", "-q", "--fc1", "5k", dir / name, dir / ("one-" + name)}).exitCode,
+            0);
 
     for (const std::string jobs : {"1", "3"}) {
         SCOPED_TRACE("-j " + jobs);
         // low.wav: 5 kHz is beyond its Nyquist, the set is rejected (2);
         // bad.wav cannot be read (1); the worst is 2.
-        const RunResult r = RunQuenzel({"filter", "-j", jobs, "--fc1", "5k", dir / "a.wav", dir / "bad.wav",
-                                        dir / "low.wav", dir / "b.flac", dir / "out/"});
+        const RunResult r =
+            RunQuenzel({"filter", "-j", jobs, "--fc1", "5k", dir / "a.wav", dir / "bad.wav",
+                        dir / "low.wav", dir / "b.flac", dir / "out/"});
         EXPECT_EQ(r.exitCode, 2) << r.err;
         const std::vector<std::string> lines = Lines(r.out);
         ASSERT_EQ(lines.size(), 4u) << r.out;
-        EXPECT_EQ(lines[0].rfind(dir / "a.wav -> " + dir / "out/a.wav: 44100 frames (1.00 s), 44100 Hz, 2 channels", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[1].rfind(dir / "b.flac -> " + dir / "out/b.flac: 48000 frames", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[0].rfind(dir / "a.wav -> " +
+                                     dir / "out/a.wav: 44100 frames (1.00 s), 44100 Hz, 2 channels",
+                                 0),
+                  0u)
+            << lines[0];
+        EXPECT_EQ(lines[1].rfind(dir / "b.flac -> " + dir / "out/b.flac: 48000 frames", 0), 0u)
+            << lines[1];
         EXPECT_EQ(lines[2], dir / "bad.wav -> " + dir / "out/bad.wav: not written (exit 1)");
         EXPECT_EQ(lines[3], dir / "low.wav -> " + dir / "out/low.wav: not written (exit 2)");
         // Each error names its file.
-        EXPECT_NE(r.err.find("quenzel: error: " + dir / "bad.wav: cannot read"), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("quenzel: error: " + dir / "low.wav: the library rejected"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("quenzel: error: " + dir / "bad.wav: cannot read"), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("quenzel: error: " + dir / "low.wav: the library rejected"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(DirectoryEntries(dir / "out"), (std::vector<std::string>{"a.wav", "b.flac"}));
         for (const std::string name : {"a.wav", "b.flac"})
             EXPECT_EQ(ReadBytes(dir / ("out/" + name)), ReadBytes(dir / ("one-" + name))) << name;
@@ -62,8 +73,8 @@ TEST(FilterManyFiles, OneFileIntoADirectoryAndWhatCannotWork) {
     ScratchDirectory dir;
     Sox("-n -r 44100 -c 1 -b 16 " + dir / "a.wav" + " synth 0.1 pinknoise vol 0.5");
     Sox("-n -r 44100 -c 1 -b 16 " + dir / "b.wav" + " synth 0.1 pinknoise vol 0.5");
-    ASSERT_EQ(Shell("mkdir '" + dir / "out" + "' '" + dir / "other" + "' && cp '" + dir / "a.wav" + "' '" +
-                    dir / "other/a.wav" + "'"),
+    ASSERT_EQ(Shell("mkdir '" + dir / "out" + "' '" + dir / "other" + "' && cp '" + dir / "a.wav" +
+                    "' '" + dir / "other/a.wav" + "'"),
               0);
     const RunResult one = RunQuenzel({"filter", "-q", dir / "a.wav", dir / "out"});
     EXPECT_EQ(one.exitCode, 0) << one.err;
@@ -74,8 +85,10 @@ TEST(FilterManyFiles, OneFileIntoADirectoryAndWhatCannotWork) {
         std::string message;
     };
     const Case cases[] = {
-        {{dir / "a.wav", dir / "b.wav", dir / "c.wav"}, "with 2 inputs, OUT '" + dir / "c.wav" + "' must be an existing directory"},
-        {{dir / "a.wav", dir / "other/a.wav", dir / "out"}, "two inputs would both be written to '" + dir / "out/a.wav" + "'"},
+        {{dir / "a.wav", dir / "b.wav", dir / "c.wav"},
+         "with 2 inputs, OUT '" + dir / "c.wav" + "' must be an existing directory"},
+        {{dir / "a.wav", dir / "other/a.wav", dir / "out"},
+         "two inputs would both be written to '" + dir / "out/a.wav" + "'"},
         {{"-", dir / "out"}, "standard input has no name to write under in '" + dir / "out" + "'"},
         {{dir / "a.wav"}, "OUT is required"},
     };

@@ -44,13 +44,15 @@ print('ok')
                   .exitCode,
               0);
 
-    const std::vector<std::string> kernels = {"odd.npy", "odd64.npy", "column.npy", "even.txt", "odd.csv",
-                                              "even.csv", "ir.wav",   "ir.flac",    "saved.txt"};
+    const std::vector<std::string> kernels = {"odd.npy",  "odd64.npy", "column.npy",
+                                              "even.txt", "odd.csv",   "even.csv",
+                                              "ir.wav",   "ir.flac",   "saved.txt"};
     std::string list;
     for (const std::string& k : kernels) {
         for (const bool hostLatency : {false, true}) {
             const std::string out = k + (hostLatency ? ".kept.wav" : ".wav");
-            std::vector<std::string> args = {"filter", dir / "in.wav", dir / out, "--kernel", dir / k};
+            std::vector<std::string> args = {"filter", dir / "in.wav", dir / out, "--kernel",
+                                             dir / k};
             if (hostLatency) args.push_back("--host-latency");
             const RunResult r = RunQuenzel(args);
             ASSERT_EQ(r.exitCode, 0) << k << r.err;
@@ -88,8 +90,10 @@ print('ok')
 
 TEST(FilterKernel, RefusesWhatIsNotOneRowOfFiniteTaps) {
     ScratchDirectory dir;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(1000, 0.5f, 16, 4u));
-    WriteSound(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, {0.5f, 0.5f, 0.25f, 0.25f});
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+               Noise(1000, 0.5f, 16, 4u));
+    WriteSound(dir / "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
+               {0.5f, 0.5f, 0.25f, 0.25f});
     std::ofstream(dir / "two.csv") << "0.1,0.2\n0.3,0.4\n";
     std::ofstream(dir / "word.txt") << "0.5\nhalf\n";
     std::ofstream(dir / "nan.txt") << "0.5\nnan\n";
@@ -108,7 +112,9 @@ print('ok')
         std::string message;
     };
     const Case cases[] = {
-        {{"--kernel", dir / "stereo.wav"}, 1, "an impulse response must be mono; it has 2 channels"},
+        {{"--kernel", dir / "stereo.wav"},
+         1,
+         "an impulse response must be mono; it has 2 channels"},
         {{"--kernel", dir / "two.csv"}, 1, "has 2 rows of 2 values"},
         {{"--kernel", dir / "word.txt"}, 1, "line 2 is not a list of numbers: half"},
         {{"--kernel", dir / "nan.txt"}, 1, "holds a tap that is not finite"},

@@ -25,8 +25,9 @@ TEST(MinimumPhase, KeepsTheMagnitudeAsScipyFindsItAndPutsTheEnergyFirst) {
     std::string names;
     for (std::size_t i = 0; i < designs.size(); ++i) {
         for (const std::string phase : {"linear", "minimum"}) {
-            std::vector<std::string> args = {"design", "-q", "--fs", "48k", "--phase", phase, "--save-taps",
-                                             dir / (phase + std::to_string(i) + ".npy")};
+            std::vector<std::string> args = {
+                "design",  "-q",  "--fs",        "48k",
+                "--phase", phase, "--save-taps", dir / (phase + std::to_string(i) + ".npy")};
             args.insert(args.end(), designs[i].begin(), designs[i].end());
             const RunResult r = RunQuenzel(args);
             ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -59,11 +60,13 @@ print('ok')
 
     // A file through it: numpy's convolution with the same taps, its start
     // not cut (nothing to remove), the length kept.
-    Sox("-n -r 48000 -c 2 -e floating-point -b 32 " + dir / "in.wav" + " synth 0.5 pinknoise vol 0.5");
-    const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--fc1", "5k", "--df", "2k",
-                                    "--window", "kaiser", "--phase", "minimum"});
+    Sox("-n -r 48000 -c 2 -e floating-point -b 32 " + dir / "in.wav" +
+        " synth 0.5 pinknoise vol 0.5");
+    const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav", "--fc1", "5k",
+                                    "--df", "2k", "--window", "kaiser", "--phase", "minimum"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("minimum phase: nearly no delay, none removed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("minimum phase: nearly no delay, none removed"), std::string::npos)
+        << r.out;
     EXPECT_EQ(RunPython(dir, R"(
 import sys, numpy, soundfile
 d = sys.argv[1]

@@ -30,15 +30,16 @@ TEST(FilterRaw, GivesWhatTheSameSoundInAWavFileGives) {
         SCOPED_TRACE(c.layout);
         Sox("-n " + c.sox + " -t raw '" + dir / "in.raw" + "' synth 0.5 pinknoise vol 0.5");
         Sox(c.sox + " -t raw '" + dir / "in.raw" + "' '" + dir / "in.wav" + "'");
-        ASSERT_EQ(RunQuenzel({"filter", "-q", "--dither", "none", "--format", "float", dir / "in.wav",
-                              dir / "from-wav.wav"})
+        ASSERT_EQ(RunQuenzel({"filter", "-q", "--dither", "none", "--format", "float",
+                              dir / "in.wav", dir / "from-wav.wav"})
                       .exitCode,
                   0);
-        const RunResult r = RunQuenzel({"filter", "-q", "--dither", "none", "--format", "float", "--raw",
-                                        c.layout, dir / "in.raw", dir / "from-raw.wav"});
+        const RunResult r = RunQuenzel({"filter", "-q", "--dither", "none", "--format", "float",
+                                        "--raw", c.layout, dir / "in.raw", dir / "from-raw.wav"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        ASSERT_EQ(Shell("cat '" + dir / "in.raw" + "' | " + Program() + " filter -q --dither none --format float --raw " +
-                        c.layout + " - '" + dir / "from-pipe.wav" + "'"),
+        ASSERT_EQ(Shell("cat '" + dir / "in.raw" + "' | " + Program() +
+                        " filter -q --dither none --format float --raw " + c.layout + " - '" +
+                        dir / "from-pipe.wav" + "'"),
                   0);
         const Sound expected = ReadSound(dir / "from-wav.wav");
         ASSERT_GT(expected.frames(), 0);
@@ -47,7 +48,9 @@ TEST(FilterRaw, GivesWhatTheSameSoundInAWavFileGives) {
             EXPECT_EQ(got.info.samplerate, expected.info.samplerate) << name;
             EXPECT_EQ(got.info.channels, expected.info.channels) << name;
             ASSERT_EQ(got.samples.size(), expected.samples.size()) << name;
-            EXPECT_EQ(std::memcmp(got.samples.data(), expected.samples.data(), got.samples.size() * sizeof(float)), 0)
+            EXPECT_EQ(std::memcmp(got.samples.data(), expected.samples.data(),
+                                  got.samples.size() * sizeof(float)),
+                      0)
                 << name;
         }
     }
@@ -64,7 +67,8 @@ TEST(FilterRaw, RefusesALayoutThatCannotBe) {
         {"48k,0,pcm16", "'0' is not a channel count from 1 to 1024"},
     };
     for (const auto& [layout, message] : cases) {
-        const RunResult r = RunQuenzel({"filter", "--raw", layout, dir / "in.raw", dir / "out.wav"});
+        const RunResult r =
+            RunQuenzel({"filter", "--raw", layout, dir / "in.raw", dir / "out.wav"});
         EXPECT_EQ(r.exitCode, 64) << layout;
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(dir / "out.wav"));

@@ -16,7 +16,8 @@ using namespace testing;
 
 uint64_t Le(const std::string& bytes, std::size_t at, int width) {
     uint64_t v = 0;
-    for (int i = 0; i < width; ++i) v |= uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    for (int i = 0; i < width; ++i)
+        v |= uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
     return v;
 }
 
@@ -66,8 +67,11 @@ TEST(FloatWavHeader, IsWrittenWithItsCbSizeAndEverySizeAddsUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in + " " + c.format + " " + c.magic);
         const std::string out = dir / "out.wav";
-        const std::string env = c.limit != nullptr ? std::string("QUENZEL_WAV_LIMIT_BYTES=") + c.limit + " " : "";
-        ASSERT_EQ(Shell(env + Program() + " filter -q --format " + c.format + " '" + dir / c.in + "' '" + out + "'"), 0);
+        const std::string env =
+            c.limit != nullptr ? std::string("QUENZEL_WAV_LIMIT_BYTES=") + c.limit + " " : "";
+        ASSERT_EQ(Shell(env + Program() + " filter -q --format " + c.format + " '" + dir / c.in +
+                        "' '" + out + "'"),
+                  0);
         const std::string bytes = ReadBytes(out);
         ASSERT_EQ(bytes.compare(0, 4, c.magic), 0);
         const Layout l = LayoutOf(bytes);
