@@ -50,7 +50,8 @@ int64_t ReadFully(int fd, char* data, int64_t bytes) {
     return done;
 }
 
-SoundIo::SoundIo(int fd, Kind kind, std::string head) : fd_(fd), kind_(kind), head_(std::move(head)) {
+SoundIo::SoundIo(int fd, Kind kind, std::string head)
+    : fd_(fd), kind_(kind), head_(std::move(head)) {
     streamed_ = static_cast<int64_t>(head_.size());
     if (kind_ == Kind::Seekable) {
         const off_t at = ::lseek(fd_, 0, SEEK_CUR);
@@ -116,7 +117,8 @@ int64_t SoundIo::Seek(int64_t offset, int whence) {
         // Forward past what was read: read and drop.
         while (streamed_ < target) {
             char sink[1 << 14];
-            const int64_t want = std::min<int64_t>(static_cast<int64_t>(sizeof sink), target - streamed_);
+            const int64_t want =
+                std::min<int64_t>(static_cast<int64_t>(sizeof sink), target - streamed_);
             position_ = streamed_;
             const int64_t got = ReadStream(sink, want);
             if (got <= 0) return -1;
@@ -209,8 +211,9 @@ int64_t SoundIo::Write(const void* data, int64_t bytes) {
     int64_t done = 0;
     while (done < bytes) {
         const auto size = static_cast<std::size_t>(bytes - done);
-        const ssize_t n = kind_ == Kind::StreamOut ? ::write(fd_, from + done, size)
-                                                : ::pwrite(fd_, from + done, size, base_ + position_);
+        const ssize_t n = kind_ == Kind::StreamOut
+                              ? ::write(fd_, from + done, size)
+                              : ::pwrite(fd_, from + done, size, base_ + position_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             Fail(n < 0 ? errno : EIO);

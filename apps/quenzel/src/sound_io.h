@@ -61,7 +61,7 @@ private:
     int64_t extent_ = 0;
     int64_t limit_ = INT64_MAX;
     int error_ = 0;
-    bool ended_ = false;    // a stream's end was read
+    bool ended_ = false;  // a stream's end was read
     // A stream's first bytes, kept so that a header can be read again.
     std::string head_;
     int64_t streamed_ = 0;  // bytes taken from the descriptor, head included

@@ -37,8 +37,9 @@ std::string Join(const std::vector<std::string>& names) {
 // RIFF chunks libsndfile reads into something it writes again, or that only
 // frame the samples.
 const std::set<std::string>& CarriedChunks() {
-    static const std::set<std::string> ids = {"fmt ", "data", "fact", "bext", "cart", "cue ", "smpl",
-                                              "PEAK", "JUNK", "junk", "pad ", "PAD ", "ds64", "FLLR"};
+    static const std::set<std::string> ids = {"fmt ", "data", "fact", "bext", "cart",
+                                              "cue ", "smpl", "PEAK", "JUNK", "junk",
+                                              "pad ", "PAD ", "ds64", "FLLR"};
     return ids;
 }
 
@@ -55,16 +56,20 @@ std::vector<std::string> ForeignChunks(int fd) {
         if (header.size() < 8) break;
         const std::string id = header.substr(0, 4);
         uint64_t size = Le32(reinterpret_cast<const unsigned char*>(header.data() + 4));
-        if (id == "data" && size == 0xFFFFFFFFu) break;  // RF64: the size is in ds64; nothing follows we know of
-        const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c >= 32 && c < 127; });
+        if (id == "data" && size == 0xFFFFFFFFu)
+            break;  // RF64: the size is in ds64; nothing follows we know of
+        const bool printable =
+            std::all_of(id.begin(), id.end(), [](char c) { return c >= 32 && c < 127; });
         if (!printable) break;
         // LIST/INFO becomes the tags; other lists (labels, notes) do not.
         const bool info = id == "LIST" && header.size() == 12 && header.compare(8, 4, "INFO") == 0;
         if (!info && CarriedChunks().count(id) == 0) {
-            const std::string name = id == "LIST" && header.size() == 12 ? "LIST/" + header.substr(8, 4) : id;
+            const std::string name =
+                id == "LIST" && header.size() == 12 ? "LIST/" + header.substr(8, 4) : id;
             std::string trimmed = name;
             while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-            if (std::find(foreign.begin(), foreign.end(), trimmed) == foreign.end()) foreign.push_back(trimmed);
+            if (std::find(foreign.begin(), foreign.end(), trimmed) == foreign.end())
+                foreign.push_back(trimmed);
         }
         at += static_cast<off_t>(8 + size + (size & 1));
     }
@@ -73,8 +78,9 @@ std::vector<std::string> ForeignChunks(int fd) {
 
 // The Vorbis comments libsndfile maps to its tags.
 bool MappedComment(std::string field) {
-    static const std::set<std::string> mapped = {"TITLE", "COPYRIGHT", "SOFTWARE", "ARTIST", "COMMENT",
-                                                 "DATE", "ALBUM", "LICENSE", "TRACKNUMBER", "GENRE"};
+    static const std::set<std::string> mapped = {"TITLE",       "COPYRIGHT", "SOFTWARE", "ARTIST",
+                                                 "COMMENT",     "DATE",      "ALBUM",    "LICENSE",
+                                                 "TRACKNUMBER", "GENRE"};
     for (char& c : field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return mapped.count(field) != 0;
 }
@@ -137,7 +143,8 @@ std::string OggComments(int fd) {
             if (lace < 255) ++packets;
         }
         std::size_t next = at + 27 + segments;
-        for (std::size_t s = 0; s < segments; ++s) next += static_cast<unsigned char>(data[at + 27 + s]);
+        for (std::size_t s = 0; s < segments; ++s)
+            next += static_cast<unsigned char>(data[at + 27 + s]);
         at = next;
     }
     if (packet.compare(0, 7, "\x03vorbis") == 0) return packet.substr(7);
@@ -153,7 +160,8 @@ SoundMetadata ReadMetadata(SNDFILE* file, int format, int fd) {
     if (sf_command(file, SFC_GET_BROADCAST_INFO, broadcast.get(), sizeof *broadcast) == SF_TRUE)
         m.broadcast = std::move(broadcast);
     auto cart = std::make_unique<CartInfo>();
-    if (sf_command(file, SFC_GET_CART_INFO, cart.get(), sizeof *cart) == SF_TRUE) m.cart = std::move(cart);
+    if (sf_command(file, SFC_GET_CART_INFO, cart.get(), sizeof *cart) == SF_TRUE)
+        m.cart = std::move(cart);
     auto instrument = std::make_unique<SF_INSTRUMENT>();
     if (sf_command(file, SFC_GET_INSTRUMENT, instrument.get(), sizeof *instrument) == SF_TRUE)
         m.instrument = std::move(instrument);
@@ -166,8 +174,8 @@ SoundMetadata ReadMetadata(SNDFILE* file, int format, int fd) {
     if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64) {
         const std::vector<std::string> chunks = ForeignChunks(fd);
         if (!chunks.empty())
-            m.uncarried.push_back("chunk" + std::string(chunks.size() == 1 ? " " : "s ") + Join(chunks) +
-                                  ", which libsndfile cannot carry");
+            m.uncarried.push_back("chunk" + std::string(chunks.size() == 1 ? " " : "s ") +
+                                  Join(chunks) + ", which libsndfile cannot carry");
     }
     bool picture = false;
     const std::string comments = major == SF_FORMAT_FLAC  ? FlacComments(fd, picture)
@@ -175,12 +183,14 @@ SoundMetadata ReadMetadata(SNDFILE* file, int format, int fd) {
                                                           : "";
     std::vector<std::string> unmapped;
     for (const std::string& field : CommentFields(comments))
-        if (!MappedComment(field) && std::find(unmapped.begin(), unmapped.end(), field) == unmapped.end())
+        if (!MappedComment(field) &&
+            std::find(unmapped.begin(), unmapped.end(), field) == unmapped.end())
             unmapped.push_back(field);
     if (!unmapped.empty())
-        m.uncarried.push_back("Vorbis comment" + std::string(unmapped.size() == 1 ? " " : "s ") + Join(unmapped) +
-                              "; libsndfile keeps only title, artist, album, date, genre, tracknumber, "
-                              "comment, copyright, license and software");
+        m.uncarried.push_back(
+            "Vorbis comment" + std::string(unmapped.size() == 1 ? " " : "s ") + Join(unmapped) +
+            "; libsndfile keeps only title, artist, album, date, genre, tracknumber, "
+            "comment, copyright, license and software");
     if (picture) m.uncarried.push_back("picture, which libsndfile cannot carry");
     return m;
 }
@@ -194,24 +204,32 @@ bool WritesLoopsAndCues(int major) {
 std::vector<std::string> WriteMetadata(SNDFILE* file, int format, const SoundMetadata& m) {
     std::vector<std::string> dropped;
     const bool loops = WritesLoopsAndCues(format & SF_FORMAT_TYPEMASK);
-    if (m.broadcast && sf_command(file, SFC_SET_BROADCAST_INFO, m.broadcast.get(), sizeof *m.broadcast) != SF_TRUE)
+    if (m.broadcast &&
+        sf_command(file, SFC_SET_BROADCAST_INFO, m.broadcast.get(), sizeof *m.broadcast) != SF_TRUE)
         dropped.push_back("broadcast (bext) chunk");
     if (m.cart && sf_command(file, SFC_SET_CART_INFO, m.cart.get(), sizeof *m.cart) != SF_TRUE)
         dropped.push_back("cart chunk");
-    if (m.instrument &&
-        (!loops || sf_command(file, SFC_SET_INSTRUMENT, m.instrument.get(), sizeof *m.instrument) != SF_TRUE))
+    if (m.instrument && (!loops || sf_command(file, SFC_SET_INSTRUMENT, m.instrument.get(),
+                                              sizeof *m.instrument) != SF_TRUE))
         dropped.push_back("instrument (loops, root note)");
-    if (m.cues && (!loops || sf_command(file, SFC_SET_CUE, m.cues.get(), sizeof *m.cues) != SF_TRUE))
+    if (m.cues &&
+        (!loops || sf_command(file, SFC_SET_CUE, m.cues.get(), sizeof *m.cues) != SF_TRUE))
         dropped.push_back("cue points");
     return dropped;
 }
 
-std::vector<std::string> WriteTags(SNDFILE* file, const std::vector<std::pair<int, std::string>>& tags) {
-    static const std::map<int, const char*> names = {
-        {SF_STR_TITLE, "title"},   {SF_STR_COPYRIGHT, "copyright"}, {SF_STR_SOFTWARE, "software"},
-        {SF_STR_ARTIST, "artist"}, {SF_STR_COMMENT, "comment"},     {SF_STR_DATE, "date"},
-        {SF_STR_ALBUM, "album"},   {SF_STR_LICENSE, "license"},     {SF_STR_TRACKNUMBER, "tracknumber"},
-        {SF_STR_GENRE, "genre"}};
+std::vector<std::string> WriteTags(SNDFILE* file,
+                                   const std::vector<std::pair<int, std::string>>& tags) {
+    static const std::map<int, const char*> names = {{SF_STR_TITLE, "title"},
+                                                     {SF_STR_COPYRIGHT, "copyright"},
+                                                     {SF_STR_SOFTWARE, "software"},
+                                                     {SF_STR_ARTIST, "artist"},
+                                                     {SF_STR_COMMENT, "comment"},
+                                                     {SF_STR_DATE, "date"},
+                                                     {SF_STR_ALBUM, "album"},
+                                                     {SF_STR_LICENSE, "license"},
+                                                     {SF_STR_TRACKNUMBER, "tracknumber"},
+                                                     {SF_STR_GENRE, "genre"}};
     std::vector<std::string> refused;
     for (const auto& [kind, text] : tags) {
         if (sf_set_string(file, kind, text.c_str()) == 0) continue;

@@ -37,6 +37,7 @@ SoundMetadata ReadMetadata(SNDFILE* file, int format, int fd);
 std::vector<std::string> WriteMetadata(SNDFILE* file, int format, const SoundMetadata& metadata);
 
 // The tags `file` refused (OUT's container lacks them), by name.
-std::vector<std::string> WriteTags(SNDFILE* file, const std::vector<std::pair<int, std::string>>& tags);
+std::vector<std::string> WriteTags(SNDFILE* file,
+                                   const std::vector<std::pair<int, std::string>>& tags);
 
 }  // namespace quenzel::cli

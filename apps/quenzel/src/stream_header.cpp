@@ -56,16 +56,26 @@ std::optional<WavSample> WavSampleOf(int subtype) {
 uint32_t ChannelMask(const std::vector<int>& map, int channels) {
     static const std::map<int, uint32_t> bits = {
         {SF_CHANNEL_MAP_MONO, 0x4},
-        {SF_CHANNEL_MAP_LEFT, 0x1},           {SF_CHANNEL_MAP_FRONT_LEFT, 0x1},
-        {SF_CHANNEL_MAP_RIGHT, 0x2},          {SF_CHANNEL_MAP_FRONT_RIGHT, 0x2},
-        {SF_CHANNEL_MAP_CENTER, 0x4},         {SF_CHANNEL_MAP_FRONT_CENTER, 0x4},
-        {SF_CHANNEL_MAP_LFE, 0x8},            {SF_CHANNEL_MAP_REAR_LEFT, 0x10},
-        {SF_CHANNEL_MAP_REAR_RIGHT, 0x20},    {SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, 0x40},
-        {SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, 0x80}, {SF_CHANNEL_MAP_REAR_CENTER, 0x100},
-        {SF_CHANNEL_MAP_SIDE_LEFT, 0x200},    {SF_CHANNEL_MAP_SIDE_RIGHT, 0x400},
-        {SF_CHANNEL_MAP_TOP_CENTER, 0x800},   {SF_CHANNEL_MAP_TOP_FRONT_LEFT, 0x1000},
-        {SF_CHANNEL_MAP_TOP_FRONT_CENTER, 0x2000}, {SF_CHANNEL_MAP_TOP_FRONT_RIGHT, 0x4000},
-        {SF_CHANNEL_MAP_TOP_REAR_LEFT, 0x8000}, {SF_CHANNEL_MAP_TOP_REAR_CENTER, 0x10000},
+        {SF_CHANNEL_MAP_LEFT, 0x1},
+        {SF_CHANNEL_MAP_FRONT_LEFT, 0x1},
+        {SF_CHANNEL_MAP_RIGHT, 0x2},
+        {SF_CHANNEL_MAP_FRONT_RIGHT, 0x2},
+        {SF_CHANNEL_MAP_CENTER, 0x4},
+        {SF_CHANNEL_MAP_FRONT_CENTER, 0x4},
+        {SF_CHANNEL_MAP_LFE, 0x8},
+        {SF_CHANNEL_MAP_REAR_LEFT, 0x10},
+        {SF_CHANNEL_MAP_REAR_RIGHT, 0x20},
+        {SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, 0x40},
+        {SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, 0x80},
+        {SF_CHANNEL_MAP_REAR_CENTER, 0x100},
+        {SF_CHANNEL_MAP_SIDE_LEFT, 0x200},
+        {SF_CHANNEL_MAP_SIDE_RIGHT, 0x400},
+        {SF_CHANNEL_MAP_TOP_CENTER, 0x800},
+        {SF_CHANNEL_MAP_TOP_FRONT_LEFT, 0x1000},
+        {SF_CHANNEL_MAP_TOP_FRONT_CENTER, 0x2000},
+        {SF_CHANNEL_MAP_TOP_FRONT_RIGHT, 0x4000},
+        {SF_CHANNEL_MAP_TOP_REAR_LEFT, 0x8000},
+        {SF_CHANNEL_MAP_TOP_REAR_CENTER, 0x10000},
         {SF_CHANNEL_MAP_TOP_REAR_RIGHT, 0x20000},
     };
     if (static_cast<int>(map.size()) != channels) {
@@ -89,9 +99,9 @@ uint32_t ChannelMask(const std::vector<int>& map, int channels) {
 // LIST/INFO, before the data, since nothing can follow a stream's data.
 std::string InfoChunk(const std::vector<std::pair<int, std::string>>& tags) {
     static const std::map<int, const char*> ids = {
-        {SF_STR_TITLE, "INAM"},   {SF_STR_COPYRIGHT, "ICOP"}, {SF_STR_SOFTWARE, "ISFT"},
-        {SF_STR_ARTIST, "IART"},  {SF_STR_COMMENT, "ICMT"},   {SF_STR_DATE, "ICRD"},
-        {SF_STR_ALBUM, "IPRD"},   {SF_STR_TRACKNUMBER, "ITRK"}, {SF_STR_GENRE, "IGNR"},
+        {SF_STR_TITLE, "INAM"},  {SF_STR_COPYRIGHT, "ICOP"},   {SF_STR_SOFTWARE, "ISFT"},
+        {SF_STR_ARTIST, "IART"}, {SF_STR_COMMENT, "ICMT"},     {SF_STR_DATE, "ICRD"},
+        {SF_STR_ALBUM, "IPRD"},  {SF_STR_TRACKNUMBER, "ITRK"}, {SF_STR_GENRE, "IGNR"},
     };
     std::string body = "INFO";
     for (const auto& [kind, text] : tags) {
@@ -146,8 +156,8 @@ std::optional<std::string> WavHeader(const StreamLayout& l, bool extensible) {
 
 std::optional<std::string> AuHeader(const StreamLayout& l) {
     static const std::map<int, uint32_t> encodings = {
-        {SF_FORMAT_ULAW, 1},  {SF_FORMAT_PCM_S8, 2}, {SF_FORMAT_PCM_16, 3}, {SF_FORMAT_PCM_24, 4},
-        {SF_FORMAT_PCM_32, 5}, {SF_FORMAT_FLOAT, 6}, {SF_FORMAT_DOUBLE, 7}, {SF_FORMAT_ALAW, 27},
+        {SF_FORMAT_ULAW, 1},   {SF_FORMAT_PCM_S8, 2}, {SF_FORMAT_PCM_16, 3}, {SF_FORMAT_PCM_24, 4},
+        {SF_FORMAT_PCM_32, 5}, {SF_FORMAT_FLOAT, 6},  {SF_FORMAT_DOUBLE, 7}, {SF_FORMAT_ALAW, 27},
     };
     const auto it = encodings.find(l.format & SF_FORMAT_SUBMASK);
     if (it == encodings.end()) return std::nullopt;
@@ -256,15 +266,24 @@ std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
             in.rawFormat = StreamSampleFormat(in.layout.format);
             if (extensible) {
                 const uint32_t mask = GetLe32(fmt, 20);
-                static const int speakers[] = {
-                    SF_CHANNEL_MAP_FRONT_LEFT, SF_CHANNEL_MAP_FRONT_RIGHT, SF_CHANNEL_MAP_FRONT_CENTER,
-                    SF_CHANNEL_MAP_LFE, SF_CHANNEL_MAP_REAR_LEFT, SF_CHANNEL_MAP_REAR_RIGHT,
-                    SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
-                    SF_CHANNEL_MAP_REAR_CENTER, SF_CHANNEL_MAP_SIDE_LEFT, SF_CHANNEL_MAP_SIDE_RIGHT,
-                    SF_CHANNEL_MAP_TOP_CENTER, SF_CHANNEL_MAP_TOP_FRONT_LEFT,
-                    SF_CHANNEL_MAP_TOP_FRONT_CENTER, SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
-                    SF_CHANNEL_MAP_TOP_REAR_LEFT, SF_CHANNEL_MAP_TOP_REAR_CENTER,
-                    SF_CHANNEL_MAP_TOP_REAR_RIGHT};
+                static const int speakers[] = {SF_CHANNEL_MAP_FRONT_LEFT,
+                                               SF_CHANNEL_MAP_FRONT_RIGHT,
+                                               SF_CHANNEL_MAP_FRONT_CENTER,
+                                               SF_CHANNEL_MAP_LFE,
+                                               SF_CHANNEL_MAP_REAR_LEFT,
+                                               SF_CHANNEL_MAP_REAR_RIGHT,
+                                               SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER,
+                                               SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                                               SF_CHANNEL_MAP_REAR_CENTER,
+                                               SF_CHANNEL_MAP_SIDE_LEFT,
+                                               SF_CHANNEL_MAP_SIDE_RIGHT,
+                                               SF_CHANNEL_MAP_TOP_CENTER,
+                                               SF_CHANNEL_MAP_TOP_FRONT_LEFT,
+                                               SF_CHANNEL_MAP_TOP_FRONT_CENTER,
+                                               SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
+                                               SF_CHANNEL_MAP_TOP_REAR_LEFT,
+                                               SF_CHANNEL_MAP_TOP_REAR_CENTER,
+                                               SF_CHANNEL_MAP_TOP_REAR_RIGHT};
                 for (int bit = 0; bit < 18; ++bit)
                     if ((mask >> bit) & 1) in.layout.channelMap.push_back(speakers[bit]);
                 if (static_cast<int>(in.layout.channelMap.size()) != in.layout.channels)
@@ -272,16 +291,17 @@ std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
             }
         } else if (chunk.compare(0, 4, "LIST") == 0 && body.compare(0, 4, "INFO") == 0) {
             static const std::map<std::string, int> kinds = {
-                {"INAM", SF_STR_TITLE},   {"ICOP", SF_STR_COPYRIGHT}, {"ISFT", SF_STR_SOFTWARE},
-                {"IART", SF_STR_ARTIST},  {"ICMT", SF_STR_COMMENT},   {"ICRD", SF_STR_DATE},
-                {"IPRD", SF_STR_ALBUM},   {"ITRK", SF_STR_TRACKNUMBER}, {"IGNR", SF_STR_GENRE}};
+                {"INAM", SF_STR_TITLE},  {"ICOP", SF_STR_COPYRIGHT},   {"ISFT", SF_STR_SOFTWARE},
+                {"IART", SF_STR_ARTIST}, {"ICMT", SF_STR_COMMENT},     {"ICRD", SF_STR_DATE},
+                {"IPRD", SF_STR_ALBUM},  {"ITRK", SF_STR_TRACKNUMBER}, {"IGNR", SF_STR_GENRE}};
             for (std::size_t at = 4; at + 8 <= body.size();) {
                 const uint32_t length = GetLe32(body, at + 4);
                 if (at + 8 + length > body.size()) break;
                 const auto kind = kinds.find(body.substr(at, 4));
                 std::string text = body.substr(at + 8, length);
                 text.resize(std::strlen(text.c_str()));
-                if (kind != kinds.end() && !text.empty()) in.layout.tags.emplace_back(kind->second, text);
+                if (kind != kinds.end() && !text.empty())
+                    in.layout.tags.emplace_back(kind->second, text);
                 at += 8 + length + (length & 1);
             }
         }
@@ -293,14 +313,15 @@ std::optional<StreamInput> ReadAu(int fd, std::string& consumed) {
     const std::string header = consumed + Take(fd, 24 - consumed.size(), consumed);
     static const std::map<uint32_t, int> subtypes = {
         {1, SF_FORMAT_ULAW},   {2, SF_FORMAT_PCM_S8}, {3, SF_FORMAT_PCM_16}, {4, SF_FORMAT_PCM_24},
-        {5, SF_FORMAT_PCM_32}, {6, SF_FORMAT_FLOAT},  {7, SF_FORMAT_DOUBLE},  {27, SF_FORMAT_ALAW}};
+        {5, SF_FORMAT_PCM_32}, {6, SF_FORMAT_FLOAT},  {7, SF_FORMAT_DOUBLE}, {27, SF_FORMAT_ALAW}};
     const uint32_t offset = GetBe32(header, 4);
     const uint32_t size = GetBe32(header, 8);
     const auto subtype = subtypes.find(GetBe32(header, 12));
     StreamInput in{};
     in.layout.sampleRate = static_cast<int>(GetBe32(header, 16));
     in.layout.channels = static_cast<int>(GetBe32(header, 20));
-    if (subtype == subtypes.end() || offset < 24 || offset > LargestHeader || in.layout.channels < 1)
+    if (subtype == subtypes.end() || offset < 24 || offset > LargestHeader ||
+        in.layout.channels < 1)
         return std::nullopt;
     Take(fd, offset - 24, consumed);
     in.layout.format = SF_FORMAT_AU | subtype->second;
@@ -311,7 +332,8 @@ std::optional<StreamInput> ReadAu(int fd, std::string& consumed) {
 
 }  // namespace
 
-std::optional<StreamInput> ReadStreamHeader(int fd, const std::string& head, std::string& consumed) {
+std::optional<StreamInput> ReadStreamHeader(int fd, const std::string& head,
+                                            std::string& consumed) {
     consumed = head;
     if (head.size() >= 12 && head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "WAVE") == 0)
         return ReadWav(fd, consumed);

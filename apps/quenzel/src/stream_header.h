@@ -14,10 +14,10 @@
 namespace quenzel::cli {
 
 struct StreamLayout {
-    int format;                 // libsndfile's major format | subtype
+    int format;  // libsndfile's major format | subtype
     int channels;
     int sampleRate;
-    std::vector<int> channelMap;  // SF_CHANNEL_MAP_* per channel, or empty
+    std::vector<int> channelMap;                    // SF_CHANNEL_MAP_* per channel, or empty
     std::vector<std::pair<int, std::string>> tags;  // SF_STR_* and text
 };
 
@@ -38,9 +38,9 @@ bool IsStreamingWavSize(uint32_t size);
 // seekable), so the header is read here and the samples through libsndfile
 // as raw.
 struct StreamInput {
-    StreamLayout layout;       // format: the container's major | subtype
+    StreamLayout layout;               // format: the container's major | subtype
     std::optional<int64_t> dataBytes;  // none when the header leaves it open
-    int rawFormat;             // SF_FORMAT_RAW | subtype | byte order
+    int rawFormat;                     // SF_FORMAT_RAW | subtype | byte order
 };
 
 // Reads the header from `fd`, after the `head` bytes already read from it.

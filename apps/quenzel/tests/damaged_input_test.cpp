@@ -76,7 +76,9 @@ const DamageCase DamageCases[] = {
      "is truncated: its Ogg stream stops before its last page; "},
     {"mp3_by_ffmpeg_cut_short",
      [](const ScratchDirectory& d) {
-         ASSERT_EQ(Shell("ffmpeg -loglevel error -f lavfi -i sine=d=5 -c:a libmp3lame '" + d / "in.mp3" + "'"), 0);
+         ASSERT_EQ(Shell("ffmpeg -loglevel error -f lavfi -i sine=d=5 -c:a libmp3lame '" +
+                         d / "in.mp3" + "'"),
+                   0);
          ASSERT_EQ(truncate((d / "in.mp3").c_str(), 30000), 0);
      },
      "in.mp3", "is truncated: its header promises 220500 frames, ",
@@ -99,16 +101,20 @@ TEST_P(DamagedInput, IsAnErrorUnlessLenient) {
 
     const RunResult strict = RunQuenzel({"filter", "-q", dir / c.in, dir / "out.wav"});
     EXPECT_EQ(strict.exitCode, 1) << strict.err;
-    EXPECT_NE(strict.err.find("error: " + dir / c.in + " " + c.error), std::string::npos) << strict.err;
-    EXPECT_NE(strict.err.find("'" + dir / "out.wav" + "' is left as it was (--lenient filters what there is)"),
+    EXPECT_NE(strict.err.find("error: " + dir / c.in + " " + c.error), std::string::npos)
+        << strict.err;
+    EXPECT_NE(strict.err.find("'" + dir / "out.wav" +
+                              "' is left as it was (--lenient filters what there is)"),
               std::string::npos)
         << strict.err;
     EXPECT_EQ(ReadBytes(dir / "out.wav"), "kept");
     EXPECT_EQ(dir.Entries(), before);
 
-    const RunResult lenient = RunQuenzel({"filter", "-q", "--lenient", dir / c.in, dir / "out.wav"});
+    const RunResult lenient =
+        RunQuenzel({"filter", "-q", "--lenient", dir / c.in, dir / "out.wav"});
     ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
-    EXPECT_NE(lenient.err.find("warning: " + dir / c.in + " " + c.warning), std::string::npos) << lenient.err;
+    EXPECT_NE(lenient.err.find("warning: " + dir / c.in + " " + c.warning), std::string::npos)
+        << lenient.err;
     EXPECT_NE(lenient.err.find("; those were filtered"), std::string::npos) << lenient.err;
     // As many frames out as the warning says could be read ("N could be
     // read", "N frames could be read").
@@ -132,28 +138,33 @@ TEST(DamagedInput, ThroughAPipeIsAnErrorTooAndOutputGetsWhatCameFirst) {
     EXPECT_EQ(Shell("cat '" + dir / "in.wav" + "' | " + Program() + " filter -q - - 2> '" + err +
                     "' > '" + dir / "out.wav" + "'"),
               1);
-    EXPECT_NE(ReadBytes(err).find("error: standard input is truncated: its header promises 44100 frames, "
-                                  "24989 could be read; standard output got only what came before"),
-              std::string::npos)
+    EXPECT_NE(
+        ReadBytes(err).find("error: standard input is truncated: its header promises 44100 frames, "
+                            "24989 could be read; standard output got only what came before"),
+        std::string::npos)
         << ReadBytes(err);
 }
 
 TEST(OpenLengthStreams, AreNotTruncatedInAPipeOrKeptInAFile) {
     ScratchDirectory dir;
-    const std::string sox = "sox -n -r 44100 -c 2 -b 16 -t wav - " + std::string(Noise) + " 2> /dev/null";
+    const std::string sox =
+        "sox -n -r 44100 -c 2 -b 16 -t wav - " + std::string(Noise) + " 2> /dev/null";
     const std::string ffmpeg = "ffmpeg -loglevel error -f lavfi -i sine=d=1 -f wav -";
     ASSERT_EQ(Shell(sox + " > '" + dir / "sox-stream.wav" + "'"), 0);
     ASSERT_EQ(Shell(ffmpeg + " > '" + dir / "ffmpeg-stream.wav" + "'"), 0);
     const std::string runs[] = {
         sox + " | $Q filter - $D/out.wav",
         ffmpeg + " | $Q filter - $D/out.wav",
-        "sox -n -r 44100 -c 2 -b 16 -t au - " + std::string(Noise) + " 2> /dev/null | $Q filter - $D/out.wav",
+        "sox -n -r 44100 -c 2 -b 16 -t au - " + std::string(Noise) +
+            " 2> /dev/null | $Q filter - $D/out.wav",
         "$Q filter $D/sox-stream.wav $D/out.wav",
         "$Q filter $D/ffmpeg-stream.wav $D/out.wav",
     };
     for (std::string run : runs) {
-        for (std::size_t at; (at = run.find("$Q")) != std::string::npos;) run.replace(at, 2, Program());
-        for (std::size_t at; (at = run.find("$D")) != std::string::npos;) run.replace(at, 2, "'" + dir.path() + "'");
+        for (std::size_t at; (at = run.find("$Q")) != std::string::npos;)
+            run.replace(at, 2, Program());
+        for (std::size_t at; (at = run.find("$D")) != std::string::npos;)
+            run.replace(at, 2, "'" + dir.path() + "'");
         SCOPED_TRACE(run);
         const std::string err = dir / "err";
         ASSERT_EQ(Shell("(" + run + " -q) 2> '" + err + "'"), 0) << ReadBytes(err);

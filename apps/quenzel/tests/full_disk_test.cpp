@@ -1,7 +1,7 @@
 // A full disk is an error, in every container libsndfile writes: exit 1
 // with the system's reason, the OUT there was left as it was and nothing
-// left behind; a read-only one is called so. The disk is a tmpfs of a few pages (mounting one needs root,
-// which CI has); standard output on /dev/full needs nothing.
+// left behind; a read-only one is called so. The disk is a tmpfs of a few pages (mounting one needs
+// root, which CI has); standard output on /dev/full needs nothing.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/mount.h>
@@ -58,7 +58,8 @@ std::vector<std::string> WritableExtensions() {
         info.format = i;
         sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &info, sizeof info);
         if (info.extension == nullptr || info.format == SF_FORMAT_MPEG) continue;
-        for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8, SF_FORMAT_FLOAT, SF_FORMAT_VORBIS}) {
+        for (const int subtype :
+             {SF_FORMAT_PCM_16, SF_FORMAT_PCM_S8, SF_FORMAT_FLOAT, SF_FORMAT_VORBIS}) {
             SF_INFO probe{};
             probe.samplerate = 48000;
             probe.channels = 1;
@@ -75,23 +76,27 @@ std::vector<std::string> WritableExtensions() {
 TEST(FullDisk, IsAnErrorInEveryContainerAndOutStaysAsItWas) {
     ScratchDirectory dir;
     SmallDisk disk(dir / "disk", "16k");
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.why() << "): that needs root";
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.why() << "): that needs root";
     // Ten seconds of noise: more than the disk holds in any codec.
     Sox("-n -r 48000 -c 1 -b 16 " + dir / "in.wav" + " synth 10 whitenoise vol 0.5");
     int tried = 0;
     for (const std::string& extension : WritableExtensions()) {
         SCOPED_TRACE(extension);
         // What this container makes of the input on a disk with room.
-        const RunResult roomy = RunQuenzel({"filter", "-q", dir / "in.wav", dir / ("roomy." + extension)});
+        const RunResult roomy =
+            RunQuenzel({"filter", "-q", dir / "in.wav", dir / ("roomy." + extension)});
         if (roomy.exitCode != 0) {
-            std::printf("  %s: cannot hold the input anyway: %s", extension.c_str(), roomy.err.c_str());
+            std::printf("  %s: cannot hold the input anyway: %s", extension.c_str(),
+                        roomy.err.c_str());
             continue;
         }
         const std::string out = dir / ("disk/out." + extension);
         std::ofstream(out) << "kept";
         const RunResult full = RunQuenzel({"filter", "-q", dir / "in.wav", out});
         EXPECT_EQ(full.exitCode, 1) << full.err;
-        EXPECT_NE(full.err.find("error: cannot write '" + out + "': No space left on device"), std::string::npos)
+        EXPECT_NE(full.err.find("error: cannot write '" + out + "': No space left on device"),
+                  std::string::npos)
             << full.err;
         EXPECT_EQ(ReadBytes(out), "kept");
         EXPECT_EQ(DirectoryEntries(dir / "disk"), std::vector<std::string>{"out." + extension});
@@ -105,18 +110,21 @@ TEST(FullDisk, IsAnErrorInEveryContainerAndOutStaysAsItWas) {
 TEST(ReadOnlyDisk, IsNamedAsSuchAndForceIsNotOffered) {
     ScratchDirectory dir;
     SmallDisk disk(dir / "disk", "64k");
-    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.why() << "): that needs root";
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small tmpfs (" << disk.why() << "): that needs root";
     Sox("-n -r 8000 -c 1 -b 16 " + dir / "in.wav" + " synth 0.1 whitenoise");
     std::ofstream(dir / "disk/out.wav") << "kept";
     ASSERT_EQ(mount(nullptr, (dir / "disk").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     for (const char* name : {"out.wav", "new.wav"}) {
         for (const bool force : {false, true}) {
             SCOPED_TRACE(std::string(name) + (force ? " --force" : ""));
-            std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / "disk" + "/" + name};
+            std::vector<std::string> args = {"filter", "-q", dir / "in.wav",
+                                             dir / "disk" + "/" + name};
             if (force) args.push_back("--force");
             const RunResult r = RunQuenzel(args);
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_NE(r.err.find("error: cannot write '" + dir / "disk" + "/" + name + "': Read-only file system"),
+            EXPECT_NE(r.err.find("error: cannot write '" + dir / "disk" + "/" + name +
+                                 "': Read-only file system"),
                       std::string::npos)
                 << r.err;
             EXPECT_EQ(r.err.find("--force"), std::string::npos) << r.err;
@@ -140,8 +148,9 @@ TEST(FullDisk, OnStandardOutputIsAnErrorStreamedOrSpooled) {
         SCOPED_TRACE(run);
         const std::string err = dir / "err";
         EXPECT_EQ(Shell(Program() + " " + run + " > /dev/full 2> '" + err + "'"), 1);
-        EXPECT_NE(ReadBytes(err).find("error: cannot write 'standard output': No space left on device"),
-                  std::string::npos)
+        EXPECT_NE(
+            ReadBytes(err).find("error: cannot write 'standard output': No space left on device"),
+            std::string::npos)
             << ReadBytes(err);
     }
 }

@@ -32,7 +32,8 @@ TEST(Metadata, BroadcastChunkKeepsItsTimeReferenceOrIsSaidToBeDropped) {
     Sox("-n -r 48000 -c 2 -b 24 " + dir / "in.wav" + " synth 0.5 pinknoise vol 0.5");
     ASSERT_EQ(Shell("ffmpeg -loglevel error -i '" + dir / "in.wav" +
                     "' -c:a pcm_s24le -write_bext 1 -metadata time_reference=172800000 "
-                    "-metadata originator=Quenzel -metadata description='take 3' '" + dir / "bwf.wav" + "'"),
+                    "-metadata originator=Quenzel -metadata description='take 3' '" +
+                    dir / "bwf.wav" + "'"),
               0);
     SF_BROADCAST_INFO before{};
     ASSERT_TRUE(Get(dir / "bwf.wav", SFC_GET_BROADCAST_INFO, before));
@@ -52,15 +53,20 @@ TEST(Metadata, BroadcastChunkKeepsItsTimeReferenceOrIsSaidToBeDropped) {
     }
     const RunResult flac = RunQuenzel({"filter", dir / "bwf.wav", dir / "out.flac"});
     ASSERT_EQ(flac.exitCode, 0) << flac.err;
-    EXPECT_NE(flac.err.find("note: '" + dir / "out.flac" +
-                            "' (FLAC (Free Lossless Audio Codec), Signed 24 bit PCM) cannot hold IN's broadcast "
-                            "(bext) chunk: dropped"),
-              std::string::npos)
+    EXPECT_NE(
+        flac.err.find(
+            "note: '" + dir / "out.flac" +
+            "' (FLAC (Free Lossless Audio Codec), Signed 24 bit PCM) cannot hold IN's broadcast "
+            "(bext) chunk: dropped"),
+        std::string::npos)
         << flac.err;
     const std::string err = dir / "err";
-    ASSERT_EQ(Shell(Program() + " filter '" + dir / "bwf.wav" + "' - 2> '" + err + "' | cat > /dev/null"), 0);
-    EXPECT_NE(ReadBytes(err).find("note: standard output (WAVEX (Microsoft), Signed 24 bit PCM, streamed) cannot "
-                                  "hold IN's broadcast (bext) chunk: dropped"),
+    ASSERT_EQ(
+        Shell(Program() + " filter '" + dir / "bwf.wav" + "' - 2> '" + err + "' | cat > /dev/null"),
+        0);
+    EXPECT_NE(ReadBytes(err).find(
+                  "note: standard output (WAVEX (Microsoft), Signed 24 bit PCM, streamed) cannot "
+                  "hold IN's broadcast (bext) chunk: dropped"),
               std::string::npos)
         << ReadBytes(err);
 }
@@ -102,8 +108,9 @@ TEST(Metadata, CuesAndInstrumentReachWavAndAreSaidToBeDroppedElsewhere) {
     EXPECT_EQ(cues.cue_points[0].sample_offset, 2205u);
 
     const RunResult flac = RunQuenzel({"filter", in, dir / "out.flac"});
-    EXPECT_NE(flac.err.find("cannot hold IN's instrument (loops, root note) and cue points: dropped"),
-              std::string::npos)
+    EXPECT_NE(
+        flac.err.find("cannot hold IN's instrument (loops, root note) and cue points: dropped"),
+        std::string::npos)
         << flac.err;
 }
 
@@ -125,16 +132,19 @@ TEST(Metadata, ChunksAndCommentsLibsndfileCannotCarryAreNamed) {
     }
     const RunResult wav = RunQuenzel({"filter", dir / "ixml.wav", dir / "out.wav"});
     ASSERT_EQ(wav.exitCode, 0) << wav.err;
-    EXPECT_NE(wav.err.find("note: left out: IN's chunk iXML, which libsndfile cannot carry"), std::string::npos)
+    EXPECT_NE(wav.err.find("note: left out: IN's chunk iXML, which libsndfile cannot carry"),
+              std::string::npos)
         << wav.err;
 
     ASSERT_EQ(Shell("ffmpeg -loglevel error -i '" + dir / "in.wav" +
-                    "' -metadata title=Kept -metadata REPLAYGAIN_TRACK_GAIN=-3.5dB '" + dir / "in.flac" + "'"),
+                    "' -metadata title=Kept -metadata REPLAYGAIN_TRACK_GAIN=-3.5dB '" +
+                    dir / "in.flac" + "'"),
               0);
     const RunResult flac = RunQuenzel({"filter", dir / "in.flac", dir / "out.flac"});
     ASSERT_EQ(flac.exitCode, 0) << flac.err;
-    EXPECT_NE(flac.err.find("note: left out: IN's Vorbis comments REPLAYGAIN_TRACK_GAIN, encoder; libsndfile "
-                            "keeps only title"),
+    EXPECT_NE(flac.err.find(
+                  "note: left out: IN's Vorbis comments REPLAYGAIN_TRACK_GAIN, encoder; libsndfile "
+                  "keeps only title"),
               std::string::npos)
         << flac.err;
     EXPECT_NE(ReadBytes(dir / "out.flac").find("Kept"), std::string::npos);

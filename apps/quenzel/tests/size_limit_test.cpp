@@ -30,7 +30,8 @@ protected:
 TEST_F(SizeLimit, PastItAWavBecomesRf64WithANoteAndReadsBackWhole) {
     const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / "out.wav"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find("note: " + dir / "out.wav" + " needs 176.3 KiB, more than WAV's 32-bit sizes can hold "
+    EXPECT_NE(r.err.find("note: " + dir / "out.wav" +
+                         " needs 176.3 KiB, more than WAV's 32-bit sizes can hold "
                          "(97.7 KiB): writing RF64"),
               std::string::npos)
         << r.err;
@@ -46,7 +47,9 @@ TEST_F(SizeLimit, PastItAWavBecomesRf64WithANoteAndReadsBackWhole) {
     ASSERT_EQ(RunQuenzel({"filter", "-q", dir / "in.wav", dir / "plain.wav"}).exitCode, 0);
     EXPECT_EQ(ReadBytes(dir / "plain.wav").substr(0, 4), "RIFF");
     EXPECT_EQ(ReadSound(dir / "plain.wav").samples, rf64.samples);
-    ASSERT_EQ(Shell("ffmpeg -loglevel error -i '" + dir / "out.wav" + "' -f s16le '" + dir / "ffmpeg.raw" + "'"), 0);
+    ASSERT_EQ(Shell("ffmpeg -loglevel error -i '" + dir / "out.wav" + "' -f s16le '" +
+                    dir / "ffmpeg.raw" + "'"),
+              0);
     EXPECT_EQ(ReadBytes(dir / "ffmpeg.raw"), WavData(ReadBytes(dir / "plain.wav")));
 }
 
@@ -54,7 +57,9 @@ TEST_F(SizeLimit, PastItAContainerWithout64BitSizesIsRefusedBeforeWriting) {
     std::ofstream(dir / "out.aiff") << "kept";
     const RunResult r = RunQuenzel({"filter", "-q", dir / "in.wav", dir / "out.aiff"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("it needs 176.3 KiB, and AIFF (Apple/SGI) holds at most 97.7 KiB; write .rf64, .w64 or .caf"), std::string::npos)
+    EXPECT_NE(r.err.find("it needs 176.3 KiB, and AIFF (Apple/SGI) holds at most 97.7 KiB; write "
+                         ".rf64, .w64 or .caf"),
+              std::string::npos)
         << r.err;
     EXPECT_EQ(ReadBytes(dir / "out.aiff"), "kept");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.wav", "out.aiff"}));

@@ -45,7 +45,8 @@ Piped Start(std::vector<std::string> args) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    for (const int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    for (const int fd : {in[0], in[1], out[0], out[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -98,7 +99,8 @@ TEST_P(Streaming, GivesItsFirstFramesBeforeTheInputEnds) {
     WriteAll(run.in, input.substr(0, first));
     std::string output;
     const auto start = std::chrono::steady_clock::now();
-    while (output.size() < c.header + 4096 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    while (output.size() < c.header + 4096 &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
         ASSERT_TRUE(ReadSome(run.out, output, 100)) << "the program ended early";
     EXPECT_GE(output.size(), c.header + 4096) << "nothing came out while the input was held back";
     // Then the rest, beside reading the output to its end.
@@ -118,9 +120,7 @@ TEST_P(Streaming, GivesItsFirstFramesBeforeTheInputEnds) {
     // The same samples as the run on the file sox wrote.
     const std::string streamed = dir / (std::string("streamed.") + c.name);
     const std::string reference = dir / (std::string("reference.") + c.name);
-    {
-        std::ofstream(streamed, std::ios::binary) << output;
-    }
+    { std::ofstream(streamed, std::ios::binary) << output; }
     ASSERT_EQ(RunQuenzel({"filter", "-q", stream, reference}).exitCode, 0);
     const Sound a = ReadSound(streamed);
     const Sound b = ReadSound(reference);
@@ -131,8 +131,8 @@ TEST_P(Streaming, GivesItsFirstFramesBeforeTheInputEnds) {
 
 TEST(Streaming, StopsAtCtrlCWhileThePipeKeepsItWaiting) {
     ScratchDirectory dir;
-    ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 -t wav - synth 1 pinknoise 2> /dev/null | cat > '" + dir / "stream" +
-                    "'"),
+    ASSERT_EQ(Shell("sox -n -r 44100 -c 2 -b 16 -t wav - synth 1 pinknoise 2> /dev/null | cat > '" +
+                    dir / "stream" + "'"),
               0);
     const std::string input = ReadBytes(dir / "stream");
     signal(SIGPIPE, SIG_IGN);
@@ -162,7 +162,8 @@ TEST(Streaming, StopsAtCtrlCWhileThePipeKeepsItWaiting) {
 
 // sox writes a 44-byte WAV header and a 44-byte AU header ("Processed by SoX").
 INSTANTIATE_TEST_SUITE_P(Containers, Streaming,
-                         ::testing::Values(StreamCase{"wav", "wav", 44}, StreamCase{"au", "au", 44}),
+                         ::testing::Values(StreamCase{"wav", "wav", 44},
+                                           StreamCase{"au", "au", 44}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
