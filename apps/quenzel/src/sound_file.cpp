@@ -274,6 +274,7 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         promised_ = info_.frames;
         streamMap_ = stream->layout.channelMap;
         streamTags_ = stream->layout.tags;
+        streamSkipped_ = stream->skipped;
         streamLayout_ = true;
     } else if (streamed()) {
         lengthKnown_ = false;  // raw
@@ -364,7 +365,16 @@ std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
 }
 
 SoundMetadata SoundReader::Metadata() const {
-    if (streamLayout_) return {};
+    if (streamLayout_) {
+        SoundMetadata m;
+        if (!streamSkipped_.empty()) {
+            std::string ids;
+            for (const std::string& id : streamSkipped_) ids += (ids.empty() ? "" : ", ") + id;
+            m.uncarried.push_back("chunk" + std::string(streamSkipped_.size() == 1 ? " " : "s ") + ids +
+                                  ", which a WAV read as it comes through a pipe does not carry");
+        }
+        return m;
+    }
     return ReadMetadata(file_, info_.format, spool_ >= 0 ? spool_ : streamed() ? -1 : fd_);
 }
 

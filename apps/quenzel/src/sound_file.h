@@ -75,6 +75,7 @@ private:
     bool streamLayout_ = false;
     std::vector<int> streamMap_;
     std::vector<std::pair<int, std::string>> streamTags_;
+    std::vector<std::string> streamSkipped_;
     int64_t promised_ = 0;
     int64_t read_ = 0;
     std::string readError_;

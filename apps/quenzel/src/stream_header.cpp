@@ -304,6 +304,11 @@ std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
                     in.layout.tags.emplace_back(kind->second, text);
                 at += 8 + length + (length & 1);
             }
+        } else if (chunk.compare(0, 4, "fact") != 0 && chunk.compare(0, 4, "JUNK") != 0 &&
+                   chunk.compare(0, 4, "junk") != 0 && chunk.compare(0, 4, "PEAK") != 0) {
+            std::string id = chunk.substr(0, 4);
+            while (!id.empty() && id.back() == ' ') id.pop_back();
+            in.skipped.push_back(id);
         }
     }
     return std::nullopt;

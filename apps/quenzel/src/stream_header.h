@@ -41,6 +41,8 @@ struct StreamInput {
     StreamLayout layout;               // format: the container's major | subtype
     std::optional<int64_t> dataBytes;  // none when the header leaves it open
     int rawFormat;                     // SF_FORMAT_RAW | subtype | byte order
+    // Chunks before the data that are not carried on (bext, cue, ...).
+    std::vector<std::string> skipped;
 };
 
 // Reads the header from `fd`, after the `head` bytes already read from it.

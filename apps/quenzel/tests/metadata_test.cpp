@@ -61,6 +61,14 @@ TEST(Metadata, BroadcastChunkKeepsItsTimeReferenceOrIsSaidToBeDropped) {
         std::string::npos)
         << flac.err;
     const std::string err = dir / "err";
+    // Read from a pipe, the chunk is not carried either, and that is said.
+    ASSERT_EQ(Shell("cat '" + dir / "bwf.wav" + "' | " + Program() + " filter - '" + dir / "piped.wav" +
+                    "' 2> '" + err + "'"),
+              0);
+    EXPECT_NE(ReadBytes(err).find("note: left out: IN's chunk bext, which a WAV read as it comes through a "
+                                  "pipe does not carry"),
+              std::string::npos)
+        << ReadBytes(err);
     ASSERT_EQ(
         Shell(Program() + " filter '" + dir / "bwf.wav" + "' - 2> '" + err + "' | cat > /dev/null"),
         0);
