@@ -6,14 +6,14 @@
 
 namespace quenzel::cli {
 
-volatile std::sig_atomic_t interruptSignal = 0;
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 namespace {
 
 // How many ExitOnInterrupt scopes are open, on every thread (files filtered
 // side by side each open their own); lock-free, so the handler may read it.
 std::atomic<int> exitAtOnce{0};
-static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnInterrupt(int signal) {
     interruptSignal = signal;

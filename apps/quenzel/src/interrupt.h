@@ -3,14 +3,16 @@
 // reports a process the signal killed.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 #include "errors.h"
 
 namespace quenzel::cli {
 
-// The signal caught, or 0.
-extern volatile std::sig_atomic_t interruptSignal;
+// The signal caught, or 0: set by the handler, read by every thread of a
+// run (lock-free, so the handler may set it).
+extern std::atomic<int> interruptSignal;
 void CatchInterrupts();
 
 // The failure that ends an interrupted run.
