@@ -35,7 +35,7 @@ set(quenzel_deb_components libs dev cli plugins)
 set(quenzel_deb_sections libs libdevel sound sound)
 set(quenzel_deb_descriptions
   "exact FIR audio filters (shared libraries)\n The host library libquenzel.so.1 (four C functions, one filter per process)\n and the engine libquenzel_engine.so.1 (as many independent filters as a\n program needs). Every output is bit-identical to the plain single-precision\n convolution loop, whatever the caller's floating-point mode."
-  "exact FIR audio filters (development files)\n The C headers quenzel.h and quenzel_engine.h, pkg-config files (quenzel,\n quenzel-engine) and the CMake package (find_package(Quenzel): Quenzel::quenzel,\n Quenzel::engine) for building against libquenzel1."
+  "exact FIR audio filters (development files)\n The C headers quenzel.h and quenzel_engine.h, pkg-config files (quenzel,\n quenzel-engine) and the CMake package (find_package(Quenzel), with the\n targets Quenzel::quenzel and Quenzel::engine) for building against\n libquenzel1."
   "exact FIR audio filters (command-line host)\n The quenzel command filters sound files, designs filters and writes their\n taps and responses, with its man page and bash and zsh completions."
   "exact FIR audio filters (LV2 and LADSPA plugins)\n The Quenzel FIR filter as an LV2 plugin (quenzel.lv2) and as LADSPA plugins\n (mono and stereo) for audio hosts.")
 foreach(package component section description IN ZIP_LISTS
@@ -46,8 +46,11 @@ foreach(package component section description IN ZIP_LISTS
   string(REPLACE "\\n" "\n" description "${description}")
   set(CPACK_COMPONENT_${c}_DESCRIPTION "${description}")
 endforeach()
-set(CPACK_DEBIAN_LIBS_PACKAGE_GENERATE_SHLIBS ON)
-set(CPACK_DEBIAN_LIBS_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+# The shlibs file (only the libraries have a SONAME) and the ldconfig trigger
+# Debian's libraries have.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_DEBIAN_LIBS_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
 
 if(QUENZEL_PACKAGE_DEB)
   # Debian wants a copyright file and a changelog in each package's doc
@@ -79,6 +82,11 @@ if(QUENZEL_PACKAGE_DEB)
     install(FILES ${dir}/copyright ${dir}/changelog.gz
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
   endforeach()
+  # Manual pages compressed, as dh_compress leaves them.
+  install(CODE "file(GLOB pages \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1/*.1\")
+    foreach(page IN LISTS pages)
+      execute_process(COMMAND ${QUENZEL_GZIP} -9nf \${page} COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()" COMPONENT cli)
 endif()
 
 include(CPack)
