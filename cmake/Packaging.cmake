@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Debian packages from CPack (cpack -G DEB in a tree configured with
 # -DQUENZEL_PACKAGE_DEB=ON -DCMAKE_INSTALL_PREFIX=/usr, as ./dev package does):
 #   libquenzel1       libquenzel.so.1 and libquenzel_engine.so.1

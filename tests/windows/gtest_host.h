@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the Windows host tests on GoogleTest share: the test build of the
 // DLLs a program was pointed at, and printf-style failure details.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // main() of the Windows host tests: GoogleTest's flags first, then the
 // directory of the DLL build to test, if any (kernel-reference, ...).
 #include <gtest/gtest.h>

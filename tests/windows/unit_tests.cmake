@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The library's own unit suites (tests/*.cpp, GoogleTest), cross-built with
 # mingw and run under wine beside the Windows host tests: the same cases as
 # on Linux, against the objects Quenzel.dll and quenzel_engine.dll are made
