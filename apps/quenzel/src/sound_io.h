@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // libsndfile's virtual I/O over a file descriptor, so that every failure of
 // the system is kept (errno, first one wins) and checked when the file is
 // finished. libsndfile itself ignores many of them: a failed seek, a short

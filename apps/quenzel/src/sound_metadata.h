@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a sound file holds besides its samples and text tags, carried from IN
 // to OUT as far as libsndfile and OUT's container can: the broadcast (BWF
 // bext) chunk with its time reference, the cart chunk, the instrument

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Headers for sound written to a pipe, whose length is not known when the
 // header goes out: WAV with the data size sox writes there (0x7FFFF000;
 // readers take the data to run to the end) and AU with its data size

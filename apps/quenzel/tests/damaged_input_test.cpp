@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Input that holds less than it promises, or cannot be decoded, is an error
 // that leaves OUT as it was; --lenient filters what there is, with a
 // warning. A stream whose header leaves its length open (what sox and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A full disk is an error, in every container libsndfile writes: exit 1
 // with the system's reason, the OUT there was left as it was and nothing
 // left behind; a read-only one is called so. The disk is a tmpfs of a few pages (mounting one needs

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a file holds besides its samples reaches OUT where OUT can hold it,
 // and what does not is named: a BWF bext chunk made by ffmpeg, cues and an
 // instrument set through libsndfile, a RIFF chunk libsndfile does not know,
@@ -62,11 +64,12 @@ TEST(Metadata, BroadcastChunkKeepsItsTimeReferenceOrIsSaidToBeDropped) {
         << flac.err;
     const std::string err = dir / "err";
     // Read from a pipe, the chunk is not carried either, and that is said.
-    ASSERT_EQ(Shell("cat '" + dir / "bwf.wav" + "' | " + Program() + " filter - '" + dir / "piped.wav" +
-                    "' 2> '" + err + "'"),
+    ASSERT_EQ(Shell("cat '" + dir / "bwf.wav" + "' | " + Program() + " filter - '" +
+                    dir / "piped.wav" + "' 2> '" + err + "'"),
               0);
-    EXPECT_NE(ReadBytes(err).find("note: left out: IN's chunk bext, which a WAV read as it comes through a "
-                                  "pipe does not carry"),
+    EXPECT_NE(ReadBytes(err).find(
+                  "note: left out: IN's chunk bext, which a WAV read as it comes through a "
+                  "pipe does not carry"),
               std::string::npos)
         << ReadBytes(err);
     ASSERT_EQ(

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A WAV file's sizes have 32 bits: past 4 GiB OUT becomes RF64, with a
 // note, and reads back whole; a container with no 64-bit variant is refused
 // before anything is written. The limit is lowered for the test through the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `… | quenzel filter - - | …` streams: WAV and AU from a pipe are read as
 // they come and written as they go, so the first filtered frames come out
 // while the producer still holds back the rest. The producer here is slow
