@@ -371,6 +371,11 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (!format.notice.empty() && format.lossy) Warn(format.notice);
     if (!format.notice.empty() && !format.lossy && !c.quiet) Note(format.notice);
     if (!format.warning.empty()) Warn(format.warning);
+    if (reader.frames() == int64_t{0} && !WritesEmptyFiles(format.format))
+        throw FileError("IN has no frames, and libsndfile writes no " + DescribeFormat(format.format) +
+                        " file that can be read back without any; " +
+                        (outToStdout ? std::string("nothing was written") : "'" + c.output + "' is left as it was") +
+                        " (WAV, AIFF, CAF and Ogg Vorbis hold an empty sound)");
 
     SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither,
                        reader.frames());

@@ -235,6 +235,12 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
     return choice;
 }
 
+bool WritesEmptyFiles(int format) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return major != SF_FORMAT_FLAC && major != SF_FORMAT_MPEG && subtype != SF_FORMAT_OPUS;
+}
+
 std::string DescribeFormat(int format) {
     const int major = format & SF_FORMAT_TYPEMASK;
     const int subtype = format & SF_FORMAT_SUBMASK;

@@ -36,6 +36,11 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& request);
 // The names --container takes and extensions OUT may have, comma-separated.
 std::string WritableContainers();
 
+// Whether libsndfile writes a file of this format that reads back when it
+// holds no frames (not FLAC, Opus or MP3, whose encoders write nothing
+// readable then).
+bool WritesEmptyFiles(int format);
+
 // "WAV (Microsoft), 16 bit PCM" and the like.
 std::string DescribeFormat(int format);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -364,7 +365,8 @@ TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactl
 }
 
 // A file of no frames gives a file of no frames, as sox does, whatever the
-// kernel's delay and the container.
+// kernel's delay; where libsndfile cannot write such a file (FLAC, Opus,
+// MP3: nothing readable comes out), an error that leaves OUT alone.
 TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
     ScratchDirectory dir;
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
@@ -383,6 +385,13 @@ TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
             EXPECT_EQ(s.info.format, format);
             EXPECT_NE(r.out.find("0 frames (0.00 s)"), std::string::npos) << r.out;
         }
+    }
+    for (const std::string out : {"out.flac", "out.opus", "out.mp3"}) {
+        std::ofstream(dir / out) << "precious";
+        const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("IN has no frames, and libsndfile writes no"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(dir / out), "precious");
     }
 }
 
