@@ -13,6 +13,7 @@
 #  include "engine/fft_filter.h"
 #endif
 #include "engine/parallel_block.h"
+#include "engine/partitioned_filter.h"
 #include "engine/worker_pool.h"
 #include "filter/kernel_paths.h"
 #include "filter/stream.h"
@@ -31,6 +32,8 @@ struct QuenzelFilter {
     // Filters made by quenzel_filter_new_fft convolve through this instead.
     quenzel::FftFilter* fft = nullptr;
 #endif
+    // Filters made by quenzel_filter_new_partitioned convolve through this.
+    quenzel::PartitionedFilter* partitioned = nullptr;
 
     QuenzelFilter() = default;
     QuenzelFilter(const QuenzelFilter&) = delete;
@@ -40,6 +43,7 @@ struct QuenzelFilter {
 #if QUENZEL_HAVE_FFT
         quenzel::DestroyFftFilter(fft);
 #endif
+        quenzel::DestroyPartitionedFilter(partitioned);
     }
 };
 
@@ -110,6 +114,38 @@ const char* RefusedTaps(const float* taps, int32_t tap_count, int32_t channels) 
     return nullptr;
 }
 
+// The status of a refusal by RefusedTaps.
+QuenzelStatus StatusOfRefusedTaps(const char* refused) noexcept {
+    if (refused == NoTapsMessage) return QUENZEL_BAD_ARGUMENT;
+    if (refused == ChannelsMessage) return QUENZEL_BAD_CHANNELS;
+    if (refused == EngineHistoryBoundMessage) return QUENZEL_TOO_LONG;
+    return QUENZEL_BAD_TAPS;
+}
+
+// A filter record for a method with state of its own: the taps and the
+// channel count, but no direct-form history.
+QuenzelFilter* BuildWithoutHistory(const float* taps, int32_t tap_count, int32_t channels) noexcept {
+    FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
+    if (kernel.empty()) return nullptr;
+    QuenzelFilter* filter = NewRecord();
+    if (filter == nullptr) return nullptr;
+    FilterState& s = filter->state;
+    s.parameters.Channels = channels;
+    s.lastError = NoErrorMessage;
+    s.coefficients = static_cast<FloatArray&&>(kernel);
+    s.tapCount = tap_count;
+    s.bypass = 0;
+    s.history = nullptr;
+    s.historyStorage = nullptr;
+    s.historyStorageCapacity = 0;
+    return filter;
+}
+
+QuenzelFilter* FailWith(QuenzelStatus* status, QuenzelStatus why) noexcept {
+    if (status != nullptr) *status = why;
+    return nullptr;
+}
+
 std::size_t SpanOf(const QuenzelFilter& f) {
     return static_cast<std::size_t>(f.state.tapCount) *
            static_cast<std::size_t>(f.state.parameters.Channels);
@@ -168,6 +204,24 @@ extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_
 #endif
 }
 
+extern "C" QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int32_t count,
+                                                         int32_t channels, int32_t max_block,
+                                                         QuenzelStatus* status) noexcept {
+    if (const char* refused = RefusedTaps(taps, count, channels))
+        return FailWith(status, StatusOfRefusedTaps(refused));
+    if (max_block < 1) return FailWith(status, QUENZEL_BAD_ARGUMENT);
+    FloatingPointModeGuard fpMode;
+    QuenzelFilter* filter = BuildWithoutHistory(taps, count, channels);
+    if (filter == nullptr) return FailWith(status, QUENZEL_NO_MEMORY);
+    filter->partitioned = CreatePartitionedFilter(taps, count, channels, max_block);
+    if (filter->partitioned == nullptr) {
+        DeleteRecord(filter);
+        return FailWith(status, QUENZEL_NO_MEMORY);
+    }
+    if (status != nullptr) *status = QUENZEL_OK;
+    return filter;
+}
+
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
     if (filter != nullptr) DeleteRecord(filter);
 }
@@ -180,6 +234,10 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     // No such buffer can exist; tested without a division on every block.
     if (__builtin_mul_overflow(frames, C, &S) || S > SIZE_MAX / sizeof(float)) return;
     SseModeGuard fpMode;
+    if (filter->partitioned != nullptr) {
+        ProcessPartitioned(*filter->partitioned, input, output, frames);
+        return;
+    }
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) {
         ProcessFft(*filter->fft, filter->pool, input, output, frames);
@@ -200,6 +258,8 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
 
 extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
     if (filter == nullptr) return;
+    // Its work is per block, for real time: on the caller's thread alone.
+    if (filter->partitioned != nullptr) return;
     if (threads == 0) threads = WorkerPool::AvailableCores();
     WorkerPool::Destroy(filter->pool);
     filter->pool = nullptr;
@@ -234,6 +294,10 @@ extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) ResetFft(*filter->fft);
 #endif
+    if (filter->partitioned != nullptr) {
+        ResetPartitioned(*filter->partitioned);
+        return;
+    }
     ClearHistory(filter->state);
 }
 
@@ -246,6 +310,10 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) PrimeFft(*filter->fft, input, frames);
 #endif
+    if (filter->partitioned != nullptr) {
+        PrimePartitioned(*filter->partitioned, input, frames);
+        return;
+    }
     const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
     float* history = filter->state.historyStorage;
     filter->state.history = history;
