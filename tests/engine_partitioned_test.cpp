@@ -146,35 +146,52 @@ TEST(EnginePartitioned, AnyCuttingOfTheStreamGivesTheSameBits) {
     }
 }
 
-// Reset starts from silence; prime continues a stream on a new filter, to
-// the method's accuracy (the partitions' phase differs); threads leave it on
-// the caller's thread with the same output.
-TEST(EnginePartitioned, ResetPrimeAndThreadsAsForAnyFilter) {
-    const int32_t C = 2;
-    const std::vector<float> h = RoomLike(3001, 7);
-    const std::size_t frames = 20000, half = 7777;
+// Reset starts from silence; the history read back is the last taps − 1
+// input frames exactly, and a new filter primed with it continues the
+// stream to the method's accuracy (the partitions' phase differs); threads
+// leave it on the caller's thread with the same output.
+TEST(EnginePartitioned, HistoryResetPrimeAndThreadsAsForAnyFilter) {
+    const int32_t N = 3001, C = 2;
+    const std::vector<float> h = RoomLike(N, 7);
+    const std::size_t frames = 20000;
     const std::vector<float> x = testing::Uniform(frames * C, 8);
     FilterPtr f = Partitioned(h, C, 64);
+    EXPECT_EQ(quenzel_filter_history(f.get(), nullptr, 0), N - 1);
     std::vector<float> whole(x.size());
     quenzel_filter_process(f.get(), x.data(), whole.data(), frames);
 
     quenzel_filter_reset(f.get());
+    std::vector<float> state(static_cast<std::size_t>(N - 1) * C, 1.0f);
+    ASSERT_EQ(quenzel_filter_history(f.get(), state.data(), N - 1), N - 1);
+    EXPECT_EQ(state, std::vector<float>(state.size(), 0.0f)) << "silence after a reset";
     quenzel_filter_set_threads(f.get(), 4);
     EXPECT_EQ(quenzel_filter_threads(f.get()), 1);
     std::vector<float> again(x.size());
     quenzel_filter_process(f.get(), x.data(), again.data(), frames);
     EXPECT_TRUE(testing::SameBits(whole, again)) << "reset: " << testing::FirstDifference(whole, again);
 
-    FilterPtr second = Partitioned(h, C, 64);
-    quenzel_filter_prime(second.get(), x.data(), half);
-    std::vector<float> rest(x.size() - half * C);
-    quenzel_filter_process(second.get(), x.data() + half * C, rest.data(), frames - half);
-    double error = 0.0, scale = 0.0;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        error = std::max(error, static_cast<double>(std::abs(rest[i] - whole[half * C + i])));
-        scale = std::max(scale, static_cast<double>(std::abs(whole[half * C + i])));
+    for (const std::size_t split : {std::size_t{1000}, std::size_t{7777}}) {
+        FilterPtr first = Partitioned(h, C, 64);
+        std::vector<float> head(split * C);
+        quenzel_filter_process(first.get(), x.data(), head.data(), split);
+        ASSERT_EQ(quenzel_filter_history(first.get(), state.data(), N - 1), N - 1);
+        // Oldest first; silence before the stream began.
+        const std::size_t kept = std::min<std::size_t>(split, N - 1);
+        for (std::size_t i = 0; i < state.size(); ++i) {
+            const std::size_t before = state.size() - kept * C;
+            ASSERT_EQ(state[i], i < before ? 0.0f : x[split * C - kept * C + (i - before)]) << "split " << split << ", " << i;
+        }
+        FilterPtr second = Partitioned(h, C, 64);
+        quenzel_filter_prime(second.get(), state.data(), N - 1);
+        std::vector<float> rest(x.size() - split * C);
+        quenzel_filter_process(second.get(), x.data() + split * C, rest.data(), frames - split);
+        double error = 0.0, scale = 0.0;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+            error = std::max(error, static_cast<double>(std::abs(rest[i] - whole[split * C + i])));
+            scale = std::max(scale, static_cast<double>(std::abs(whole[split * C + i])));
+        }
+        EXPECT_LT(error / scale, 1e-6) << "primed with the history, split " << split;
     }
-    EXPECT_LT(error / scale, 1e-6) << "prime";
 }
 
 TEST(EnginePartitioned, RefusalsCarryTheirStatus) {
