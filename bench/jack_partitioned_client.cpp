@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     c.filter = quenzel_filter_new_partitioned(h.data(), static_cast<int32_t>(h.size()), channels,
                                               static_cast<int32_t>(period), &status);
     if (c.filter == nullptr) {
-        std::fprintf(stderr, "%s: refused, status %d\n", argv[0], static_cast<int>(status));
+        std::fprintf(stderr, "%s: %s\n", argv[0], quenzel_status_message(status));
         return 1;
     }
     c.frames.assign(static_cast<std::size_t>(period) * static_cast<std::size_t>(channels), 0.0f);

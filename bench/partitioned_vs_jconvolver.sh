@@ -28,16 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A room-like kernel: noise under an exponential decay, as a float WAV both
-# read (the system interpreter, which has Debian's numpy and soundfile).
-/usr/bin/python3 - "$work/kernel.wav" <<'PY'
-import sys, numpy as np, soundfile as sf
-n = 22051
-rng = np.random.default_rng(7)
-h = rng.uniform(-1.0, 1.0, n) * np.exp(-4.0 * np.arange(n) / n) * 0.05
-sf.write(sys.argv[1], h.astype(np.float32), 48000, subtype="FLOAT")
-sf.write(sys.argv[1].replace(".wav", "1.wav"), np.ones(1, np.float32), 48000, subtype="FLOAT")
-PY
+# The kernel, and a 1-tap one (the system interpreter has Debian's numpy and soundfile).
+/usr/bin/python3 "$(dirname "$0")/make_kernel.py" "$work/kernel.wav" 22051 48000
+/usr/bin/python3 "$(dirname "$0")/make_kernel.py" "$work/kernel1.wav" 1 48000
 
 export JACK_DEFAULT_SERVER="quenzel_bench_$$"
 jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 64 >"$work/jackd.log" 2>&1 &
