@@ -1,7 +1,7 @@
 // The partitioned method on an audio thread's blocks: a second of audio at
-// 48 kHz in blocks of S frames through quenzel_filter_process, one core.
-// Counters: load (the fraction of one core the stream needs in real time:
-// CPU time per second of audio) and the FFT path the filter uses.
+// 48 kHz in blocks of S frames through quenzel_filter_process, one core: the
+// time per iteration is the CPU time a second of audio costs (1 ms is 0.1 %
+// of a core in real time). The name ends with the FFT path in use.
 //
 // Usage: quenzel_partitioned_bench [benchmark options]
 #include <benchmark/benchmark.h>
@@ -40,9 +40,6 @@ void Run(benchmark::State& state, int32_t N, int32_t C, std::size_t S) {
             quenzel_filter_process(f, x.data() + at * static_cast<std::size_t>(C), y.data() + at * static_cast<std::size_t>(C), S);
         benchmark::ClobberMemory();
     }
-    // CPU seconds per iteration = seconds per second of audio.
-    state.counters["load"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(Rate),
-                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     quenzel_filter_free(f);
 }
 
