@@ -1,11 +1,15 @@
 // The partitioned method on an audio thread's blocks: a second of audio at
 // 48 kHz in blocks of S frames through quenzel_filter_process, one core: the
 // time per iteration is the CPU time a second of audio costs (1 ms is 0.1 %
-// of a core in real time). The name ends with the FFT path in use.
+// of a core in real time); worst_call_us is the longest single call seen
+// (a preempted call counts too: read the low figures). The name ends with
+// the FFT path in use.
 //
 // Usage: quenzel_partitioned_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -35,11 +39,17 @@ void Run(benchmark::State& state, int32_t N, int32_t C, std::size_t S) {
     const std::size_t frames = Rate / S * S;
     const std::vector<float> x = Signal(frames * static_cast<std::size_t>(C), 2, 1.0f);
     std::vector<float> y(x.size());
+    // The longest single call: what an audio thread's deadline must allow.
+    double worst = 0.0;
     for (auto _ : state) {
-        for (std::size_t at = 0; at < frames; at += S)
+        for (std::size_t at = 0; at < frames; at += S) {
+            const auto start = std::chrono::steady_clock::now();
             quenzel_filter_process(f, x.data() + at * static_cast<std::size_t>(C), y.data() + at * static_cast<std::size_t>(C), S);
+            worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         benchmark::ClobberMemory();
     }
+    state.counters["worst_call_us"] = worst * 1e6;
     quenzel_filter_free(f);
 }
 
