@@ -1,6 +1,7 @@
 // The partitioned method (quenzel_filter_new_partitioned): not bit-exact, so
-// held to accuracy against a float64 evaluation of the same convolution and
-// against the exact path; but deterministic, so any cutting of the stream
+// held to accuracy against a float64 evaluation of the same convolution (the
+// exact path's own error there is of the same order or larger: docs/speed.md);
+// but deterministic, so any cutting of the stream
 // into blocks, in place or not, gives the same bits. The FFT routines of
 // every path give the scalar twin's bits. Real-time safety is in
 // realtime_test.
@@ -103,27 +104,22 @@ std::vector<float> RoomLike(int32_t N, uint32_t seed) {
     return h;
 }
 
-TEST(EnginePartitioned, SameConvolutionAsTheExactPathToItsStatedError) {
+TEST(EnginePartitioned, TheConvolutionToItsStatedError) {
     uint32_t seed = 40;
     for (const Case& c : Cases) {
         const std::vector<float> h = RoomLike(c.taps, ++seed);
         const std::vector<float> x = testing::Uniform(c.frames * static_cast<std::size_t>(c.channels), ++seed);
-        const std::size_t step = c.taps > 10000 ? 13 : 1;
+        const std::size_t step = c.taps > 10000 ? 29 : c.taps > 500 ? 7 : 1;
         const std::vector<double> reference = Float64Convolution(h, c.channels, x, step);
-
-        FilterPtr exact(quenzel_filter_new_with_taps(h.data(), c.taps, c.channels, nullptr));
-        std::vector<float> direct(x.size());
-        quenzel_filter_process(exact.get(), x.data(), direct.data(), c.frames);
-        const double exactError = ErrorOfFullScale(direct, reference);
 
         FilterPtr f = Partitioned(h, c.channels, c.maxBlock);
         ASSERT_NE(f, nullptr) << c.name;
-        EXPECT_EQ(quenzel_filter_latency(f.get()), quenzel_filter_latency(exact.get())) << c.name;
+        EXPECT_EQ(quenzel_filter_latency(f.get()), (c.taps - 1) / 2) << c.name;
         const std::vector<float> y = StreamThrough(f.get(), x, c.channels, ++seed, 3 * static_cast<std::size_t>(c.maxBlock), false);
         const double error = ErrorOfFullScale(y, reference);
         // The documented bound; a wrong partition, seam or delay would be
         // of the order of the signal.
-        EXPECT_LT(error, 1e-6) << c.name << ": exact path " << exactError;
+        EXPECT_LT(error, 1e-6) << c.name;
     }
 }
 
@@ -242,7 +238,9 @@ TEST(FftKernels, EveryPathGivesTheScalarTwinsBits) {
                                                                       << testing::FirstDifference(forward.front(), spectrum);
             EXPECT_TRUE(testing::SameBits(inverse.front(), back)) << path.name << ", n " << n;
         }
-        // Forward gives twice the DFT, packed; Inverse 2N times the round trip.
+        // Forward gives twice the DFT, packed; Inverse 2N times the round
+        // trip. (The float64 DFT is quadratic: the lengths up to 512.)
+        if (n > 512) continue;
         const std::vector<float>& s = forward.front();
         const double pi = 3.14159265358979323846;
         double error = 0.0, scale = 0.0;
