@@ -248,9 +248,10 @@ TEST(FftKernels, EveryPathGivesTheScalarTwinsBits) {
             std::complex<double> sum = 0.0;
             for (std::size_t j = 0; j < 2 * n; ++j)
                 sum += static_cast<double>(time[j]) * std::polar(1.0, -pi * static_cast<double>(j * k) / static_cast<double>(n));
-            const std::complex<double> got = k == 0   ? std::complex<double>(s[0], 0.0)
-                                             : k == n ? std::complex<double>(s[n], 0.0)
-                                                      : std::complex<double>(s[k], s[n + k]);
+            const auto d = [&](std::size_t i) { return static_cast<double>(s[i]); };
+            const std::complex<double> got = k == 0   ? std::complex<double>(d(0), 0.0)
+                                             : k == n ? std::complex<double>(d(n), 0.0)
+                                                      : std::complex<double>(d(k), d(n + k));
             error = std::max(error, std::abs(got / 2.0 - sum));
             scale = std::max(scale, std::abs(sum));
         }
