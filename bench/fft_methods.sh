@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The engine's two FFT methods against their peers, one run of each
 # comparison: the partitioned method in process and beside jconvolver
 # (bench/partitioned_vs_jconvolver.sh), the offline FFT method beside

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The partitioned method against jconvolver (zita-convolver), side by side on
 # one JACK server (the dummy backend, 48 kHz, 64-frame periods) with the
 # same 22051-tap kernel and the same input (jack_simple_client's tone), for

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "engine/partitioned_filter.h"
 
 #include <cstdlib>
@@ -44,7 +46,7 @@ struct Level {
     FloatArray next;
     FloatArray accumulator;  // 2P: the product spectrum of the channel in hand
     std::size_t done = 0;
-    uint64_t started = 0;    // the frame the job began at
+    uint64_t started = 0;  // the frame the job began at
 };
 
 }  // namespace
@@ -53,11 +55,11 @@ class PartitionedFilter {
 public:
     std::size_t N = 0;
     std::size_t C = 0;
-    std::size_t base = 0;  // frames between transforms of the shortest level
-    std::size_t head = 0;  // taps summed directly: min(N, base)
-    std::size_t ring = 0;  // per channel input ring, a power of two >= N, 4 × longest
-    uint64_t time = 0;     // frames filtered since the last reset
-    std::size_t phase = 0; // time mod base
+    std::size_t base = 0;   // frames between transforms of the shortest level
+    std::size_t head = 0;   // taps summed directly: min(N, base)
+    std::size_t ring = 0;   // per channel input ring, a power of two >= N, 4 × longest
+    uint64_t time = 0;      // frames filtered since the last reset
+    std::size_t phase = 0;  // time mod base
     const fft::FftKernels* kernels = nullptr;
     FloatArray taps;
     FloatArray reversedHead;  // the head's taps, last first
@@ -66,10 +68,10 @@ public:
     Level levels[MaxLevels];
     std::size_t levelCount = 0;
     // Work space.
-    FloatArray chunk;  // per channel: the current chunk's inputs
-    FloatArray sum;    // one chunk of one channel's outputs
-    FloatArray time2;  // 2 × longest: a transform's real side
-    FloatArray work;   // the transforms' own
+    FloatArray chunk;        // per channel: the current chunk's inputs
+    FloatArray sum;          // one chunk of one channel's outputs
+    FloatArray time2;        // 2 × longest: a transform's real side
+    FloatArray work;         // the transforms' own
     FloatArray accumulator;  // 2 × longest: a product spectrum
 
     std::size_t WindowStride() const { return head - 1 + base; }
@@ -98,8 +100,8 @@ void PlanLevels(PartitionedFilter& f) {
         level.spread = size > f.base;
         while (offset < f.N) {
             const std::size_t next = size * Growth;
-            const bool grow = next <= LongestPartition && offset % next == 0 && offset >= 2 * next &&
-                              f.N - offset >= next;
+            const bool grow = next <= LongestPartition && offset % next == 0 &&
+                              offset >= 2 * next && f.N - offset >= next;
             if (grow && f.levelCount < MaxLevels) {
                 size = next;
                 break;
@@ -157,7 +159,8 @@ void ForwardUnit(PartitionedFilter& f, Level& level, std::size_t c, uint64_t end
 }
 
 // Partition k's product with its input spectrum, added to `acc`.
-void ProductUnit(const PartitionedFilter& f, const Level& level, std::size_t c, std::size_t k, float* acc) {
+void ProductUnit(const PartitionedFilter& f, const Level& level, std::size_t c, std::size_t k,
+                 float* acc) {
     const std::size_t P = level.size;
     const std::size_t slot = (level.newest + level.slots - level.lag - k) % level.slots;
     const float* x = level.spectra.data() + (c * level.slots + slot) * 2 * P;

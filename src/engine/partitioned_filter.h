@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Real-time fast convolution: non-uniformly partitioned overlap-save with
 // no added latency. The kernel's first taps (the head, up to one base
 // block) are summed directly for every output; the rest is split into
