@@ -12,6 +12,11 @@
 #include "quenzel_engine.h"
 #include "test_support.h"
 
+#if defined(__linux__)
+#  include <sched.h>
+#  include <unistd.h>
+#endif
+
 namespace quenzel {
 namespace {
 
@@ -116,6 +121,35 @@ TEST(EngineThreadPool, ThreadCountChangesMidStream) {
     quenzel_filter_set_threads(nullptr, 4);
     EXPECT_EQ(quenzel_filter_threads(nullptr), 0);
 }
+
+#if defined(__linux__)
+// Zero threads means one per core this process may run on (taskset, a
+// container's cpuset), not one per core of the machine.
+TEST(EngineThreadPool, ZeroThreadsFollowsTheProcessAffinity) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(getpid(), sizeof original, &original), 0);
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    const float h[] = {0.25f, 0.5f, 0.25f};
+    QuenzelFilter* f = quenzel_filter_new_with_taps(h, 3, 1, nullptr);
+    ASSERT_NE(f, nullptr);
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        if (count > allowed.size()) break;
+        cpu_set_t subset;
+        CPU_ZERO(&subset);
+        for (std::size_t i = 0; i < count; ++i) CPU_SET(allowed[allowed.size() - 1 - i], &subset);
+        ASSERT_EQ(sched_setaffinity(getpid(), sizeof subset, &subset), 0);
+        quenzel_filter_set_threads(f, 0);
+        const int32_t threads = quenzel_filter_threads(f);
+        ASSERT_EQ(sched_setaffinity(getpid(), sizeof original, &original), 0);
+        EXPECT_EQ(threads, static_cast<int32_t>(count)) << count << " CPU(s) allowed";
+    }
+    quenzel_filter_set_threads(f, 0);
+    EXPECT_EQ(quenzel_filter_threads(f), static_cast<int32_t>(allowed.size()));
+    quenzel_filter_free(f);
+}
+#endif
 
 }  // namespace
 }  // namespace quenzel

@@ -9,6 +9,10 @@
 #else
 #  include <pthread.h>
 #  include <unistd.h>
+#  if defined(__linux__)
+#    include <cerrno>
+#    include <sched.h>
+#  endif
 #endif
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
@@ -100,7 +104,34 @@ struct WorkerPool::Platform {
 
 int32_t WorkerPool::AvailableCores() noexcept {
 #if defined(_WIN32)
+    // The processors this process may run on. A process whose threads span
+    // processor groups has no single mask (both come back 0): then every
+    // active processor counts.
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int32_t n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
     const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+#elif defined(__linux__)
+    // The CPUs the process may run on (taskset, cgroup cpusets, a container's
+    // limits), not all those the system has; a mask of more than 1024 CPUs
+    // needs a larger set, so the size doubles until the kernel accepts it.
+    long n = 0;
+    for (int cpus = 1024; cpus <= (1 << 20) && n == 0; cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(cpus));
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<std::size_t>(cpus));
+        if (sched_getaffinity(getpid(), bytes, set) == 0) {
+            n = CPU_COUNT_S(bytes, set);
+        } else if (errno != EINVAL) {
+            CPU_FREE(set);
+            break;
+        }
+        CPU_FREE(set);
+    }
+    if (n < 1) n = sysconf(_SC_NPROCESSORS_ONLN);
 #else
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
 #endif

@@ -30,7 +30,7 @@ public:
     // Run at a time.
     void Run(Task task, void* context, int32_t parts) noexcept;
 
-    // One per available core, at least 1.
+    // The cores this process may run on (its CPU affinity), at least 1.
     static int32_t AvailableCores() noexcept;
 
 private:
