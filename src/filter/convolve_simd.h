@@ -28,12 +28,15 @@ constexpr std::ptrdiff_t GroupVectors = 8;
 // A skewed group (see BlockConvolver::SkewedGroup): `chains` chains of
 // `chainLength` neighbouring accumulators, for channel count CC, which must
 // divide chainLength · lanes so that all chains share their input vectors.
-template <int CC_, int chainLength, int chains>
+// A shape is used for kernels of more than `rampShare` times its largest
+// skew (see SkewedApplies).
+template <int CC_, int chainLength, int chains, int rampShare = 2>
 struct SkewShape {
     static constexpr int CC = CC_;
     static constexpr int Q = chainLength;
     static constexpr int Chains = chains;
     static constexpr int Vectors = chainLength * chains;
+    static constexpr int RampShare = rampShare;
 };
 
 inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a < b ? a : b; }
@@ -154,7 +157,7 @@ public:
     // enough more that the ramps stay short beside them.
     template <class K>
     static constexpr bool SkewedApplies(std::ptrdiff_t N) {
-        return N > 2 * Skew<K>(K::Chains - 1);
+        return N > K::RampShare * Skew<K>(K::Chains - 1);
     }
 
     // A group of 1 … GroupVectors vectors starting at j0.
@@ -238,11 +241,10 @@ private:
     // The steps before chain 0 starts: chains first … Chains − 1 have a tap
     // in [−Skew(first), −Skew(first − 1)); their vectors lie past j0, in the block.
     template <class K, int first>
-    void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
+    [[gnu::always_inline]] void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (first > 0) {
-            for (std::ptrdiff_t t = -Skew<K>(first); t < -Skew<K>(first - 1); ++t) {
-                ChainStep<K, first, K::Chains, Source::Block>(acc, j0, t);
-            }
+            const std::ptrdiff_t t = -Skew<K>(first);
+            RunSteps<K, first, K::Chains>(acc, x_ + (j0 - t * K::CC), h_ + t, t, -Skew<K>(first - 1));
             ChainsStarting<K, first - 1>(acc, j0);
         }
     }
@@ -250,45 +252,65 @@ private:
     // The steps after the last chain has run out of taps: chains 0 … last − 1
     // have a tap in [N − Skew(last), N − Skew(last − 1)).
     template <class K, int last>
-    void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
+    [[gnu::always_inline]] void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (last > 0) {
             ChainRange<K, 0, last>(acc, j0, N_ - Skew<K>(last), N_ - Skew<K>(last - 1));
             ChainsEnding<K, last - 1>(acc, j0);
         }
     }
 
+    // Everything a skewed group runs is inlined into it: its accumulators
+    // then stay in registers.
+    //
     // Steps [tBegin, tEnd) of chains [first, end): block-only steps, then
     // those that straddle the seam, then history-only ones (t grows, so the
     // inputs move back in time).
     template <class K, int first, int end>
-    void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
+    [[gnu::always_inline]] void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
         // Inputs of step t span j0 − t·CC … j0 − t·CC + Q·L − 1.
         constexpr std::ptrdiff_t CC = K::CC;
         const std::ptrdiff_t blockEnd = MaxIndex(tBegin, MinIndex(tEnd, j0 / CC + 1));
         const std::ptrdiff_t historyBegin =
             MaxIndex(blockEnd, MinIndex(tEnd, (j0 + K::Q * L + CC - 1) / CC));
         std::ptrdiff_t t = tBegin;
-        for (; t < blockEnd; ++t) ChainStep<K, first, end, Source::Block>(acc, j0, t);
-        for (; t < historyBegin; ++t) ChainStep<K, first, end, Source::Either>(acc, j0, t);
-        for (; t < tEnd; ++t) ChainStep<K, first, end, Source::History>(acc, j0, t);
+        t = RunSteps<K, first, end>(acc, x_ + (j0 - t * CC), h_ + t, t, blockEnd);
+        for (; t < historyBegin; ++t) {
+            Vec v[K::Q];
+#pragma GCC unroll 16
+            for (int q = 0; q < K::Q; ++q) v[q] = V::InRegister(LoadAt(j0 - t * CC + q * L));
+            ChainStep<K, first, end>(acc, v, h_ + t);
+        }
+        RunSteps<K, first, end>(acc, historyEnd_ + (j0 - t * CC), h_ + t, t, tEnd);
     }
 
-    enum class Source { Block, History, Either };
+    // Steps [t, tEnd) with every input in one buffer: `in` is the first
+    // step's input, `taps` its tap (chain 0's). The addresses are carried
+    // as pointers, so that the loop's own bookkeeping (two pointer steps and
+    // the test) stays a small part of a step. Returns tEnd.
+    template <class K, int first, int end>
+    [[gnu::always_inline]] std::ptrdiff_t RunSteps(Vec* acc, const float* in, const float* taps,
+                                                  std::ptrdiff_t t, std::ptrdiff_t tEnd) const {
+        constexpr std::ptrdiff_t CC = K::CC;
+        const float* const tapsEnd = taps + (tEnd - t);
+        for (; taps < tapsEnd; in -= CC, ++taps) StepFrom<K, first, end>(acc, in, taps);
+        return tEnd;
+    }
 
-    template <class K, int first, int end, Source source>
-    void ChainStep(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t t) const {
-        const std::ptrdiff_t o = j0 - t * K::CC;
+    template <class K, int first, int end>
+    [[gnu::always_inline]] void StepFrom(Vec* acc, const float* in, const float* taps) const {
         Vec v[K::Q];
 #pragma GCC unroll 16
-        for (int q = 0; q < K::Q; ++q) {
-            const std::ptrdiff_t oq = o + q * L;
-            v[q] = source == Source::Block     ? V::Load(x_ + oq)
-                   : source == Source::History ? V::Load(historyEnd_ + oq)
-                                               : LoadAt(oq);
-        }
+        for (int q = 0; q < K::Q; ++q) v[q] = V::InRegister(V::Load(in + q * L));
+        ChainStep<K, first, end>(acc, v, taps);
+    }
+
+    // One step: the Q shared input vectors `v`, and chain c's tap at
+    // taps + Skew(c) (`taps` is chain 0's, which it may not have).
+    template <class K, int first, int end>
+    [[gnu::always_inline]] void ChainStep(Vec* acc, const Vec* v, const float* taps) const {
 #pragma GCC unroll 16
         for (int c = first; c < end; ++c) {
-            const Vec hk = V::Broadcast(h_ + t + Skew<K>(c));
+            const Vec hk = V::Broadcast(taps + Skew<K>(c));
 #pragma GCC unroll 16
             for (int q = 0; q < K::Q; ++q) {
                 Vec& a = acc[c * K::Q + q];
@@ -445,13 +467,17 @@ template <class V>
             return true;
         }
     };
+    // Where the channel count allows, long kernels take six chains of two
+    // (12 accumulators, 2 input vectors and a tap: all 16 registers), whose
+    // step has the fewest operations per tap-output; what is left of the
+    // block, and shorter kernels, take four chains of two.
     switch (C) {
-        case 1: groups(SkewShape<1, 2, 4>{}); break;
-        case 2: groups(SkewShape<2, 2, 4>{}); break;
+        case 1: groups(SkewShape<1, 2, 6, 4>{}); groups(SkewShape<1, 2, 4>{}); break;
+        case 2: groups(SkewShape<2, 2, 6, 4>{}); groups(SkewShape<2, 2, 4>{}); break;
         case 3: groups(SkewShape<3, 3, 3>{}); break;
-        case 4: groups(SkewShape<4, 2, 4>{}); break;
+        case 4: groups(SkewShape<4, 2, 6, 4>{}); groups(SkewShape<4, 2, 4>{}); break;
         case 6: groups(SkewShape<6, 3, 3>{}); break;
-        case 8: groups(SkewShape<8, 2, 4>{}); break;
+        case 8: groups(SkewShape<8, 2, 6, 4>{}); groups(SkewShape<8, 2, 4>{}); break;
         default: break;
     }
     // Plain groups: all of them, or what a (wider) skewed group leaves.
