@@ -24,7 +24,7 @@
 #include "engine/parallel_block.h"
 #include "engine/worker_pool.h"
 #include "filter/kernel_paths.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 #include "quenzel_engine.h"
 
 namespace {
