@@ -363,12 +363,13 @@ template <class V, int NT>
     // The head's inputs, staged before any output is stored (y may be x):
     // stage[P + m] = x[m] for m < b0, stage[P + m] = history[span + m] for m < 0,
     // zeros past the block so that whole vectors can be read.
+    // At least one whole vector of the block is staged (count ≥ L), so
+    // that the head can be stored in whole vectors (below).
     float stage[ShortHeadLimit + ShortHeadLimit + 2 * L];
     const float* const historyTail = history + (NT * C - P);
     for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
-    for (std::ptrdiff_t m = 0; m < b0; ++m) stage[P + m] = x[m];
-    const std::ptrdiff_t headVectors = (b0 + L - 1) / L;
-    for (std::ptrdiff_t m = b0; m < headVectors * L; ++m) stage[P + m] = 0.0f;
+    const std::ptrdiff_t staged = b0 > L ? b0 : L;
+    for (std::ptrdiff_t m = 0; m < staged; ++m) stage[P + m] = x[m];
 
     // The body, last vectors first: a vector at j reads x[j − P … j + L − 1],
     // none of which a vector stored before it (all at j + L or later) covers.
@@ -396,21 +397,45 @@ template <class V, int NT>
         V::Store(y + (j - L), acc);
     }
 
-    // The head from the stage, stored last. A partial last vector goes
-    // through a local copy, so that nothing past b0 is written.
-    for (std::ptrdiff_t v = 0; v < headVectors; ++v) {
-        const float* p = stage + P + v * L;
+    // The head from the stage, stored last, in whole vectors: where b0 is
+    // not a multiple of L the last one ends at b0 and overlaps the one
+    // before it (or, for b0 < L, the body's first outputs), storing again
+    // the values those outputs already have. The stage holds every input
+    // these vectors read, so none comes from x, which in place now holds
+    // outputs.
+    const auto head = [&](std::ptrdiff_t at) __attribute__((always_inline)) {
+        const float* const p = stage + P + at;
         Vec acc = V::Zero();
 #pragma GCC unroll 16
         for (int k = 0; k < NT; ++k) acc = V::Add(acc, V::Mul(taps[k], V::Load(p - k * C)));
-        if ((v + 1) * L <= b0) {
-            V::Store(y + v * L, acc);
-        } else {
-            float last[L];
-            V::Store(last, acc);
-            for (std::ptrdiff_t i = 0; i < b0 - v * L; ++i) y[v * L + i] = last[i];
-        }
-    }
+        V::Store(y + at, acc);
+    };
+    std::ptrdiff_t v = 0;
+    for (; v + L <= b0; v += L) head(v);
+    if (v < b0) head(b0 > L ? b0 - L : 0);
+}
+
+// Blocks of fewer samples than a vector, for kernels whose (N − 1)·C
+// history samples fit this stage: one vector over a staged copy of history
+// and block, its first S lanes stored. One chain of N additions, so it
+// pays from two outputs on.
+constexpr std::ptrdiff_t TinyHeadLimit = 1024;
+
+template <class V>
+[[gnu::noinline]] void ConvolveTiny(const float* h, std::ptrdiff_t N, std::ptrdiff_t C, const float* history,
+                                    const float* x, std::ptrdiff_t count, float* y) {
+    using Vec = typename V::Vec;
+    constexpr std::ptrdiff_t L = V::Lanes;
+    const std::ptrdiff_t P = (N - 1) * C;
+    float stage[TinyHeadLimit + L];
+    const float* const historyTail = history + C;
+    for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
+    for (std::ptrdiff_t m = 0; m < L; ++m) stage[P + m] = m < count ? x[m] : 0.0f;
+    Vec acc = V::Zero();
+    for (std::ptrdiff_t k = 0; k < N; ++k) acc = V::Add(acc, V::Mul(V::Broadcast(h + k), V::Load(stage + P - k * C)));
+    float out[L];
+    V::Store(out, acc);
+    for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = out[i];
 }
 
 // The short path for N taps, if N is short and the head fits the stage.
@@ -494,8 +519,13 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
                    std::size_t S, float* y) {
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
     if (count < V::Lanes) {
-        // Fewer samples than one vector: nothing to gain.
-        ConvolveReference(h, N, C, history, x, S, y);
+        // One output has nothing to share; a long history is not worth
+        // staging for a few.
+        if (count >= 2 && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
+            ConvolveTiny<V>(h, N, C, history, x, count, y);
+        } else {
+            ConvolveReference(h, N, C, history, x, S, y);
+        }
         return;
     }
     if (ConvolveShortIfFits<V>(h, N, C, history, x, count, y)) return;
