@@ -54,6 +54,12 @@ def counters(path):
     return values
 
 
+def verdict(what, per_cycle):
+    if what.endswith("sse2"):
+        return "– (4 lanes: at most 8)"
+    return "met" if per_cycle and per_cycle >= 14 else "missed"
+
+
 def cycles_table(values, context):
     keys = sorted({k for (k, name) in values if k[0].startswith("cycles/")}, key=lambda k: (k[0], k[1], k[2]))
     if not keys:
@@ -74,7 +80,7 @@ def cycles_table(values, context):
         print(f"| {what.split('/', 1)[1]} | {N} | {C} | {fmt(values.get((key, 'per_tick')), 2, '')} "
               f"| {fmt(values.get((key, 'core_per_tick')), 3, '')} | {fmt(per_cycle, 2, '')} "
               f"| {fmt(values.get((key, 'per_cycle_best')), 2, '')} "
-              f"| {'met' if per_cycle and per_cycle >= 14 else 'missed'} |")
+              f"| {verdict(what, per_cycle)} |")
 
 
 GRID_TARGETS = {5: 10.0, 45: 20.0}
