@@ -7,7 +7,12 @@
 // at the same moment: every iteration filters the same block on one thread
 // and then on the pool (twice, the second timed, so that the workers are
 // awake as in a stream of blocks), and the counter is the median of the
-// iterations' ratios. Workers free or pinned to CPUs of their own.
+// iterations' ratios. Workers free or pinned to CPUs of their own. Counter
+// ceiling: in the same iterations, T threads of the benchmark's own each
+// filter a whole block of their own at once, without a pool: T times one
+// thread's time over the time until the last of them is done, which is what
+// the machine's cores give a job of T equal parts at that moment (other
+// processes on the cores slow some of them down).
 //
 // Usage: quenzel_threads_bench [benchmark options]; run it alone on the
 // machine if you can: every thread count shares the cores with whatever else
@@ -15,8 +20,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,7 +100,29 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
     std::vector<float> stage(quenzel::ParallelStageSize(span));
     History one(span), many(span);
     const quenzel::ConvolveKernel kernel = quenzel::SelectedConvolveKernel();
-    std::vector<double> ratios;
+
+    // The independent threads: each waits at `start`, filters its own block
+    // and arrives at `done`; they block between rounds, so they take no
+    // core while the pool runs.
+    std::barrier<> start(threads + 1), done(threads + 1);
+    bool stopping = false;
+    std::vector<std::thread> independent;
+    std::vector<std::unique_ptr<History>> histories;
+    std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads), std::vector<float>(S));
+    for (int32_t t = 0; t < threads; ++t) histories.push_back(std::make_unique<History>(span));
+    for (int32_t t = 0; t < threads; ++t) {
+        independent.emplace_back([&, t] {
+            for (;;) {
+                start.arrive_and_wait();
+                if (stopping) return;
+                quenzel::FilterBlock(kernel, h.data(), N, C, histories[static_cast<std::size_t>(t)]->moving, x.data(),
+                                     outputs[static_cast<std::size_t>(t)].data(), S);
+                done.arrive_and_wait();
+            }
+        });
+    }
+
+    std::vector<double> ratios, ceilings;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         quenzel::FilterBlock(kernel, h.data(), N, C, one.moving, x.data(), y.data(), S);
@@ -104,8 +134,19 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
             const auto t3 = std::chrono::steady_clock::now();
             if (pass == 1) ratios.push_back(Seconds(t0, t1) / Seconds(t2, t3));
         }
+        const auto t4 = std::chrono::steady_clock::now();
+        start.arrive_and_wait();
+        done.arrive_and_wait();
+        const auto t5 = std::chrono::steady_clock::now();
+        ceilings.push_back(threads * Seconds(t0, t1) / Seconds(t4, t5));
         benchmark::ClobberMemory();
     }
+    stopping = true;
+    start.arrive_and_wait();
+    for (std::thread& t : independent) t.join();
+    std::nth_element(ceilings.begin(), ceilings.begin() + static_cast<std::ptrdiff_t>(ceilings.size() / 2),
+                     ceilings.end());
+    state.counters["ceiling"] = ceilings[ceilings.size() / 2];
     std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
     const double speedup = ratios[ratios.size() / 2];
     state.counters["speedup"] = speedup;
