@@ -101,16 +101,21 @@ struct WorkerPool::Platform {
     }
     void Join(int32_t index) { JoinThread(threads[index]); }
 
-    // Worker i on the (i + 1)-th CPU the process may use, round the set:
-    // the first is left to the caller's thread, which stays where it is.
+    // Each pool's workers on the next CPUs the process may use, round the
+    // set, so that pools made one after another spread over the CPUs; the
+    // caller's thread stays where it is.
+    static inline std::atomic<int32_t> nextCpu{1};
+
     void PinWorkers(int32_t workers) {
+        const int32_t first = nextCpu.fetch_add(workers, std::memory_order_relaxed);
 #if defined(_WIN32)
         DWORD_PTR process = 0, system = 0;
         if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return;
         int32_t count = 0;
         DWORD_PTR cpus[sizeof(DWORD_PTR) * 8];
         for (DWORD_PTR m = process; m != 0; m &= m - 1) cpus[count++] = m & (~m + 1);
-        for (int32_t i = 0; i < workers; ++i) SetThreadAffinityMask(threads[i], cpus[(i + 1) % count]);
+        for (int32_t i = 0; i < workers; ++i)
+            SetThreadAffinityMask(threads[i], cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)]);
 #elif defined(__linux__)
         cpu_set_t allowed;
         if (sched_getaffinity(getpid(), sizeof allowed, &allowed) != 0) return;
@@ -122,11 +127,11 @@ struct WorkerPool::Platform {
         for (int32_t i = 0; i < workers; ++i) {
             cpu_set_t one;
             CPU_ZERO(&one);
-            CPU_SET(cpus[(i + 1) % count], &one);
+            CPU_SET(cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)], &one);
             pthread_setaffinity_np(threads[i], sizeof one, &one);
         }
 #else
-        (void)workers;
+        (void)first;
 #endif
     }
 };

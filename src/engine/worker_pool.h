@@ -13,14 +13,17 @@ public:
     using Task = void (*)(void* context, int32_t part);
 
     // Where the workers run: wherever the system schedules them, or each
-    // pinned to a CPU of its own from the process's affinity set.
+    // pinned to a CPU of its own from the process's affinity set. Pinned is
+    // the default: on a shared machine it measured better for a pool of
+    // every core, by far on short kernels (BENCHMARKS.md), and about as
+    // good for smaller pools.
     enum class Placement { Free, Pinned };
 
     // A pool of `threads` − 1 workers beside the calling thread, or fewer if
     // the system refuses some; nullptr if no worker could be started or
     // memory ran out. Memory comes from the C allocator, as everywhere in
     // the library. Destroy stops and joins the workers; nullptr is ignored.
-    static WorkerPool* Create(int32_t threads, Placement placement = Placement::Free) noexcept;
+    static WorkerPool* Create(int32_t threads, Placement placement = Placement::Pinned) noexcept;
     static void Destroy(WorkerPool* pool) noexcept;
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
