@@ -417,9 +417,10 @@ template <class V, int NT>
 
 // Blocks of fewer samples than a vector, for kernels whose (N − 1)·C
 // history samples fit this stage: one vector over a staged copy of history
-// and block, its first S lanes stored. One chain of N additions, so it
-// pays from two outputs on.
+// and block, its first S lanes stored. One chain of N additions and the
+// staging: it pays from about TinyMinimumTaps tap-outputs (S·N) on.
 constexpr std::ptrdiff_t TinyHeadLimit = 1024;
+constexpr std::ptrdiff_t TinyMinimumTaps = 20;
 
 template <class V>
 [[gnu::noinline]] void ConvolveTiny(const float* h, std::ptrdiff_t N, std::ptrdiff_t C, const float* history,
@@ -519,9 +520,9 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
                    std::size_t S, float* y) {
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
     if (count < V::Lanes) {
-        // One output has nothing to share; a long history is not worth
-        // staging for a few.
-        if (count >= 2 && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
+        // Below about 20 tap-outputs the plain loop is done before the
+        // stage is filled; a long history is not worth staging for a few.
+        if (count * N >= TinyMinimumTaps && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
             ConvolveTiny<V>(h, N, C, history, x, count, y);
         } else {
             ConvolveReference(h, N, C, history, x, S, y);
