@@ -520,9 +520,10 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
                    std::size_t S, float* y) {
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
     if (count < V::Lanes) {
-        // Below about 20 tap-outputs the plain loop is done before the
-        // stage is filled; a long history is not worth staging for a few.
-        if (count * N >= TinyMinimumTaps && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
+        // One output is one chain of N additions either way; below about
+        // 20 tap-outputs the plain loop is done before the stage is filled;
+        // a long history is not worth staging for a few outputs.
+        if (count >= 2 && count * N >= TinyMinimumTaps && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
             ConvolveTiny<V>(h, N, C, history, x, count, y);
         } else {
             ConvolveReference(h, N, C, history, x, S, y);
