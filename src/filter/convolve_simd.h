@@ -361,10 +361,8 @@ template <class V, int NT>
     const std::ptrdiff_t b0 = count - bodyVectors * L;
 
     // The head's inputs, staged before any output is stored (y may be x):
-    // stage[P + m] = x[m] for m < b0, stage[P + m] = history[span + m] for m < 0,
-    // zeros past the block so that whole vectors can be read.
-    // At least one whole vector of the block is staged (count ≥ L), so
-    // that the head can be stored in whole vectors (below).
+    // stage[P + m] = history[span + m] for m < 0 and x[m] for m < max(b0, L)
+    // (count ≥ L), so that the head is stored in whole vectors (below).
     float stage[ShortHeadLimit + ShortHeadLimit + 2 * L];
     const float* const historyTail = history + (NT * C - P);
     for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
