@@ -34,9 +34,10 @@ def main():
           "\"best\": the best repetition). Targets: 0.8 × T from 2205 taps, 0.6 × T at 221. "
           "Ceiling: T threads each filtering a whole block of their own at once, no pool, in the same "
           "turns (T × one thread's time over the time until the last is done): what the cores gave "
-          "a job of T equal parts at that moment; \"of ceiling\": free over ceiling.")
+          "a job of T equal parts at that moment; \"of ceiling\": pinned (the pool's default) over "
+          "ceiling.")
     print()
-    print("| N | C | T | target | free | free, best | pinned | pinned, best | ceiling | of ceiling | met (free) |")
+    print("| N | C | T | target | free | free, best | pinned | pinned, best | ceiling | of ceiling | met (pinned) |")
     print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|")
     for N, C, T in sorted({k[:3] for k in median}):
         free = median.get((N, C, T, "free"))
@@ -45,8 +46,8 @@ def main():
                  for v in (free, best.get((N, C, T, "free")), pinned, best.get((N, C, T, "pinned")))]
         top = ceiling.get((N, C, T))
         cells.append(f"{top:.2f}×" if top else "–")
-        cells.append(f"{free / top:.0%}" if top and free is not None else "–")
-        met = "met" if free is not None and free >= target(N, T) else "missed"
+        cells.append(f"{pinned / top:.0%}" if top and pinned is not None else "–")
+        met = "met" if pinned is not None and pinned >= target(N, T) else "missed"
         print(f"| {N} | {C} | {T} | {target(N, T):.1f}× | " + " | ".join(cells) + f" | {met} |")
 
 
