@@ -9,9 +9,9 @@
 // The frequency ranges are fractions of the sample rate
 // (LADSPA_HINT_SAMPLE_RATE), on logarithmic scales. LADSPA can only express
 // a default as a point of the range (a quarter, a half, three quarters, on
-// the logarithmic scale), so the defaults are those points: fc1 near
-// 650 Hz, fc2 near 3.9 kHz (a valid band as soon as a band type is chosen),
-// df near 700 Hz. Values outside a range are passed on all the same, and the
+// the logarithmic scale), so the defaults are those points: fc1 0.0141 Fs
+// (624 Hz at 44.1 kHz, 679 at 48), fc2 0.0841 Fs (3.7 and 4.0 kHz: a valid
+// band as soon as a band type is chosen), df 0.0151 Fs (664 and 723 Hz). Values outside a range are passed on all the same, and the
 // library judges them.
 #include <ladspa.h>
 
@@ -39,6 +39,7 @@ struct Instance {
     const float* control[ControlCount] = {};
     float* latency = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
+    bool streamStarted = false;                  // a run since activation
 };
 
 constexpr LADSPA_PortDescriptor AudioIn = LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO;
@@ -135,11 +136,21 @@ void Activate(LADSPA_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
+    self->streamStarted = false;
 }
 
 void Run(LADSPA_Handle handle, unsigned long frames) {
     auto* self = static_cast<Instance*>(handle);
     const FilterControls now = ReadControls(self->control);
+    if (!self->streamStarted) {
+        // A host that sets the controls only after activating gets them
+        // from the first frame: designed here, once, before any output.
+        self->streamStarted = true;
+        if (!now.SameAs(self->requested)) {
+            self->requested = now;
+            self->filter->Restart(now);
+        }
+    }
     if (!now.SameAs(self->requested) && self->filter->RequestDesign(now)) self->requested = now;
     self->filter->Process(self->in, self->out, frames);
     if (self->latency != nullptr) *self->latency = static_cast<float>(self->filter->Latency());

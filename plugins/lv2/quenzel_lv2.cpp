@@ -46,6 +46,7 @@ struct Instance {
     float* valid = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
     bool designInFlight = false;
+    bool streamStarted = false;  // a run since activation
 };
 
 void ReportState(const Instance& self) {
@@ -106,6 +107,7 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
 // the first block is filtered with it and the latency is right from the start.
 void Activate(LV2_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
+    self->streamStarted = false;
     if (self->designInFlight) return;  // its design comes in at the next run
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
@@ -133,6 +135,17 @@ void FollowControls(Instance& self) {
 
 void Run(LV2_Handle handle, uint32_t frames) {
     auto* self = static_cast<Instance*>(handle);
+    if (!self->streamStarted && !self->designInFlight) {
+        // A host that sets the controls only after activating (lv2file
+        // does) gets them from the first frame: designed here, once, before
+        // any output. Live hosts set them first.
+        self->streamStarted = true;
+        const FilterControls now = ReadControls(self->control);
+        if (!now.SameAs(self->requested)) {
+            self->requested = now;
+            self->filter->Restart(now);
+        }
+    }
     FollowControls(*self);
     self->filter->Process(self->in, self->out, frames);
     ReportState(*self);

@@ -4,7 +4,9 @@
 //   engine_reference filter [SYMBOL=VALUE]... [--per-channel] [--passes K]
 //                           [--aligned] IN.wav OUT.wav
 //       Filters IN with the set the LV2 control symbols name (type, window,
-//       fc1, fc2, df, gain; unnamed ones keep the library's defaults) at
+//       fc1, fc2, df, gain, phase; unnamed ones keep the library's defaults;
+//       phase=1 is the minimum-phase kernel of the same magnitude, whose
+//       latency is the frame its impulse response peaks at) at
 //       IN's rate, and writes 32-bit float OUT. One filter over all channels
 //       interleaved (the stereo plugin), or one mono filter per channel
 //       (--per-channel: a mono plugin per channel, as lv2file and sox -r
@@ -69,9 +71,12 @@ void Write(const std::string& path, const Audio& a) {
     sf_close(f);
 }
 
+bool minimumPhase = false;
+
 // The library's load-time set; symbols as the LV2 ports name them.
 FilterParameters Parse(const std::vector<std::string>& assignments) {
     FilterParameters p{1, Lowpass, Rectangular, 0.0f, 3000.0f, 0.0f, 1.0f, 2000.0f};
+    minimumPhase = false;
     for (const std::string& a : assignments) {
         const std::size_t eq = a.find('=');
         if (eq == std::string::npos) Fail("not SYMBOL=VALUE: " + a);
@@ -89,6 +94,8 @@ FilterParameters Parse(const std::vector<std::string>& assignments) {
             p.dF = v;
         else if (symbol == "gain")
             p.Gain = v;
+        else if (symbol == "phase")
+            minimumPhase = v == 1.0f;
         else
             Fail("unknown control " + symbol);
     }
@@ -103,6 +110,18 @@ std::vector<float> FilterStream(FilterParameters p, int channels, const std::vec
     QuenzelFilter* filter = quenzel_filter_new(&p, &message);
     if (filter == nullptr) Fail(std::string("the engine rejects the set: ") + message);
     *latency = quenzel_filter_latency(filter);
+    if (minimumPhase) {
+        const int32_t n = quenzel_filter_tap_count(filter);
+        std::vector<float> taps(static_cast<std::size_t>(n));
+        if (quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.data()) != QUENZEL_OK)
+            Fail("no minimum-phase kernel for the set");
+        quenzel_filter_free(filter);
+        filter = quenzel_filter_new_with_taps(taps.data(), n, channels, &message);
+        *latency = 0;
+        for (int32_t k = 1; k < n; ++k)
+            if (std::fabs(taps[static_cast<std::size_t>(k)]) > std::fabs(taps[static_cast<std::size_t>(*latency)]))
+                *latency = k;
+    }
     const auto C = static_cast<std::size_t>(channels);
     const std::size_t tail = aligned ? static_cast<std::size_t>(*latency) * C : 0;
     std::vector<float> in(stream);
