@@ -39,7 +39,9 @@ struct Instance {
     const float* control[ControlCount] = {};
     float* latency = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
-    bool streamStarted = false;                  // a run since activation
+    // Activated with a control port not yet connected, and not run since:
+    // the first run brings the controls in.
+    bool controlsAfterActivation = false;
 };
 
 constexpr LADSPA_PortDescriptor AudioIn = LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO;
@@ -136,16 +138,18 @@ void Activate(LADSPA_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
-    self->streamStarted = false;
+    self->controlsAfterActivation = false;
+    // Every control but enabled, which LADSPA has no port for.
+    for (uint32_t k = 0; k < 7; ++k) self->controlsAfterActivation |= self->control[k] == nullptr;
 }
 
 void Run(LADSPA_Handle handle, unsigned long frames) {
     auto* self = static_cast<Instance*>(handle);
     const FilterControls now = ReadControls(self->control);
-    if (!self->streamStarted) {
-        // A host that sets the controls only after activating gets them
-        // from the first frame: designed here, once, before any output.
-        self->streamStarted = true;
+    if (self->controlsAfterActivation) {
+        // A host that connects the controls only after activating gets
+        // them from the first frame: designed here, once, before any output.
+        self->controlsAfterActivation = false;
         if (!now.SameAs(self->requested)) {
             self->requested = now;
             self->filter->Restart(now);

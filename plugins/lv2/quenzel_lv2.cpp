@@ -46,7 +46,9 @@ struct Instance {
     float* valid = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
     bool designInFlight = false;
-    bool streamStarted = false;  // a run since activation
+    // Activated with a control port not yet connected, and not run since:
+    // the first run brings the controls in.
+    bool controlsAfterActivation = false;
 };
 
 void ReportState(const Instance& self) {
@@ -107,7 +109,8 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
 // the first block is filtered with it and the latency is right from the start.
 void Activate(LV2_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
-    self->streamStarted = false;
+    self->controlsAfterActivation = false;
+    for (const float* port : self->control) self->controlsAfterActivation |= port == nullptr;
     if (self->designInFlight) return;  // its design comes in at the next run
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
@@ -135,11 +138,11 @@ void FollowControls(Instance& self) {
 
 void Run(LV2_Handle handle, uint32_t frames) {
     auto* self = static_cast<Instance*>(handle);
-    if (!self->streamStarted && !self->designInFlight) {
-        // A host that sets the controls only after activating (lv2file
+    if (self->controlsAfterActivation && !self->designInFlight) {
+        // A host that connects the controls only after activating (lv2file
         // does) gets them from the first frame: designed here, once, before
-        // any output. Live hosts set them first.
-        self->streamStarted = true;
+        // any output. Live hosts connect every port first.
+        self->controlsAfterActivation = false;
         const FilterControls now = ReadControls(self->control);
         if (!now.SameAs(self->requested)) {
             self->requested = now;
