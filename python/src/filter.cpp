@@ -38,7 +38,7 @@ QuenzelFilter* FromTaps(py::handle taps, py::handle channels) {
     const int32_t C = Int32Argument(channels, "channels");
     // A count beyond int32 is far beyond the engine's bound on taps x channels.
     if (h.size() > std::numeric_limits<int32_t>::max())
-        throw RejectedSet(EngineHistoryBoundMessage);
+        throw RejectedSet(HistoryBoundMessage);
     // The engine tells an empty array by its count; the pointer must not be NULL.
     static const float NoTaps = 0.0f;
     const float* values = h.size() > 0 ? h.data() : &NoTaps;
