@@ -19,6 +19,7 @@ struct FilterControls {
     float gain;     // linear; 0 is silence
     float phase;    // 0 linear, 1 minimum
     float enabled;  // 0: the input, delayed by the filter's latency
+    float method;   // 0 exact (the direct form), 1 fast (partitioned FFT convolution)
 
     // Bit for bit, so that a NaN the host sends twice is no change.
     bool SameAs(const FilterControls& other) const noexcept {
@@ -30,7 +31,7 @@ inline constexpr uint32_t ControlCount = sizeof(FilterControls) / sizeof(float);
 
 // The library's load-time set, with an upper corner that makes a valid band
 // as soon as a band type is chosen.
-inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f, 1.0f, 0.0f, 1.0f};
+inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f, 1.0f, 0.0f, 1.0f, 0.0f};
 
 // The controls a host's port buffers hold, in FilterControls' order; an
 // unconnected port reads as its default.

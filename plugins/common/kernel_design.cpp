@@ -1,6 +1,7 @@
 #include "common/kernel_design.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -8,6 +9,7 @@ namespace quenzel::plugin {
 namespace {
 
 enum Phase : int32_t { Linear = 0, Minimum = 1 };
+enum Method : int32_t { Exact = 0, Fast = 1 };
 
 // A kernel that delays by `latency` frames and changes nothing else: the
 // bypass, kept in step with the filter so that a host's delay compensation
@@ -16,21 +18,17 @@ QuenzelFilter* Delay(int32_t latency, int32_t channels) noexcept {
     std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
     if (!taps) return nullptr;
     taps[static_cast<std::size_t>(latency)] = 1.0f;
-    return quenzel_filter_new_with_taps(taps.get(), latency + 1, channels, nullptr);
+    return quenzel_filter_create_with_taps(taps.get(), latency + 1, channels, nullptr);
 }
 
-// The minimum-phase filter of the same magnitude; its latency is where its
-// impulse response peaks, the frames by which a transient comes out late.
-QuenzelFilter* MinimumPhaseOf(const QuenzelFilter* linear, int32_t channels, int32_t* latency) noexcept {
-    const int32_t n = quenzel_filter_tap_count(linear);
-    std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
-    if (!taps || quenzel_minimum_phase(quenzel_filter_taps(linear), n, taps.get()) != QUENZEL_OK)
-        return nullptr;
-    int32_t peak = 0;
-    for (int32_t k = 1; k < n; ++k)
-        if (std::fabs(taps[static_cast<std::size_t>(k)]) > std::fabs(taps[static_cast<std::size_t>(peak)])) peak = k;
-    *latency = peak;
-    return quenzel_filter_new_with_taps(taps.get(), n, channels, nullptr);
+// The shortest partition of the fast method, in frames: a 64-frame host
+// period pays for no longer transforms than its own.
+constexpr int32_t FastBlock = 64;
+
+// The filter of `taps` by the method the controls chose.
+QuenzelFilter* FilterOf(const float* taps, int32_t n, int32_t channels, int32_t method) noexcept {
+    return method == Fast ? quenzel_filter_new_partitioned(taps, n, channels, FastBlock, nullptr)
+                          : quenzel_filter_create_with_taps(taps, n, channels, nullptr);
 }
 
 }  // namespace
@@ -43,15 +41,29 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     const bool silent = controls.gain == 0.0f;
     if (silent) p.Gain = 1.0f;  // the set's latency, of a kernel never run
     const int32_t phase = EnumerationCode(controls.phase);
-    QuenzelFilter* linear = phase == Linear || phase == Minimum ? quenzel_filter_new(&p, nullptr) : nullptr;
-    d->refused = linear == nullptr;
-    int32_t latency = linear != nullptr ? quenzel_filter_latency(linear) : bypassLatency;
-    QuenzelFilter* filter = linear;
-    if (linear != nullptr && phase == Minimum) {
-        filter = MinimumPhaseOf(linear, channels, &latency);
-        quenzel_filter_free(linear);
-        d->refused = filter == nullptr;
+    const int32_t method = EnumerationCode(controls.method);
+    const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
+    QuenzelFilter* filter = known ? quenzel_filter_create(&p, nullptr) : nullptr;
+    int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
+    if (filter != nullptr && (phase == Minimum || method == Fast)) {
+        const int32_t n = quenzel_filter_tap_count(filter);
+        std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
+        bool made = taps != nullptr;
+        if (made && phase == Minimum) {
+            made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
+            // The frames by which a transient comes out late: where the
+            // impulse response peaks.
+            latency = 0;
+            for (int32_t k = 1; made && k < n; ++k)
+                if (std::fabs(taps[static_cast<std::size_t>(k)]) > std::fabs(taps[static_cast<std::size_t>(latency)]))
+                    latency = k;
+        } else if (made) {
+            std::memcpy(taps.get(), quenzel_filter_taps(filter), static_cast<std::size_t>(n) * sizeof(float));
+        }
+        quenzel_filter_free(filter);
+        filter = made ? FilterOf(taps.get(), n, channels, method) : nullptr;
     }
+    d->refused = filter == nullptr;
     if (controls.enabled == 0.0f) {
         // Disabled: the input, in step with the set's (or the current) latency.
         quenzel_filter_free(filter);

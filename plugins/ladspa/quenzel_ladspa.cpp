@@ -26,9 +26,9 @@ namespace {
 
 constexpr unsigned long MaxChannels = 2;
 // The audio ports, six controls (type, window, fc1, fc2, df, gain), the
-// latency output, then phase.
+// latency output, then phase and method.
 constexpr unsigned long PortCount(unsigned long channels) {
-    return 2 * channels + 8;
+    return 2 * channels + 9;
 }
 
 struct Instance {
@@ -73,6 +73,7 @@ constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA
                                               0.0f};
 constexpr LADSPA_PortRangeHint PhaseHint = {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0,
                                             0.0f, 1.0f};  // 0 linear, 1 minimum
+constexpr LADSPA_PortRangeHint MethodHint = PhaseHint;   // 0 exact, 1 fast
 
 const char* const ControlNames[6] = {"type", "window", "fc1", "fc2", "df", "gain"};
 
@@ -92,6 +93,7 @@ struct PortTables {
             Set(2 * C + k, ControlIn, ControlNames[k], ControlHints[k]);
         Set(2 * C + 6, ControlOut, "latency", LatencyHint);
         Set(2 * C + 7, ControlIn, "phase", PhaseHint);
+        Set(2 * C + 8, ControlIn, "method", MethodHint);
     }
     void Set(unsigned long port, LADSPA_PortDescriptor d, const char* name,
              LADSPA_PortRangeHint hint) {
@@ -105,7 +107,7 @@ const PortTables<1> MonoPorts({"Input"}, {"Output"});
 const PortTables<2> StereoPorts({"Input L", "Input R"}, {"Output L", "Output R"});
 
 LADSPA_Handle Instantiate(const LADSPA_Descriptor* descriptor, unsigned long rate) {
-    const unsigned long channels = (descriptor->PortCount - 8) / 2;
+    const unsigned long channels = (descriptor->PortCount - 9) / 2;
     auto* self = new (std::nothrow) Instance{channels, nullptr};
     if (self == nullptr) return nullptr;
     self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate),
@@ -130,6 +132,8 @@ void ConnectPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
         self->latency = data;
     } else if (port == 2 * C + 7) {
         self->control[6] = data;
+    } else if (port == 2 * C + 8) {
+        self->control[8] = data;
     }
 }
 
@@ -140,7 +144,8 @@ void Activate(LADSPA_Handle handle) {
     self->filter->Restart(self->requested);
     self->controlsAfterActivation = false;
     // Every control but enabled, which LADSPA has no port for.
-    for (uint32_t k = 0; k < 7; ++k) self->controlsAfterActivation |= self->control[k] == nullptr;
+    for (uint32_t k = 0; k < ControlCount; ++k)
+        self->controlsAfterActivation |= k != 7 && self->control[k] == nullptr;
 }
 
 void Run(LADSPA_Handle handle, unsigned long frames) {

@@ -19,8 +19,8 @@ namespace quenzel::plugin {
 namespace {
 
 // Ports: the audio inputs, the audio outputs, six controls (type, window,
-// fc1, fc2, df, gain), the latency and valid outputs, then phase and
-// enabled, in this order, for 1 or 2 channels.
+// fc1, fc2, df, gain), the latency and valid outputs, then phase, enabled
+// and method, in this order, for 1 or 2 channels.
 struct PortLayout {
     uint32_t channels;
     uint32_t firstControl() const { return 2 * channels; }
@@ -28,6 +28,7 @@ struct PortLayout {
     uint32_t valid() const { return latency() + 1; }
     uint32_t phase() const { return valid() + 1; }
     uint32_t enabled() const { return phase() + 1; }
+    uint32_t method() const { return enabled() + 1; }
 };
 
 // The message from run to the worker.
@@ -102,6 +103,8 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->control[6] = buffer;
     } else if (port == l.enabled()) {
         self->control[7] = buffer;
+    } else if (port == l.method()) {
+        self->control[8] = buffer;
     }
 }
 

@@ -53,7 +53,7 @@ constexpr uint32_t MaxBlock = 4096;
 const std::size_t FadeFrames = static_cast<std::size_t>(std::lround(0.02 * Rate));
 
 struct Controls {
-    float type, window, fc1, fc2, df, gain, phase = 0, enabled = 1;
+    float type, window, fc1, fc2, df, gain, phase = 0, enabled = 1, method = 0;
 };
 
 const Controls Defaults{0, 3, 3000, 6000, 2000, 1};
@@ -138,7 +138,7 @@ public:
     virtual bool DesignsOnItsOwn() const = 0;
 
     void Set(const Controls& c) {
-        controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain, c.phase, c.enabled};
+        controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain, c.phase, c.enabled, c.method};
     }
     float* In(int c) { return in_[c].data(); }
     float* Out(int c) { return inPlace_ ? in_[c].data() : out_[c].data(); }
@@ -148,7 +148,7 @@ public:
 protected:
     int channels_;
     bool inPlace_;
-    std::array<float, 8> controls_{0, 3, 3000, 6000, 2000, 1, 0, 1};
+    std::array<float, 9> controls_{0, 3, 3000, 6000, 2000, 1, 0, 1, 0};
 
 private:
     std::array<std::vector<float>, 2> in_, out_;
@@ -181,8 +181,8 @@ public:
             Connect(channels == 1 ? mono[0][c] : stereo[0][c], In(c));
             Connect(channels == 1 ? mono[1][c] : stereo[1][c], Out(c));
         }
-        const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain", "phase", "enabled"};
-        for (int k = 0; k < 8; ++k) Connect(symbols[k], &controls_[static_cast<std::size_t>(k)]);
+        const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain", "phase", "enabled", "method"};
+        for (int k = 0; k < 9; ++k) Connect(symbols[k], &controls_[static_cast<std::size_t>(k)]);
         Connect("latency", &latency);
         Connect("valid", &valid);
         lilv_instance_activate(instance_);
@@ -310,6 +310,7 @@ public:
             descriptor_->connect_port(handle_, 2 * C + k, &controls_[k]);
         descriptor_->connect_port(handle_, 2 * C + 6, &latency);
         descriptor_->connect_port(handle_, 2 * C + 7, &controls_[6]);
+        descriptor_->connect_port(handle_, 2 * C + 8, &controls_[8]);
         descriptor_->activate(handle_);
     }
     ~LadspaHost() override {
@@ -600,6 +601,61 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Spike,
                          ::testing::Values(Case{Kind::Lv2ThreadWorker, 1, false},
                                            Case{Kind::Lv2NoWorker, 2, false}, Case{Kind::Ladspa, 1, false}),
                          [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
+
+// The fast method on long kernels, in 64-frame blocks: once the fade is
+// over, within the partitioned method's stated error (1e-6 of the output's
+// full scale) of the true convolution, at every 97th frame; the exact
+// path's own rounding there is larger, some 3e-6. Run still allocates nothing.
+TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
+    const Controls sets[] = {
+        {0, 4, 1000, 0, 20, 1, 0, 1, 1},      // 24001 taps
+        {2, 2, 300, 3400, 60, 1, 1, 1, 1},    // 4401 taps, minimum phase
+    };
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
+        for (const Controls& set : sets) {
+            std::unique_ptr<Host> host = MakeHost(c);
+            ASSERT_NE(host, nullptr);
+            const auto C = static_cast<std::size_t>(c.channels);
+            const std::vector<float> input = Noise(48000 * C, 5u);
+            std::vector<Step> steps(48000 / 64, Step{64, std::nullopt});
+            steps[0].change = set;
+            std::vector<RunRecord> runs;
+            long allocations = 0, locks = 0;
+            const std::vector<float> out = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(300),
+                                                 runs, allocations, locks);
+            EXPECT_EQ(allocations + locks, 0) << Name(c);
+            Controls exact = set;
+            exact.method = 0;
+            const std::vector<float> want = EngineOutput(exact, c.channels, input);
+            float worst = 0.0f, scale = 0.0f;
+            for (std::size_t i = 24000 * C; i < out.size(); ++i) {
+                worst = std::max(worst, std::fabs(out[i] - want[i]));
+                scale = std::max(scale, std::fabs(want[i]));
+            }
+            worst /= scale;
+            // Both against the true convolution, every 97th frame.
+            std::optional<Reference> r = EngineReference(exact, c.channels);
+            const float* h = quenzel_filter_taps(r->filter);
+            const int n = quenzel_filter_tap_count(r->filter);
+            double fastError = 0.0, exactError = 0.0;
+            for (std::size_t i = 24000 * C; i < out.size(); i += 97 * C) {
+                const std::size_t frame = i / C, ch = i % C;
+                double y = 0.0;
+                for (int k = 0; k < n && static_cast<std::size_t>(k) <= frame; ++k)
+                    y += static_cast<double>(h[k]) * static_cast<double>(input[(frame - static_cast<std::size_t>(k)) * C + ch]);
+                fastError = std::max(fastError, std::fabs(static_cast<double>(out[i]) - y));
+                exactError = std::max(exactError, std::fabs(static_cast<double>(want[i]) - y));
+            }
+            std::printf("against the float64 convolution: fast %.3g, exact %.3g of full scale\n",
+                        fastError / static_cast<double>(scale), exactError / static_cast<double>(scale));
+            EXPECT_LE(fastError, 1e-6 * static_cast<double>(scale)) << Name(c) << ", latency " << r->latency;
+            EXPECT_EQ(runs.back().latency, static_cast<float>(r->latency));
+            quenzel_filter_free(r->filter);
+            std::printf("%s, fast, latency %d: %.3g of full scale from the exact output\n", Name(c).c_str(),
+                        r->latency, static_cast<double>(worst));
+        }
+    }
+}
 
 // A host that runs with flush-to-zero and denormals-are-zero keeps them
 // through run, and the plugin computes with them: input at the 1e-38 level

@@ -3,7 +3,7 @@
 # capability and licence, ports in the order audio inputs, audio outputs,
 # the six controls with their ranges (the frequencies relative to the
 # sample rate, logarithmic) and defaults (fc1 below fc2: a valid band), the
-# latency output, then phase.
+# latency output, then phase and method.
 source "$(dirname "$0")/common.sh"
 require analyseplugin listplugins
 
@@ -17,7 +17,8 @@ controls='	"type" input, control, 0 to 3, default 0, integer
 	"df" input, control, 0.000454*srate to 0.5*srate, default 0.0150665*srate, logarithmic
 	"gain" input, control, 0 to 4, default 1
 	"latency" output, control, 0 to ..., integer
-	"phase" input, control, 0 to 1, default 0, integer'
+	"phase" input, control, 0 to 1, default 0, integer
+	"method" input, control, 0 to 1, default 0, integer'
 
 check() {  # LABEL AUDIO-PORT-LINES
   run analyseplugin quenzel_ladspa.so "$1"

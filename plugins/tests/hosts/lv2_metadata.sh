@@ -30,7 +30,8 @@ gain 0 4 1
 latency 0 32767 -
 valid 0 1 -
 phase 0 1 0
-enabled 0 1 1'
+enabled 0 1 1
+method 0 1 0'
 
 check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
   local uri=$1; shift
@@ -47,7 +48,7 @@ check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
   grep -q 'Designation: http://lv2plug.in/ns/lv2core#latency' latency.txt || fail "$uri: no lv2:latency designation"
   grep -q 'lv2core#reportsLatency' latency.txt || fail "$uri: latency port lacks lv2:reportsLatency"
   grep -q 'Extension Data: *http://lv2plug.in/ns/ext/worker#interface' info.txt || fail "$uri: no worker interface"
-  for point in '0 = "lowpass"' '3 = "bandstop"' '0 = "hamming"' '4 = "kaiser"' '0 = "linear"' '1 = "minimum"'; do
+  for point in '0 = "lowpass"' '3 = "bandstop"' '0 = "hamming"' '4 = "kaiser"' '0 = "linear"' '1 = "minimum"' '0 = "exact"' '1 = "fast"'; do
     grep -qF "$point" info.txt || fail "$uri: scale point $point missing"
   done
   # What hosts show of the plugin, and that run is real-time safe.
@@ -67,7 +68,7 @@ check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
     grep -q 'lv2core#sampleRate' port.txt || fail "$uri: $symbol is not relative to the sample rate"
     grep -q 'port-props#logarithmic' port.txt || fail "$uri: $symbol is not logarithmic"
   done
-  [ "$(grep -c 'Group: ' info.txt)" -eq $(( $# + 7 )) ] || fail "$uri: not every audio and shape port is in a group"
+  [ "$(grep -c 'Group: ' info.txt)" -eq $(( $# + 8 )) ] || fail "$uri: not every audio and shape port is in a group"
 }
 
 check_plugin urn:quenzel:lv2:mono in out
