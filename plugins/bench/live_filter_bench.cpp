@@ -16,11 +16,11 @@ using quenzel::plugin::LiveFilter;
 
 constexpr float Rate = 48000.0f;
 
-// type, window, fc1, fc2, df, gain, phase, enabled
+// type, window, fc1, fc2, df, gain, phase, enabled, method
 const FilterControls Sets[] = {
-    {0, 3, 3000, 6000, 2000, 1, 0, 1},  // the load-time set: 49 taps at 48 kHz
-    {2, 4, 500, 4000, 150, 1, 0, 1},    // 3201 taps
-    {0, 4, 1000, 0, 20, 1, 0, 1},       // 24001 taps: the narrowest transition
+    {0, 3, 3000, 6000, 2000, 1, 0, 1, 0},  // the load-time set: 49 taps at 48 kHz
+    {2, 4, 500, 4000, 150, 1, 0, 1, 0},    // 3201 taps
+    {0, 4, 1000, 0, 20, 1, 0, 1, 0},       // 24001 taps: the narrowest transition
 };
 
 void Design(benchmark::State& state) {

@@ -15,6 +15,10 @@
 //       latency frames of silence more and the first latency frames of
 //       output are dropped. Prints "latency L".
 //
+//   engine_reference kernel RATE [SYMBOL=VALUE]... OUT.wav
+//       Writes the set's mono kernel at RATE Hz as a 32-bit float WAV of
+//       its taps: the impulse response another convolver can load.
+//
 //   engine_reference compare A.wav B.wav [--tolerance T]
 //       Same channels and frames, and every sample within T (bit-identical
 //       without T, any NaN matching any NaN). Prints the largest difference.
@@ -213,7 +217,30 @@ int CompareCommand(int argc, char** argv) {
 
 }  // namespace
 
+int KernelCommand(int argc, char** argv) {
+    if (argc < 2) Fail("kernel RATE [SYMBOL=VALUE]... OUT.wav");
+    const int rate = std::atoi(argv[0]);
+    FilterParameters p = Parse(std::vector<std::string>(argv + 1, argv + argc - 1));
+    p.Fs = static_cast<float>(rate);
+    int32_t latency = 0;
+    // The taps, as the filter gives them back for a unit impulse followed by silence.
+    p.Channels = 1;
+    QuenzelFilter* f = quenzel_filter_new(&p, nullptr);
+    if (f == nullptr) Fail("the engine rejects the set");
+    std::vector<float> stream(static_cast<std::size_t>(quenzel_filter_tap_count(f)), 0.0f);
+    quenzel_filter_free(f);
+    stream[0] = 1.0f;
+    Audio out;
+    out.channels = 1;
+    out.rate = rate;
+    out.samples = FilterStream(p, 1, stream, false, &latency);
+    Write(argv[argc - 1], out);
+    std::printf("taps %zu latency %d\n", out.samples.size(), latency);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "kernel") == 0) return KernelCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "filter") == 0) return FilterCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0)
         return CompareCommand(argc - 2, argv + 2);
