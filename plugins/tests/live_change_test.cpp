@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <ladspa.h>
 #include <lilv/lilv.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 #include <xmmintrin.h>
 
@@ -655,6 +657,80 @@ TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
                         r->latency, static_cast<double>(worst));
         }
     }
+}
+
+// The bundle's presets, as lilv reads them: each a set the engine accepts,
+// for the plugin it applies to, and run through it the engine's output.
+LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    auto* uris = static_cast<std::vector<std::string>*>(handle);
+    for (std::size_t i = 0; i < uris->size(); ++i)
+        if ((*uris)[i] == uri) return static_cast<LV2_URID>(i + 1);
+    uris->push_back(uri);
+    return static_cast<LV2_URID>(uris->size());
+}
+
+void SetPortValue(const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+    auto* values = static_cast<std::map<std::string, float>*>(user);
+    float v = 0.0f;
+    if (size == sizeof v) std::memcpy(&v, value, sizeof v);
+    (*values)[symbol] = v;
+}
+
+TEST(Presets, EachIsASetTheEngineFiltersWith) {
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    std::vector<std::string> uris;
+    LV2_URID_Map map{&uris, MapUri};
+    LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
+    int found = 0;
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, false}}) {
+        LilvNode* uri = lilv_new_uri(world, c.channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        ASSERT_NE(plugin, nullptr);
+        LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass);
+        LILV_FOREACH (nodes, i, presets) {
+            const LilvNode* preset = lilv_nodes_get(presets, i);
+            lilv_world_load_resource(world, preset);
+            LilvState* state = lilv_state_new_from_world(world, &map, preset);
+            ASSERT_NE(state, nullptr) << lilv_node_as_uri(preset);
+            std::map<std::string, float> values;
+            lilv_state_emit_port_values(state, SetPortValue, &values);
+            const std::string label = lilv_state_get_label(state);
+            lilv_state_free(state);
+            Controls set = Defaults;
+            for (const auto& [symbol, v] : values) {
+                const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain"};
+                float* fields[] = {&set.type, &set.window, &set.fc1, &set.fc2, &set.df, &set.gain};
+                bool known = false;
+                for (int k = 0; k < 6; ++k)
+                    if (symbol == symbols[k]) *fields[k] = v, known = true;
+                EXPECT_TRUE(known) << label << " sets " << symbol;
+            }
+            EXPECT_EQ(values.size(), 6u) << label;
+            ASSERT_TRUE(EngineReference(set, c.channels)) << label << ": the engine refuses it";
+            ++found;
+
+            std::unique_ptr<Host> host = MakeHost(c);
+            ASSERT_NE(host, nullptr);
+            const auto C = static_cast<std::size_t>(c.channels);
+            const std::vector<float> input = Noise(24000 * C, 3u);
+            std::vector<Step> steps(24000 / 480, Step{480, std::nullopt});
+            steps[0].change = set;
+            std::vector<RunRecord> runs;
+            long allocations = 0, locks = 0;
+            const std::vector<float> out = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs,
+                                                 allocations, locks);
+            const std::vector<float> want = EngineOutput(set, c.channels, input);
+            // In from the second block; the fade is over by the fourth.
+            for (std::size_t k = 4 * 480 * C; k < out.size(); ++k)
+                ASSERT_EQ(std::memcmp(&out[k], &want[k], sizeof(float)), 0) << label << ", frame " << k / C;
+        }
+        lilv_nodes_free(presets);
+        lilv_node_free(uri);
+    }
+    EXPECT_EQ(found, 8) << "four presets for each plugin";
+    lilv_node_free(presetClass);
+    lilv_world_free(world);
 }
 
 // A host that runs with flush-to-zero and denormals-are-zero keeps them
