@@ -64,8 +64,10 @@ const Controls ShortHighpass{1, 1, 5000, 0, 1000, 2};  // 149 taps
 const Controls Blackman{0, 2, 2000, 0, 400, 0.5f};     // 661 taps
 const Controls Rejected{0, 3, 30000, 0, 2000, 1};      // fc1 above Nyquist
 const Controls MinimumPhase{1, 1, 5000, 0, 1000, 2, 1};
-const Controls Silent{0, 2, 2000, 0, 400, 0};
-const Controls Disabled{0, 2, 2000, 0, 400, 0.5f, 0, 0};
+// Each change of the plan below moves the latency, which tells the test
+// when a design thread's result has come in.
+const Controls Silent{0, 2, 2000, 0, 500, 0};           // 529 taps, gain 0
+const Controls Disabled{0, 2, 2000, 0, 300, 0.5f, 0, 0};  // 881 taps' latency
 
 bool operator<(const Controls& a, const Controls& b) {
     return std::memcmp(&a, &b, sizeof a) < 0;
@@ -86,20 +88,20 @@ FilterParameters ToParameters(const Controls& c, int channels) {
 // (minimum phase: quenzel_minimum_phase's taps), its latency (minimum phase:
 // the impulse response's peak), or nothing when it refuses the set.
 struct Reference {
-    QuenzelFilter* filter = nullptr;
+    std::shared_ptr<QuenzelFilter> filter;
     int latency = 0;
 };
 std::optional<Reference> EngineReference(const Controls& c, int channels) {
     const FilterParameters p = ToParameters(c, channels);
     QuenzelFilter* f = quenzel_filter_new(&p, nullptr);
     if (f == nullptr) return std::nullopt;
-    Reference r{f, quenzel_filter_latency(f)};
+    Reference r{std::shared_ptr<QuenzelFilter>(f, quenzel_filter_free), quenzel_filter_latency(f)};
     if (c.phase == 1.0f) {
         std::vector<float> taps(static_cast<std::size_t>(quenzel_filter_tap_count(f)));
         EXPECT_EQ(quenzel_minimum_phase(quenzel_filter_taps(f), quenzel_filter_tap_count(f), taps.data()),
                   QUENZEL_OK);
-        quenzel_filter_free(f);
-        r.filter = quenzel_filter_new_with_taps(taps.data(), static_cast<int32_t>(taps.size()), channels, nullptr);
+        r.filter.reset(quenzel_filter_new_with_taps(taps.data(), static_cast<int32_t>(taps.size()), channels, nullptr),
+                       quenzel_filter_free);
         r.latency = static_cast<int>(std::max_element(taps.begin(), taps.end(), [](float a, float b) {
                                          return std::fabs(a) < std::fabs(b);
                                      }) - taps.begin());
@@ -117,9 +119,8 @@ std::vector<float> EngineOutput(const Controls& c, int channels, const std::vect
         const std::size_t delay = static_cast<std::size_t>(r->latency) * C;
         std::copy(input.begin(), input.end() - static_cast<std::ptrdiff_t>(delay), out.begin() + static_cast<std::ptrdiff_t>(delay));
     } else if (c.gain != 0.0f) {
-        quenzel_filter_process(r->filter, input.data(), out.data(), input.size() / C);
+        quenzel_filter_process(r->filter.get(), input.data(), out.data(), input.size() / C);
     }
-    quenzel_filter_free(r->filter);
     return out;
 }
 
@@ -402,7 +403,8 @@ struct RunRecord {
 };
 
 // Drives `host` through `steps` with `input`, returning its output; after a
-// run that saw a change, waits `settle` so that a design thread can finish.
+// run that saw a change (with `settle` > 0), waits until a design thread
+// has finished it.
 std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input, const std::vector<Step>& steps,
                          std::chrono::milliseconds settle, std::vector<RunRecord>& runs, long& allocations, long& locks) {
     const auto C = static_cast<std::size_t>(channels);
@@ -421,7 +423,20 @@ std::vector<float> Drive(Host& host, int channels, const std::vector<float>& inp
             for (std::size_t f = 0; f < s.frames; ++f) output[(frame + f) * C + ch] = host.Out(static_cast<int>(ch))[f];
         runs.push_back({frame, s.frames, host.latency, host.valid});
         frame += s.frames;
-        if (s.change && settle.count() > 0) std::this_thread::sleep_for(settle);
+        if (s.change && settle.count() > 0) {
+            // A set of another latency is in once the latency output says
+            // so (empty runs take it in without moving the stream); else wait.
+            const std::optional<Reference> r = EngineReference(*s.change, channels);
+            if (r && static_cast<float>(r->latency) != host.latency) {
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (host.latency != static_cast<float>(r->latency) && std::chrono::steady_clock::now() < limit) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    host.Run(0);
+                }
+            } else {
+                std::this_thread::sleep_for(settle);
+            }
+        }
     }
     return output;
 }
@@ -477,7 +492,6 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
         const Controls next = *steps[k].change;
         const std::optional<Reference> r = EngineReference(next, c.channels);
         if (!r) continue;  // refused: nothing changes
-        quenzel_filter_free(r->filter);
         const std::vector<float>& old = expected(inForce);
         const std::vector<float>& now = expected(next);
         std::size_t run = k;
@@ -637,8 +651,8 @@ TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
             worst /= scale;
             // Both against the true convolution, every 97th frame.
             std::optional<Reference> r = EngineReference(exact, c.channels);
-            const float* h = quenzel_filter_taps(r->filter);
-            const int n = quenzel_filter_tap_count(r->filter);
+            const float* h = quenzel_filter_taps(r->filter.get());
+            const int n = quenzel_filter_tap_count(r->filter.get());
             double fastError = 0.0, exactError = 0.0;
             for (std::size_t i = 24000 * C; i < out.size(); i += 97 * C) {
                 const std::size_t frame = i / C, ch = i % C;
@@ -652,7 +666,6 @@ TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
                         fastError / static_cast<double>(scale), exactError / static_cast<double>(scale));
             EXPECT_LE(fastError, 1e-6 * static_cast<double>(scale)) << Name(c) << ", latency " << r->latency;
             EXPECT_EQ(runs.back().latency, static_cast<float>(r->latency));
-            quenzel_filter_free(r->filter);
             std::printf("%s, fast, latency %d: %.3g of full scale from the exact output\n", Name(c).c_str(),
                         r->latency, static_cast<double>(worst));
         }
