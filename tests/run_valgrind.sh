@@ -51,9 +51,10 @@ for test in json.load(sys.stdin).get("tests", []):
 # Per executable: a GoogleTest filter of the cases left out (see above).
 declare -A excluded=(
   [fp_mode_test]='-Modes/HostModeTest.*'
-  # The plugins' flush-to-zero case, and the fast method's, whose reference
-  # is 1.2 billion multiply-adds: minutes on valgrind's CPU.
-  [live_change_test]='-HostFloatingPointMode.*:FastMethod.*'
+  # The plugins' flush-to-zero case; the fast method's, whose reference is
+  # 1.2 billion multiply-adds, and the spike measurement's twelve seconds of
+  # audio: minutes on valgrind's CPU, through paths the other cases take.
+  [live_change_test]='-HostFloatingPointMode.*:FastMethod.*:Hosts/Spike.*'
 )
 # Executables left out whole: every case sets a host FP mode.
 declare -A skipped=(
