@@ -59,6 +59,7 @@ declare -A excluded=(
 # Executables left out whole: every case sets a host FP mode.
 declare -A skipped=(
   [host_fp_environment_test]=1
+  [caller_denormal_mode_test]=1
 )
 suppressions=$PWD/tests/valgrind.supp
 
