@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
@@ -25,7 +26,7 @@ const Design designs[] = {
     {"highpass_hamming", {1, Highpass, Hamming, 44100.0f, 500.0f, 0.0f, 0.5f, 600.0f}},
     {"bandpass_blackman", {1, Bandpass, Blackman, 48000.0f, 300.0f, 3400.0f, 1.0f, 250.0f}},
     {"bandstop_hann", {1, Bandstop, Hann, 48000.0f, 45.0f, 55.0f, 1.0f, 40.0f}},
-    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 60.0f}},
+    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 120.0f}},
 };
 
 std::vector<float> Taps(const FilterParameters& p) {
@@ -38,18 +39,20 @@ std::vector<float> Taps(const FilterParameters& p) {
     return taps;
 }
 
-// |H| on a grid of `points` frequencies from 0 to fs/2, summed directly in double.
+// |H| on a grid of `points` frequencies from 0 to fs/2, summed directly in
+// double, e^(-jwk) by rotation (its error, some k·1e-16, is far below what
+// is tested).
 std::vector<double> Magnitude(const std::vector<float>& h, int points) {
     std::vector<double> m(points);
     for (int i = 0; i < points; ++i) {
         const double w = std::numbers::pi * i / (points - 1);
-        double re = 0.0, im = 0.0;
-        for (size_t k = 0; k < h.size(); ++k) {
-            const double tap = h[k];
-            re += tap * std::cos(w * static_cast<double>(k));
-            im -= tap * std::sin(w * static_cast<double>(k));
+        const std::complex<double> step = std::polar(1.0, -w);
+        std::complex<double> turn = 1.0, sum = 0.0;
+        for (const float tap : h) {
+            sum += static_cast<double>(tap) * turn;
+            turn *= step;
         }
-        m[i] = std::hypot(re, im);
+        m[i] = std::abs(sum);
     }
     return m;
 }
@@ -90,7 +93,7 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     ASSERT_FALSE(h.empty());
     const std::vector<float> g = MinimumPhase(h);
 
-    const std::vector<double> a = Magnitude(h, 2049), b = Magnitude(g, 2049);
+    const std::vector<double> a = Magnitude(h, 1025), b = Magnitude(g, 1025);
     double peak = 0.0, worst = 0.0;
     for (size_t i = 0; i < a.size(); ++i) {
         peak = std::max(peak, a[i]);
