@@ -11,15 +11,6 @@ namespace {
 enum Phase : int32_t { Linear = 0, Minimum = 1 };
 enum Method : int32_t { Exact = 0, Fast = 1 };
 
-// A kernel that delays by `latency` frames and changes nothing else: the
-// bypass, kept in step with the filter so that a host's delay compensation
-// holds.
-QuenzelFilter* Delay(int32_t latency, int32_t channels) noexcept {
-    std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
-    if (!taps) return nullptr;
-    taps[static_cast<std::size_t>(latency)] = 1.0f;
-    return quenzel_filter_create_with_taps(taps.get(), latency + 1, channels, nullptr);
-}
 
 // The shortest partition of the fast method, in frames: a 64-frame host
 // period pays for no longer transforms than its own.
@@ -29,6 +20,17 @@ constexpr int32_t FastBlock = 64;
 QuenzelFilter* FilterOf(const float* taps, int32_t n, int32_t channels, int32_t method) noexcept {
     return method == Fast ? quenzel_filter_new_partitioned(taps, n, channels, FastBlock, nullptr)
                           : quenzel_filter_create_with_taps(taps, n, channels, nullptr);
+}
+
+// A kernel that delays by `latency` frames and changes nothing else: the
+// bypass, kept in step with the filter so that a host's delay compensation
+// holds; by the fast method too where that was chosen, which costs little
+// however long the delay (exact: the input to the bit).
+QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept {
+    std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
+    if (!taps) return nullptr;
+    taps[static_cast<std::size_t>(latency)] = 1.0f;
+    return FilterOf(taps.get(), latency + 1, channels, method);
 }
 
 }  // namespace
@@ -68,7 +70,7 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
         // Disabled: the input, in step with the set's (or the current) latency.
         quenzel_filter_free(filter);
         if (d->refused) latency = bypassLatency;
-        filter = Delay(latency, channels);
+        filter = Delay(latency, channels, method == Fast ? Fast : Exact);
         d->refused = filter == nullptr;
     } else if (silent) {
         quenzel_filter_free(filter);

@@ -114,7 +114,8 @@ void Activate(LV2_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
     self->controlsAfterActivation = false;
     for (const float* port : self->control) self->controlsAfterActivation |= port == nullptr;
-    if (self->designInFlight) return;  // its design comes in at the next run
+    // A design still with the worker comes in later, as a change to the
+    // same set.
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
 }
