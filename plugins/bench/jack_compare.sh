@@ -49,7 +49,7 @@ if ! timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1; then
   mode="no real-time scheduling"
   jackd --no-realtime -n "$server" -d dummy -r 44100 -p 64 >jackd.log 2>&1 &
   pids=($!)
-  timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1 || { cat jackd.log; exit 1; }
+  timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1 || { cat jackd.log >&2; echo "no JACK server can start here" >&2; exit 3; }
 fi
 
 set_words=(type=0 window=4 fc1=1000 df=20)

@@ -13,7 +13,7 @@ require jackd jack_wait jalv jconvolver
 
 if ! bash "$(dirname "$0")/../../bench/jack_compare.sh" "$1" 2 >table.md 2>errors.txt; then
   cat table.md errors.txt
-  grep -q "cannot start\|no JACK server" errors.txt && { echo "SKIP: no JACK server here"; exit 77; }
+  grep -q "no JACK server can start here" errors.txt && { echo "SKIP: no JACK server can start here"; exit 77; }
   fail "the real-time comparison failed"
 fi
 cat table.md
