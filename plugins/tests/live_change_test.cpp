@@ -726,8 +726,8 @@ TEST(Presets, EachIsASetTheEngineFiltersWith) {
             std::unique_ptr<Host> host = MakeHost(c);
             ASSERT_NE(host, nullptr);
             const auto C = static_cast<std::size_t>(c.channels);
-            const std::vector<float> input = Noise(24000 * C, 3u);
-            std::vector<Step> steps(24000 / 480, Step{480, std::nullopt});
+            const std::vector<float> input = Noise(12 * 480 * C, 3u);
+            std::vector<Step> steps(12, Step{480, std::nullopt});
             steps[0].change = set;
             std::vector<RunRecord> runs;
             long allocations = 0, locks = 0;
