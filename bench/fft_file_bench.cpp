@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The offline FFT method on a whole file in process: the file and the
 // kernel are read into memory first (not timed), then the filter is made
 // and the whole file filtered in one call, timed on the wall clock. Prints
@@ -28,7 +30,8 @@ Sound Read(const char* path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) return s;
-    s.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    s.samples.resize(static_cast<std::size_t>(info.frames) *
+                     static_cast<std::size_t>(info.channels));
     s.frames = sf_readf_float(file, s.samples.data(), info.frames);
     s.channels = info.channels;
     sf_close(file);
@@ -36,10 +39,12 @@ Sound Read(const char* path) {
 }
 
 // Seconds to make the filter and filter the whole input once.
-double TimeOnce(const std::vector<float>& h, const Sound& in, std::vector<float>& out, int32_t threads) {
+double TimeOnce(const std::vector<float>& h, const Sound& in, std::vector<float>& out,
+                int32_t threads) {
     const auto start = std::chrono::steady_clock::now();
     QuenzelStatus status = QUENZEL_OK;
-    QuenzelFilter* f = quenzel_filter_create_fft(h.data(), static_cast<int32_t>(h.size()), in.channels, &status);
+    QuenzelFilter* f =
+        quenzel_filter_create_fft(h.data(), static_cast<int32_t>(h.size()), in.channels, &status);
     if (f == nullptr) {
         std::fprintf(stderr, "%s\n", quenzel_status_message(status));
         std::exit(1);
@@ -65,13 +70,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<float> h(static_cast<std::size_t>(kernel.frames));
-    for (std::size_t k = 0; k < h.size(); ++k) h[k] = kernel.samples[k * static_cast<std::size_t>(kernel.channels)];
+    for (std::size_t k = 0; k < h.size(); ++k)
+        h[k] = kernel.samples[k * static_cast<std::size_t>(kernel.channels)];
     std::vector<float> out(in.samples.size());
     for (const int32_t threads : {1, 0}) {
         std::vector<double> times;
         for (int r = 0; r < repetitions; ++r) times.push_back(TimeOnce(h, in, out, threads));
         std::sort(times.begin(), times.end());
-        std::printf("%s %.3f\n", threads == 1 ? "one-thread" : "all-cores", times[times.size() / 2]);
+        std::printf("%s %.3f\n", threads == 1 ? "one-thread" : "all-cores",
+                    times[times.size() / 2]);
     }
     return 0;
 }

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The offline FFT method against ffmpeg's afir on the same file (10 minutes
 # of stereo noise at 44.1 kHz, made by sox) and the same 22051-tap kernel
 # (applied to both channels, afir's automatic gain off). Ours is timed in

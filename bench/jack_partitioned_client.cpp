@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A JACK client that convolves its inputs with a kernel read from a sound
 // file through the partitioned method, one filter per channel pair of
 // ports: the engine's real-time path measured where jconvolver runs, on the
@@ -46,11 +48,13 @@ std::vector<float> ReadKernel(const char* path) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (file == nullptr) return {};
-    std::vector<float> all(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    std::vector<float> all(static_cast<std::size_t>(info.frames) *
+                           static_cast<std::size_t>(info.channels));
     sf_readf_float(file, all.data(), info.frames);
     sf_close(file);
     std::vector<float> first(static_cast<std::size_t>(info.frames));
-    for (std::size_t k = 0; k < first.size(); ++k) first[k] = all[k * static_cast<std::size_t>(info.channels)];
+    for (std::size_t k = 0; k < first.size(); ++k)
+        first[k] = all[k * static_cast<std::size_t>(info.channels)];
     return first;
 }
 
@@ -83,9 +87,12 @@ int main(int argc, char** argv) {
     }
     c.frames.assign(static_cast<std::size_t>(period) * static_cast<std::size_t>(channels), 0.0f);
     for (int ch = 0; ch < channels; ++ch) {
-        const std::string in = "in_" + std::to_string(ch + 1), out = "out_" + std::to_string(ch + 1);
-        c.inputs.push_back(jack_port_register(c.jack, in.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
-        c.outputs.push_back(jack_port_register(c.jack, out.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
+        const std::string in = "in_" + std::to_string(ch + 1),
+                          out = "out_" + std::to_string(ch + 1);
+        c.inputs.push_back(
+            jack_port_register(c.jack, in.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+        c.outputs.push_back(
+            jack_port_register(c.jack, out.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
     }
     jack_set_process_callback(c.jack, Process, &c);
     if (jack_activate(c.jack) != 0) return 1;

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """A room-like kernel for the benchmarks against other tools: noise under an
 exponential decay, written as a mono float WAV that every tool reads.
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The partitioned method against jconvolver (zita-convolver), side by side on
 # one JACK server (the dummy backend, 48 kHz, 64-frame periods) with the
 # same 22051-tap kernel and the same input (jack_simple_client's tone), for
@@ -64,7 +66,14 @@ for channels in 1 2; do
   copy=$!
   pids="$pids $copy"
   exec 9>"$work/stdin$channels"
-  sleep 2
+  # jconvolver plans its transforms before it registers its ports.
+  waited=0
+  until jack_lsp 2>/dev/null | grep -q "^jconv$channels:in-$channels\$" &&
+        jack_lsp 2>/dev/null | grep -q "^copy$channels:in_$channels\$"; do
+    waited=$((waited + 1))
+    [ "$waited" -le 120 ] || { echo "the clients did not start:" >&2; cat "$work"/*.log >&2; exit 1; }
+    sleep 0.5
+  done
   c=1
   while [ "$c" -le "$channels" ]; do
     port=jack_simple_client:output$(( (c - 1) % 2 + 1 ))

@@ -23,8 +23,8 @@ set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
 # The host library's process-wide filter and its four exports.
 set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)
 set(QUENZEL_HOST_POSIX_SOURCES host/load_posix.cpp)
-# The engine's C interface (QuenzelFilter), and the minimum-phase design on
-# its double-precision FFT.
+# The engine's C interface (QuenzelFilter), the partitioned method, and the
+# minimum-phase design on its double-precision FFT.
 set(QUENZEL_ENGINE_SOURCES
   design/fft_double.cpp
   design/minimum_phase.cpp

@@ -114,8 +114,8 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int3
  * added delay. quenzel_filter_process allocates nothing, takes no lock and
  * makes no system call, for blocks of any length (those beyond max_block,
  * at least 1, are split; max_block sets the shortest partition, 16 to 64
- * frames). Its cost per call varies: the call that completes a long
- * partition's input does that partition's transforms. Not bit-exact: the
+ * frames). The long partitions' work is spread over the calls, so the
+ * cost per call stays near its average. Not bit-exact: the
  * error against the exact path is below 1e-6 of the output's full scale
  * (docs/speed.md). Every other function works on it as on any other filter;
  * quenzel_filter_set_threads leaves it on the caller's thread. *status (when

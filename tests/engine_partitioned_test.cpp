@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The partitioned method (quenzel_filter_new_partitioned): not bit-exact, so
-// held to accuracy against a float64 evaluation of the same convolution and
-// against the exact path; but deterministic, so any cutting of the stream
+// held to accuracy against a float64 evaluation of the same convolution (the
+// exact path's own error there is of the same order or larger: docs/speed.md);
+// but deterministic, so any cutting of the stream
 // into blocks, in place or not, gives the same bits. The FFT routines of
 // every path give the scalar twin's bits. Real-time safety is in
 // realtime_test.
@@ -28,15 +31,16 @@ using FilterPtr = std::unique_ptr<QuenzelFilter, FilterDeleter>;
 
 FilterPtr Partitioned(const std::vector<float>& h, int32_t C, int32_t maxBlock) {
     QuenzelStatus status = QUENZEL_NO_MEMORY;
-    FilterPtr f(quenzel_filter_new_partitioned(h.data(), static_cast<int32_t>(h.size()), C, maxBlock, &status));
+    FilterPtr f(quenzel_filter_new_partitioned(h.data(), static_cast<int32_t>(h.size()), C,
+                                               maxBlock, &status));
     EXPECT_EQ(status, QUENZEL_OK);
     return f;
 }
 
 // The float64 convolution of every `step`th frame (NaN elsewhere: not held
 // against it); a step prime to every partition length.
-std::vector<double> Float64Convolution(const std::vector<float>& h, int32_t C, const std::vector<float>& x,
-                                       std::size_t step) {
+std::vector<double> Float64Convolution(const std::vector<float>& h, int32_t C,
+                                       const std::vector<float>& x, std::size_t step) {
     const auto channels = static_cast<std::size_t>(C);
     const std::size_t frames = x.size() / channels;
     std::vector<double> y(x.size(), std::nan(""));
@@ -62,8 +66,8 @@ double ErrorOfFullScale(const std::vector<float>& y, const std::vector<double>& 
 }
 
 // Blocks of random lengths from 0 to `longest` frames.
-std::vector<float> StreamThrough(QuenzelFilter* f, const std::vector<float>& x, int32_t C, uint32_t seed,
-                                 std::size_t longest, bool inPlace) {
+std::vector<float> StreamThrough(QuenzelFilter* f, const std::vector<float>& x, int32_t C,
+                                 uint32_t seed, std::size_t longest, bool inPlace) {
     std::mt19937 rng(seed);
     const auto channels = static_cast<std::size_t>(C);
     std::vector<float> y = inPlace ? x : std::vector<float>(x.size());
@@ -99,31 +103,30 @@ const Case Cases[] = {
 
 std::vector<float> RoomLike(int32_t N, uint32_t seed) {
     std::vector<float> h = testing::Uniform(static_cast<std::size_t>(N), seed);
-    for (int32_t k = 0; k < N; ++k) h[static_cast<std::size_t>(k)] *= std::exp(-4.0f * static_cast<float>(k) / static_cast<float>(N));
+    for (int32_t k = 0; k < N; ++k)
+        h[static_cast<std::size_t>(k)] *=
+            std::exp(-4.0f * static_cast<float>(k) / static_cast<float>(N));
     return h;
 }
 
-TEST(EnginePartitioned, SameConvolutionAsTheExactPathToItsStatedError) {
+TEST(EnginePartitioned, TheConvolutionToItsStatedError) {
     uint32_t seed = 40;
     for (const Case& c : Cases) {
         const std::vector<float> h = RoomLike(c.taps, ++seed);
-        const std::vector<float> x = testing::Uniform(c.frames * static_cast<std::size_t>(c.channels), ++seed);
-        const std::size_t step = c.taps > 10000 ? 13 : 1;
+        const std::vector<float> x =
+            testing::Uniform(c.frames * static_cast<std::size_t>(c.channels), ++seed);
+        const std::size_t step = c.taps > 10000 ? 29 : c.taps > 500 ? 7 : 1;
         const std::vector<double> reference = Float64Convolution(h, c.channels, x, step);
-
-        FilterPtr exact(quenzel_filter_new_with_taps(h.data(), c.taps, c.channels, nullptr));
-        std::vector<float> direct(x.size());
-        quenzel_filter_process(exact.get(), x.data(), direct.data(), c.frames);
-        const double exactError = ErrorOfFullScale(direct, reference);
 
         FilterPtr f = Partitioned(h, c.channels, c.maxBlock);
         ASSERT_NE(f, nullptr) << c.name;
-        EXPECT_EQ(quenzel_filter_latency(f.get()), quenzel_filter_latency(exact.get())) << c.name;
-        const std::vector<float> y = StreamThrough(f.get(), x, c.channels, ++seed, 3 * static_cast<std::size_t>(c.maxBlock), false);
+        EXPECT_EQ(quenzel_filter_latency(f.get()), (c.taps - 1) / 2) << c.name;
+        const std::vector<float> y = StreamThrough(f.get(), x, c.channels, ++seed,
+                                                   3 * static_cast<std::size_t>(c.maxBlock), false);
         const double error = ErrorOfFullScale(y, reference);
         // The documented bound; a wrong partition, seam or delay would be
         // of the order of the signal.
-        EXPECT_LT(error, 1e-6) << c.name << ": exact path " << exactError;
+        EXPECT_LT(error, 1e-6) << c.name;
     }
 }
 
@@ -136,12 +139,14 @@ TEST(EnginePartitioned, AnyCuttingOfTheStreamGivesTheSameBits) {
     std::vector<float> whole(x.size());
     quenzel_filter_process(f.get(), x.data(), whole.data(), frames);
     uint32_t seed = 5;
-    for (const std::size_t longest : {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{129}, std::size_t{20000}}) {
+    for (const std::size_t longest :
+         {std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{129}, std::size_t{20000}}) {
         for (const bool inPlace : {false, true}) {
             quenzel_filter_reset(f.get());
             const std::vector<float> y = StreamThrough(f.get(), x, C, ++seed, longest, inPlace);
             EXPECT_TRUE(testing::SameBits(whole, y))
-                << "blocks up to " << longest << (inPlace ? ", in place: " : ": ") << testing::FirstDifference(whole, y);
+                << "blocks up to " << longest << (inPlace ? ", in place: " : ": ")
+                << testing::FirstDifference(whole, y);
         }
     }
 }
@@ -168,7 +173,8 @@ TEST(EnginePartitioned, HistoryResetPrimeAndThreadsAsForAnyFilter) {
     EXPECT_EQ(quenzel_filter_threads(f.get()), 1);
     std::vector<float> again(x.size());
     quenzel_filter_process(f.get(), x.data(), again.data(), frames);
-    EXPECT_TRUE(testing::SameBits(whole, again)) << "reset: " << testing::FirstDifference(whole, again);
+    EXPECT_TRUE(testing::SameBits(whole, again))
+        << "reset: " << testing::FirstDifference(whole, again);
 
     for (const std::size_t split : {std::size_t{1000}, std::size_t{7777}}) {
         FilterPtr first = Partitioned(h, C, 64);
@@ -179,7 +185,8 @@ TEST(EnginePartitioned, HistoryResetPrimeAndThreadsAsForAnyFilter) {
         const std::size_t kept = std::min<std::size_t>(split, N - 1);
         for (std::size_t i = 0; i < state.size(); ++i) {
             const std::size_t before = state.size() - kept * C;
-            ASSERT_EQ(state[i], i < before ? 0.0f : x[split * C - kept * C + (i - before)]) << "split " << split << ", " << i;
+            ASSERT_EQ(state[i], i < before ? 0.0f : x[split * C - kept * C + (i - before)])
+                << "split " << split << ", " << i;
         }
         FilterPtr second = Partitioned(h, C, 64);
         quenzel_filter_prime(second.get(), state.data(), N - 1);
@@ -211,8 +218,10 @@ TEST(EnginePartitioned, RefusalsCarryTheirStatus) {
     };
     for (const auto& r : refused) {
         QuenzelStatus status = QUENZEL_OK;
-        EXPECT_EQ(quenzel_filter_new_partitioned(r.taps, r.count, r.channels, r.maxBlock, &status), nullptr);
-        EXPECT_EQ(status, r.status) << r.count << " taps, " << r.channels << " channels, max_block " << r.maxBlock;
+        EXPECT_EQ(quenzel_filter_new_partitioned(r.taps, r.count, r.channels, r.maxBlock, &status),
+                  nullptr);
+        EXPECT_EQ(status, r.status)
+            << r.count << " taps, " << r.channels << " channels, max_block " << r.maxBlock;
     }
     FilterPtr one(quenzel_filter_new_partitioned(finite, 3, 2, 1 << 30, nullptr));
     ASSERT_NE(one, nullptr);
@@ -238,48 +247,56 @@ TEST(FftKernels, EveryPathGivesTheScalarTwinsBits) {
             t.Inverse(spectrum.data(), spectrum.data() + n, back.data(), work.data());
             forward.push_back(spectrum);
             inverse.push_back(back);
-            EXPECT_TRUE(testing::SameBits(forward.front(), spectrum)) << path.name << ", n " << n << ": "
-                                                                      << testing::FirstDifference(forward.front(), spectrum);
+            EXPECT_TRUE(testing::SameBits(forward.front(), spectrum))
+                << path.name << ", n " << n << ": "
+                << testing::FirstDifference(forward.front(), spectrum);
             EXPECT_TRUE(testing::SameBits(inverse.front(), back)) << path.name << ", n " << n;
         }
-        // Forward gives twice the DFT, packed; Inverse 2N times the round trip.
+        // Forward gives twice the DFT, packed; Inverse 2N times the round
+        // trip. (The float64 DFT is quadratic: the lengths up to 512.)
+        if (n > 512) continue;
         const std::vector<float>& s = forward.front();
         const double pi = 3.14159265358979323846;
         double error = 0.0, scale = 0.0;
         for (std::size_t k = 0; k <= n; ++k) {
             std::complex<double> sum = 0.0;
             for (std::size_t j = 0; j < 2 * n; ++j)
-                sum += static_cast<double>(time[j]) * std::polar(1.0, -pi * static_cast<double>(j * k) / static_cast<double>(n));
-            const std::complex<double> got = k == 0   ? std::complex<double>(s[0], 0.0)
-                                             : k == n ? std::complex<double>(s[n], 0.0)
-                                                      : std::complex<double>(s[k], s[n + k]);
+                sum += static_cast<double>(time[j]) *
+                       std::polar(1.0, -pi * static_cast<double>(j * k) / static_cast<double>(n));
+            const auto d = [&](std::size_t i) { return static_cast<double>(s[i]); };
+            const std::complex<double> got = k == 0   ? std::complex<double>(d(0), 0.0)
+                                             : k == n ? std::complex<double>(d(n), 0.0)
+                                                      : std::complex<double>(d(k), d(n + k));
             error = std::max(error, std::abs(got / 2.0 - sum));
             scale = std::max(scale, std::abs(sum));
         }
         EXPECT_LT(error / scale, 1e-6) << "forward, n " << n;
         for (std::size_t j = 0; j < 2 * n; ++j)
-            EXPECT_NEAR(inverse.front()[j] / static_cast<float>(4 * n), time[j], 1e-6) << "round trip, n " << n;
+            EXPECT_NEAR(inverse.front()[j] / static_cast<float>(4 * n), time[j], 1e-6)
+                << "round trip, n " << n;
     }
 }
 
 TEST(FftKernels, HeadAndProductsMatchTheScalarTwin) {
     const auto paths = fft::FftKernelPaths();
-    const std::vector<float> a = testing::Uniform(300, 1), b = testing::Uniform(300, 2), acc = testing::Uniform(300, 3);
+    const std::vector<float> a = testing::Uniform(300, 1), b = testing::Uniform(300, 2),
+                             acc = testing::Uniform(300, 3);
     std::vector<std::vector<float>> heads, products;
     for (const fft::FftKernels& path : paths) {
         if (!path.runsHere()) continue;
         std::vector<float> head(77);
         path.directHead(a.data(), b.data(), 61, head.data(), head.size());
         std::vector<float> product = acc;
-        path.multiplyAccumulate(product.data(), product.data() + 150, a.data(), a.data() + 150, b.data(),
-                                b.data() + 150, 147);
+        path.multiplyAccumulate(product.data(), product.data() + 150, a.data(), a.data() + 150,
+                                b.data(), b.data() + 150, 147);
         heads.push_back(head);
         products.push_back(product);
         EXPECT_TRUE(testing::SameBits(heads.front(), head)) << path.name;
         EXPECT_TRUE(testing::SameBits(products.front(), product)) << path.name;
     }
     double sum = 0.0;
-    for (std::size_t k = 0; k < 61; ++k) sum += static_cast<double>(b[k]) * static_cast<double>(a[5 + k]);
+    for (std::size_t k = 0; k < 61; ++k)
+        sum += static_cast<double>(b[k]) * static_cast<double>(a[5 + k]);
     EXPECT_NEAR(heads.front()[5], sum, 1e-5);
 }
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "engine/partitioned_filter.h"
 
 #include <cstdlib>
@@ -12,26 +14,39 @@ namespace quenzel {
 
 namespace {
 
-// Partition lengths grow by this factor, after at least PerLength
-// partitions of each length, up to LongestPartition.
+// Partition lengths grow by this factor, up to LongestPartition.
 constexpr std::size_t Growth = 4;
-constexpr std::size_t PerLength = 3;
 constexpr std::size_t LongestPartition = 16384;
 constexpr std::size_t MaxLevels = 16;
 constexpr std::size_t ShortestBase = 16;
 constexpr std::size_t LongestBase = 64;
 
 // Partitions of one length, covering taps [offset, offset + count × size).
+//
+// The shortest length's outputs for the next P frames are computed at once
+// when P input frames are complete. Every longer length starts at least 2P
+// taps in, so its outputs are not due until P frames after that: its work
+// (per channel, one forward transform, `count` products, one inverse) is a
+// job of units spread evenly over the base blocks of those P frames, into
+// `next`, which becomes `out` when the P frames are over.
 struct Level {
     std::size_t size = 0;    // P: frames per partition, outputs per transform
-    std::size_t offset = 0;  // first tap, a multiple of P, at least P
+    std::size_t offset = 0;  // first tap, a multiple of P: at least P, or 2P when spread
     std::size_t count = 0;
-    std::size_t slots = 0;   // input spectra kept: count + offset / P − 1
+    bool spread = false;
+    std::size_t lag = 0;     // newest spectrum to the first partition's: offset / P − 1 or − 2
+    std::size_t slots = 0;   // input spectra kept: count + lag
     std::size_t newest = 0;  // slot of the last input spectrum
     fft::RealFft fft;        // 2P real points, P bins
     FloatArray kernel;       // count spectra of 2P floats (re, im)
     FloatArray spectra;      // per channel: slots spectra of 2P floats
     FloatArray out;          // per channel: the outputs of the current P frames
+    // A spread level's job: its outputs for the next P frames, and how far
+    // it has come (units of channel-major work, C × (count + 2) in all).
+    FloatArray next;
+    FloatArray accumulator;  // 2P: the product spectrum of the channel in hand
+    std::size_t done = 0;
+    uint64_t started = 0;  // the frame the job began at
 };
 
 }  // namespace
@@ -40,11 +55,11 @@ class PartitionedFilter {
 public:
     std::size_t N = 0;
     std::size_t C = 0;
-    std::size_t base = 0;  // frames between transforms of the shortest level
-    std::size_t head = 0;  // taps summed directly: min(N, base)
-    std::size_t ring = 0;  // per channel input ring, a power of two >= N, 2 × longest
-    uint64_t time = 0;     // frames filtered since the last reset
-    std::size_t phase = 0; // time mod base
+    std::size_t base = 0;   // frames between transforms of the shortest level
+    std::size_t head = 0;   // taps summed directly: min(N, base)
+    std::size_t ring = 0;   // per channel input ring, a power of two >= N, 4 × longest
+    uint64_t time = 0;      // frames filtered since the last reset
+    std::size_t phase = 0;  // time mod base
     const fft::FftKernels* kernels = nullptr;
     FloatArray taps;
     FloatArray reversedHead;  // the head's taps, last first
@@ -53,10 +68,10 @@ public:
     Level levels[MaxLevels];
     std::size_t levelCount = 0;
     // Work space.
-    FloatArray chunk;  // per channel: the current chunk's inputs
-    FloatArray sum;    // one chunk of one channel's outputs
-    FloatArray time2;  // 2 × longest: a transform's real side
-    FloatArray work;   // the transforms' own
+    FloatArray chunk;        // per channel: the current chunk's inputs
+    FloatArray sum;          // one chunk of one channel's outputs
+    FloatArray time2;        // 2 × longest: a transform's real side
+    FloatArray work;         // the transforms' own
     FloatArray accumulator;  // 2 × longest: a product spectrum
 
     std::size_t WindowStride() const { return head - 1 + base; }
@@ -70,7 +85,10 @@ std::size_t NextPowerOfTwo(std::size_t n) {
     return p;
 }
 
-// Lays the partitions out behind the head.
+// Lays the partitions out behind the head: the base length first, then
+// each longer length once the offset is a multiple of it and at least
+// twice it (so that its work can be spread), and at least one of its
+// partitions would be full.
 void PlanLevels(PartitionedFilter& f) {
     std::size_t offset = f.head, size = f.base;
     f.levelCount = 0;
@@ -79,10 +97,11 @@ void PlanLevels(PartitionedFilter& f) {
         level.size = size;
         level.offset = offset;
         level.count = 0;
+        level.spread = size > f.base;
         while (offset < f.N) {
             const std::size_t next = size * Growth;
-            const bool grow = level.count >= PerLength && next <= LongestPartition &&
-                              offset % next == 0 && f.N - offset >= next;
+            const bool grow = next <= LongestPartition && offset % next == 0 &&
+                              offset >= 2 * next && f.N - offset >= next;
             if (grow && f.levelCount < MaxLevels) {
                 size = next;
                 break;
@@ -90,7 +109,8 @@ void PlanLevels(PartitionedFilter& f) {
             ++level.count;
             offset += size;
         }
-        level.slots = level.count + level.offset / level.size - 1;
+        level.lag = level.offset / level.size - (level.spread ? 2 : 1);
+        level.slots = level.count + level.lag;
     }
 }
 
@@ -101,6 +121,12 @@ bool AllocateLevel(PartitionedFilter& f, Level& level) {
     level.spectra = FloatArray::Zeros(f.C * level.slots * 2 * P);
     level.out = FloatArray::Zeros(f.C * P);
     if (level.kernel.empty() || level.spectra.empty() || level.out.empty()) return false;
+    if (level.spread) {
+        level.next = FloatArray::Zeros(f.C * P);
+        level.accumulator = FloatArray::Zeros(2 * P);
+        if (level.next.empty() || level.accumulator.empty()) return false;
+        level.done = f.C * (level.count + 2);  // no job yet
+    }
     // Each partition's spectrum, with the transforms' gain 8P taken out
     // (a power of two: exact).
     const float scale = 1.0f / static_cast<float>(8 * P);
@@ -117,47 +143,102 @@ bool AllocateLevel(PartitionedFilter& f, Level& level) {
     return true;
 }
 
-// One level's outputs for the next P frames of channel c, from the inputs
-// up to now: the newest input spectrum into the delay line, then the sum of
-// products with the partitions, back to time.
-void ComputeLevel(PartitionedFilter& f, Level& level, std::size_t c) {
+// The newest input spectrum of channel c: the last 2P inputs before
+// `end`, transformed, into the level's delay line.
+void ForwardUnit(PartitionedFilter& f, Level& level, std::size_t c, uint64_t end) {
     const std::size_t P = level.size;
     const float* ring = f.inputs.data() + c * f.ring;
     const std::size_t mask = f.ring - 1;
     float* t = f.time2.data();
-    const std::size_t start = static_cast<std::size_t>(f.time - 2 * P) & mask;
+    const std::size_t start = static_cast<std::size_t>(end - 2 * P) & mask;
     const std::size_t first = f.ring - start < 2 * P ? f.ring - start : 2 * P;
     std::memcpy(t, ring + start, first * sizeof(float));
     std::memcpy(t + first, ring, (2 * P - first) * sizeof(float));
-
-    float* spectra = level.spectra.data() + c * level.slots * 2 * P;
-    float* newest = spectra + level.newest * 2 * P;
+    float* newest = level.spectra.data() + (c * level.slots + level.newest) * 2 * P;
     level.fft.Forward(t, newest, newest + P, f.work.data());
-
-    float* accR = f.accumulator.data();
-    float* accI = accR + P;
-    std::memset(accR, 0, 2 * P * sizeof(float));
-    const std::size_t lag = level.offset / P - 1;
-    for (std::size_t k = 0; k < level.count; ++k) {
-        const std::size_t slot = (level.newest + level.slots - lag - k) % level.slots;
-        const float* x = spectra + slot * 2 * P;
-        const float* h = level.kernel.data() + k * 2 * P;
-        // Bin 0 holds two real bins; the rest are complex.
-        accR[0] = accR[0] + x[0] * h[0];
-        accI[0] = accI[0] + x[P] * h[P];
-        f.kernels->multiplyAccumulate(accR + 1, accI + 1, x + 1, x + P + 1, h + 1, h + P + 1, P - 1);
-    }
-    level.fft.Inverse(accR, accI, t, f.work.data());
-    // The first P outputs wrap around; the last P are the linear convolution.
-    std::memcpy(level.out.data() + c * P, t + P, P * sizeof(float));
 }
 
+// Partition k's product with its input spectrum, added to `acc`.
+void ProductUnit(const PartitionedFilter& f, const Level& level, std::size_t c, std::size_t k,
+                 float* acc) {
+    const std::size_t P = level.size;
+    const std::size_t slot = (level.newest + level.slots - level.lag - k) % level.slots;
+    const float* x = level.spectra.data() + (c * level.slots + slot) * 2 * P;
+    const float* h = level.kernel.data() + k * 2 * P;
+    float* accR = acc;
+    float* accI = acc + P;
+    // Bin 0 holds two real bins; the rest are complex.
+    accR[0] = accR[0] + x[0] * h[0];
+    accI[0] = accI[0] + x[P] * h[P];
+    f.kernels->multiplyAccumulate(accR + 1, accI + 1, x + 1, x + P + 1, h + 1, h + P + 1, P - 1);
+}
+
+// The product spectrum back to time; the first P outputs wrap around, the
+// last P are the linear convolution.
+void InverseUnit(PartitionedFilter& f, const Level& level, const float* acc, float* to) {
+    const std::size_t P = level.size;
+    float* t = f.time2.data();
+    level.fft.Inverse(acc, acc + P, t, f.work.data());
+    std::memcpy(to, t + P, P * sizeof(float));
+}
+
+// A base level's outputs for the next P frames of every channel, at once.
+void ComputeLevel(PartitionedFilter& f, Level& level) {
+    const std::size_t P = level.size;
+    float* acc = f.accumulator.data();
+    for (std::size_t c = 0; c < f.C; ++c) {
+        ForwardUnit(f, level, c, f.time);
+        std::memset(acc, 0, 2 * P * sizeof(float));
+        for (std::size_t k = 0; k < level.count; ++k) ProductUnit(f, level, c, k, acc);
+        InverseUnit(f, level, acc, level.out.data() + c * P);
+    }
+}
+
+// Runs a spread level's job on until `target` units are done.
+void RunJob(PartitionedFilter& f, Level& level, std::size_t target) {
+    const std::size_t P = level.size;
+    const std::size_t perChannel = level.count + 2;
+    float* acc = level.accumulator.data();
+    for (; level.done < target; ++level.done) {
+        const std::size_t c = level.done / perChannel, unit = level.done % perChannel;
+        if (unit == 0) {
+            ForwardUnit(f, level, c, level.started);
+            std::memset(acc, 0, 2 * P * sizeof(float));
+        } else if (unit <= level.count) {
+            ProductUnit(f, level, c, unit - 1, acc);
+        } else {
+            InverseUnit(f, level, acc, level.next.data() + c * P);
+        }
+    }
+}
+
+// At a base block boundary (f.time a multiple of the base): the base
+// level's outputs; for each spread level, at its own boundaries the
+// finished job's outputs become current and the next job starts; and at
+// every base boundary its share of the job.
 void AtBaseBoundary(PartitionedFilter& f) {
     for (std::size_t l = 0; l < f.levelCount; ++l) {
         Level& level = f.levels[l];
-        if (f.time % level.size != 0) continue;
-        level.newest = (level.newest + 1) % level.slots;
-        for (std::size_t c = 0; c < f.C; ++c) ComputeLevel(f, level, c);
+        const std::size_t units = f.C * (level.count + 2);
+        if (!level.spread) {
+            if (f.time % level.size != 0) continue;
+            level.newest = (level.newest + 1) % level.slots;
+            ComputeLevel(f, level);
+            continue;
+        }
+        if (f.time % level.size == 0) {
+            RunJob(f, level, units);  // already done, unless the job never started
+            FloatArray swap = static_cast<FloatArray&&>(level.out);
+            level.out = static_cast<FloatArray&&>(level.next);
+            level.next = static_cast<FloatArray&&>(swap);
+            level.newest = (level.newest + 1) % level.slots;
+            level.started = f.time;
+            level.done = 0;
+        }
+        // Base blocks of this job so far, this one included, of P / base.
+        const std::size_t blocks = level.size / f.base;
+        const auto elapsed = static_cast<std::size_t>(f.time - level.started) / f.base + 1;
+        RunJob(f, level, (units * elapsed + blocks - 1) / blocks);
     }
     // The head's window keeps its last head − 1 inputs.
     for (std::size_t c = 0; c < f.C; ++c) {
@@ -226,7 +307,8 @@ PartitionedFilter* CreatePartitionedFilter(const float* taps, int32_t tapCount, 
     std::size_t longest = base;
     for (std::size_t l = 0; l < f->levelCount; ++l)
         if (f->levels[l].size > longest) longest = f->levels[l].size;
-    f->ring = NextPowerOfTwo(f->N > 2 * longest ? f->N : 2 * longest);
+    // A spread job reads its 2P inputs up to P frames after they arrived.
+    f->ring = NextPowerOfTwo(f->N > 4 * longest ? f->N : 4 * longest);
 
     f->taps = FloatArray::CopyOf(taps, f->N);
     f->reversedHead = FloatArray::Zeros(f->head);
@@ -270,6 +352,11 @@ void ResetPartitioned(PartitionedFilter& f) noexcept {
         level.newest = 0;
         std::memset(level.spectra.data(), 0, level.spectra.size() * sizeof(float));
         std::memset(level.out.data(), 0, level.out.size() * sizeof(float));
+        if (level.spread) {
+            std::memset(level.next.data(), 0, level.next.size() * sizeof(float));
+            level.done = f.C * (level.count + 2);
+            level.started = 0;
+        }
     }
 }
 

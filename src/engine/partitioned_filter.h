@@ -1,18 +1,22 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Real-time fast convolution: non-uniformly partitioned overlap-save with
 // no added latency. The kernel's first taps (the head, up to one base
 // block) are summed directly for every output; the rest is split into
-// partitions whose length grows by four every few partitions (64, 256,
-// 1024, … frames), each length with its own transform of twice that size
-// and a delay line of input spectra. A partition of length P starting at
-// tap O >= P only needs inputs that are at least P frames old, so its
-// outputs for the next P frames are computed whenever P input frames have
-// arrived, before the first of them is due. The output is the same linear
-// convolution as the direct form, frame for frame, for any block lengths.
+// partitions whose length grows by four (64, 256, 1024, … frames), each
+// length with its own transform of twice that size and a delay line of
+// input spectra. A partition of length P starting at tap O >= P only needs
+// inputs at least P frames old, so its outputs for the next P frames can be
+// computed when P input frames have arrived, before the first is due. The
+// base length does just that; every longer one starts at O >= 2P, which
+// leaves P frames of slack, and its work is spread evenly over the base
+// blocks of those P frames: no call does a long partition's work at once.
+// The output is the same linear convolution as the direct form, frame for
+// frame, for any block lengths, and the same bits however the stream is cut.
 //
 // Everything is allocated here; processing allocates nothing, takes no lock
-// and makes no system call. The work of a long partition falls in the call
-// that completes its input block: the call's cost varies, the average is low.
-// The transforms are the library's own (src/fft), not FFTW.
+// and makes no system call. The transforms are the library's own (src/fft),
+// not FFTW.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The FFT routines on AVX2, eight lanes. Built with -mavx2 -mno-fma: every
 // product and sum is rounded by itself, as on the other paths.
 #include "fft/fft_avx2.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The vector routines of the real FFT and of partitioned convolution, one
 // table entry per instruction set, as the direct form's kernels are. Every
 // path computes each element with the same operations in the same order, so

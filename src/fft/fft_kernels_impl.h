@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The routines of fft_kernels.h written once over a vector type, for each
 // path's file to instantiate with its own. `Ops` gives the lane count W, the
 // element-wise operations and Interleave<s>, which merges two vectors
@@ -81,8 +83,10 @@ void MultiplyAccumulate(float* accR, float* accI, const float* xr, const float* 
     for (; k + W <= n; k += W) {
         const V ar = Ops::Load(xr + k), ai = Ops::Load(xi + k);
         const V br = Ops::Load(hr + k), bi = Ops::Load(hi + k);
-        Ops::Store(accR + k, Ops::Add(Ops::Load(accR + k), Ops::Sub(Ops::Mul(ar, br), Ops::Mul(ai, bi))));
-        Ops::Store(accI + k, Ops::Add(Ops::Load(accI + k), Ops::Add(Ops::Mul(ar, bi), Ops::Mul(ai, br))));
+        Ops::Store(accR + k,
+                   Ops::Add(Ops::Load(accR + k), Ops::Sub(Ops::Mul(ar, br), Ops::Mul(ai, bi))));
+        Ops::Store(accI + k,
+                   Ops::Add(Ops::Load(accI + k), Ops::Add(Ops::Mul(ar, bi), Ops::Mul(ai, br))));
     }
     for (; k < n; ++k) {
         accR[k] = accR[k] + (xr[k] * hr[k] - xi[k] * hi[k]);
@@ -114,7 +118,8 @@ void DirectHead(const float* window, const float* reversed, std::size_t taps, fl
     }
     for (; i + W <= count; i += W) {
         V a = Ops::Set1(0.0f);
-        for (std::size_t k = 0; k < taps; ++k) a = Ops::Add(a, Ops::Mul(Ops::Set1(reversed[k]), Ops::Load(window + i + k)));
+        for (std::size_t k = 0; k < taps; ++k)
+            a = Ops::Add(a, Ops::Mul(Ops::Set1(reversed[k]), Ops::Load(window + i + k)));
         Ops::Store(out + i, a);
     }
     for (; i < count; ++i) {

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "fft/fft_kernels.h"
-
 #include "fft/fft_scalar.h"
 #if defined(QUENZEL_X86_KERNELS)
 #  include "fft/fft_avx2.h"
@@ -10,7 +11,9 @@ namespace quenzel::fft {
 
 namespace {
 
-bool Always() { return true; }
+bool Always() {
+    return true;
+}
 
 #if defined(QUENZEL_X86_KERNELS)
 bool CpuHasAvx2() {

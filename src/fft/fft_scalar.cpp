@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The scalar twin of the FFT routines: the reference every vector path
 // must match bit for bit.
 #include "fft/fft_scalar.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The scalar FFT routines (see fft_kernels.h for what each computes).
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The FFT routines on SSE2, four lanes: the x86-64 baseline.
 #include "fft/fft_sse2.h"
 

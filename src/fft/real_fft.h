@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A single-precision real FFT of a power-of-two length N = 2n, for the
 // partitioned convolver: the real input packed as n complex values, n-point
 // complex Stockham passes (no bit reversal: each pass reorders as it goes),
@@ -46,7 +48,7 @@ private:
     FloatArray wide_;      // [pass < widePasses][re, im, conj im][n/2]
     std::size_t widePasses_ = 0;
     // cos and sin of 2πk/N for the split, k < n.
-    FloatArray split_;     // [cos, sin][n]
+    FloatArray split_;  // [cos, sin][n]
 };
 
 }  // namespace quenzel::fft
