@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel_filter_keep_caller_denormal_mode: a plugin's filter computes in
 // its host's flush-to-zero and denormals-are-zero modes, any other filter
 // with gradual underflow whatever the caller's mode; both give the caller
@@ -23,7 +25,8 @@ struct Outcome {
 // 256 frames of `input` through a 101-tap filter, with MXCSR set to `mode`.
 Outcome Filter(const std::vector<float>& input, bool keep, unsigned mode) {
     const FilterParameters p{1, Lowpass, Hamming, 48000.0f, 5000.0f, 0.0f, 1.0f, 1600.0f};
-    std::unique_ptr<QuenzelFilter, void (*)(QuenzelFilter*)> f(quenzel_filter_create(&p, nullptr), quenzel_filter_free);
+    std::unique_ptr<QuenzelFilter, void (*)(QuenzelFilter*)> f(quenzel_filter_create(&p, nullptr),
+                                                               quenzel_filter_free);
     quenzel_filter_keep_caller_denormal_mode(f.get(), keep ? 1 : 0);
     Outcome r{std::vector<float>(input.size()), 0};
     const unsigned saved = _mm_getcsr();
@@ -51,7 +54,8 @@ TEST(CallerDenormalMode, KeptOnlyWhereAsked) {
     const Outcome exact = Filter(tiny, false, plain);
     const Outcome forced = Filter(tiny, false, flushing);
     EXPECT_EQ(forced.mxcsrAfter & ~0x3Fu, flushing);
-    EXPECT_EQ(std::memcmp(forced.out.data(), exact.out.data(), exact.out.size() * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(forced.out.data(), exact.out.data(), exact.out.size() * sizeof(float)),
+              0);
     bool any = false;
     for (const float y : exact.out) any = any || y != 0.0f;
     EXPECT_TRUE(any) << "the exact output of this input is not silence";

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel_minimum_phase on the library's own designs: the magnitude response
 // kept, the energy moved to the front, and the taps against
 // scipy.signal.minimum_phase run on the spot.
@@ -34,7 +36,8 @@ std::vector<float> Taps(const FilterParameters& p) {
     QuenzelFilter* f = quenzel_filter_new(&p, &message);
     EXPECT_NE(f, nullptr) << message;
     if (f == nullptr) return {};
-    std::vector<float> taps(quenzel_filter_taps(f), quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
+    std::vector<float> taps(quenzel_filter_taps(f),
+                            quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
     quenzel_filter_free(f);
     return taps;
 }
@@ -59,7 +62,8 @@ std::vector<double> Magnitude(const std::vector<float>& h, int points) {
 
 std::vector<float> MinimumPhase(const std::vector<float>& h) {
     std::vector<float> out(h.size(), -99.0f);
-    EXPECT_EQ(quenzel_minimum_phase(h.data(), static_cast<int32_t>(h.size()), out.data()), QUENZEL_OK);
+    EXPECT_EQ(quenzel_minimum_phase(h.data(), static_cast<int32_t>(h.size()), out.data()),
+              QUENZEL_OK);
     return out;
 }
 
@@ -74,8 +78,10 @@ std::vector<double> ScipyMinimumPhase(const std::vector<float>& h) {
     fwrite(h.data(), sizeof(float), h.size(), f);
     fclose(f);
     const std::string command = std::string(QUENZEL_TEST_PYTHON) +
-        " -c \"import numpy as np, scipy.signal as s; h = np.fromfile('" + path +
-        "', np.float32).astype(np.float64); print(*s.minimum_phase(np.convolve(h, h)), sep='\\n')\"";
+                                " -c \"import numpy as np, scipy.signal as s; h = np.fromfile('" +
+                                path +
+                                "', np.float32).astype(np.float64); "
+                                "print(*s.minimum_phase(np.convolve(h, h)), sep='\\n')\"";
     std::vector<double> result;
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
@@ -118,7 +124,8 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     // Half the energy within the first tenth, where the linear-phase kernel
     // reaches it only at its centre.
     double early = 0.0;
-    for (size_t k = 0; k <= h.size() / 10; ++k) early += static_cast<double>(g[k]) * static_cast<double>(g[k]);
+    for (size_t k = 0; k <= h.size() / 10; ++k)
+        early += static_cast<double>(g[k]) * static_cast<double>(g[k]);
     EXPECT_GT(early, 0.5 * total);
 }
 

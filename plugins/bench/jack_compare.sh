@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The plugins in real time beside jconvolver, on a JACK server with the dummy
 # driver at 44.1 kHz and 64-frame periods: the same 22051-tap stereo kernel
 # (Kaiser lowpass, dF 20 Hz) in Quenzel's stereo LV2 plugin under jalv, by

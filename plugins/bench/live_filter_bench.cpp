@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a plugin instance costs: a block filtered on the audio thread, and
 // the design a control change costs on the design thread (linear and
 // minimum phase).

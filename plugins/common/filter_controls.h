@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The controls a plugin host sets, as the host hands them over (floats),
 // and the parameter set they make at the host's rate and the plugin's
 // channel count.
@@ -31,7 +33,8 @@ inline constexpr uint32_t ControlCount = sizeof(FilterControls) / sizeof(float);
 
 // The library's load-time set, with an upper corner that makes a valid band
 // as soon as a band type is chosen.
-inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f,
+                                                1.0f, 0.0f, 1.0f,    0.0f};
 
 // The controls a host's port buffers hold, in FilterControls' order; an
 // unconnected port reads as its default.
@@ -39,7 +42,8 @@ inline FilterControls ReadControls(const float* const (&ports)[ControlCount]) no
     float defaults[ControlCount];
     std::memcpy(defaults, &DefaultControls, sizeof defaults);
     float v[ControlCount];
-    for (uint32_t i = 0; i < ControlCount; ++i) v[i] = ports[i] != nullptr ? *ports[i] : defaults[i];
+    for (uint32_t i = 0; i < ControlCount; ++i)
+        v[i] = ports[i] != nullptr ? *ports[i] : defaults[i];
     FilterControls c;
     std::memcpy(&c, v, sizeof c);
     return c;

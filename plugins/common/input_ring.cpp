@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/input_ring.h"
 
 #include <algorithm>
@@ -7,7 +9,9 @@
 namespace quenzel::plugin {
 
 InputRing::InputRing(std::size_t frames, std::size_t channels) noexcept
-    : samples_(new (std::nothrow) float[frames * channels]()), size_(frames * channels), channels_(channels) {}
+    : samples_(new (std::nothrow) float[frames * channels]()),
+      size_(frames * channels),
+      channels_(channels) {}
 
 void InputRing::Write(const float* frames, std::size_t count) noexcept {
     const std::size_t size = size_;

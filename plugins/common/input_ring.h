@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The last input frames of a stream, so that a kernel switched in mid-stream
 // starts from the real input history, however long the new kernel is.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/kernel_design.h"
 
 #include <cmath>
@@ -10,7 +12,6 @@ namespace {
 
 enum Phase : int32_t { Linear = 0, Minimum = 1 };
 enum Method : int32_t { Exact = 0, Fast = 1 };
-
 
 // The shortest partition of the fast method, in frames: a 64-frame host
 // period pays for no longer transforms than its own.
@@ -27,7 +28,8 @@ QuenzelFilter* FilterOf(const float* taps, int32_t n, int32_t channels, int32_t 
 // holds; by the fast method too where that was chosen, which costs little
 // however long the delay (exact: the input to the bit).
 QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept {
-    std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
+    std::unique_ptr<float[]> taps(
+        new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
     if (!taps) return nullptr;
     taps[static_cast<std::size_t>(latency)] = 1.0f;
     return FilterOf(taps.get(), latency + 1, channels, method);
@@ -57,10 +59,12 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
             // impulse response peaks.
             latency = 0;
             for (int32_t k = 1; made && k < n; ++k)
-                if (std::fabs(taps[static_cast<std::size_t>(k)]) > std::fabs(taps[static_cast<std::size_t>(latency)]))
+                if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+                    std::fabs(taps[static_cast<std::size_t>(latency)]))
                     latency = k;
         } else if (made) {
-            std::memcpy(taps.get(), quenzel_filter_taps(filter), static_cast<std::size_t>(n) * sizeof(float));
+            std::memcpy(taps.get(), quenzel_filter_taps(filter),
+                        static_cast<std::size_t>(n) * sizeof(float));
         }
         quenzel_filter_free(filter);
         filter = made ? FilterOf(taps.get(), n, channels, method) : nullptr;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // One control set made into an engine filter, off the audio thread: the
 // design allocates, and a minimum-phase one takes up to about a second.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/live_filter.h"
 
 #include <algorithm>
@@ -27,7 +29,9 @@ std::size_t RingFrames(int32_t channels) {
 LiveFilter::LiveFilter(int32_t channels, float sampleRate) noexcept
     : channels_(channels),
       sampleRate_(sampleRate),
-      fadeFrames_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(CrossfadeSeconds * static_cast<double>(sampleRate))))),
+      fadeFrames_(std::max<std::size_t>(
+          1, static_cast<std::size_t>(
+                 std::lround(CrossfadeSeconds * static_cast<double>(sampleRate))))),
       input_(RingFrames(channels), static_cast<std::size_t>(channels)) {
     const auto C = static_cast<std::size_t>(channels);
     prime_.reset(new (std::nothrow) float[RingFrames(channels) * C]);
@@ -85,8 +89,8 @@ void LiveFilter::DesignForAudioThread(const FilterControls& controls) noexcept {
 }
 
 void LiveFilter::Publish(const FilterControls& controls) noexcept {
-    KernelDesign* design =
-        DesignKernel(controls, channels_, sampleRate_, latencyInForce_.load(std::memory_order_relaxed));
+    KernelDesign* design = DesignKernel(controls, channels_, sampleRate_,
+                                        latencyInForce_.load(std::memory_order_relaxed));
     if (design == nullptr) return;  // out of memory: the set in force stays
     // A design the audio thread has not taken yet is superseded.
     FreeKernel(ready_.exchange(design, std::memory_order_acq_rel));
@@ -157,7 +161,8 @@ void LiveFilter::Process(const float* const* inputs, float* const* outputs,
                          std::size_t frames) noexcept {
     // Room for the two designs a takeover and its fade's end retire.
     if (fading_ == nullptr && ready_.load(std::memory_order_relaxed) != nullptr &&
-        retiredWritten_.load(std::memory_order_relaxed) - retiredRead_.load(std::memory_order_acquire) + 2 <=
+        retiredWritten_.load(std::memory_order_relaxed) -
+                retiredRead_.load(std::memory_order_acquire) + 2 <=
             RetiredCapacity) {
         KernelDesign* design = ready_.exchange(nullptr, std::memory_order_acq_rel);
         if (design != nullptr) Adopt(design);
@@ -199,7 +204,8 @@ void LiveFilter::Process(const float* const* inputs, float* const* outputs,
 }
 
 void LiveFilter::Restart(const FilterControls& controls) noexcept {
-    while (mailbox_.load(std::memory_order_acquire) != Idle) std::this_thread::sleep_for(PollInterval);
+    while (mailbox_.load(std::memory_order_acquire) != Idle)
+        std::this_thread::sleep_for(PollInterval);
     Publish(controls);
     input_.Clear();
     if (fading_ != nullptr) {

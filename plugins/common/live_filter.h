@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // One plugin instance's filter, for live use:
 //   - a changed control set is designed off the audio thread, by the host's
 //     worker or, where the host has none, by a thread the instance owns;
@@ -12,12 +14,12 @@
 // keeps the host's flush-to-zero and denormals-are-zero modes.
 #pragma once
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-
-#include <pthread.h>
 
 #include "common/filter_controls.h"
 #include "common/input_ring.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The LADSPA plugins quenzel_mono and quenzel_stereo: one LiveFilter each,
 // with one interleaved channel or two.
 //
@@ -11,8 +13,8 @@
 // a default as a point of the range (a quarter, a half, three quarters, on
 // the logarithmic scale), so the defaults are those points: fc1 0.0141 Fs
 // (624 Hz at 44.1 kHz, 679 at 48), fc2 0.0841 Fs (3.7 and 4.0 kHz: a valid
-// band as soon as a band type is chosen), df 0.0151 Fs (664 and 723 Hz). Values outside a range are passed on all the same, and the
-// library judges them.
+// band as soon as a band type is chosen), df 0.0151 Fs (664 and 723 Hz). Values outside a range are
+// passed on all the same, and the library judges them.
 #include <ladspa.h>
 
 #include <cstdint>
@@ -73,7 +75,7 @@ constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA
                                               0.0f};
 constexpr LADSPA_PortRangeHint PhaseHint = {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0,
                                             0.0f, 1.0f};  // 0 linear, 1 minimum
-constexpr LADSPA_PortRangeHint MethodHint = PhaseHint;   // 0 exact, 1 fast
+constexpr LADSPA_PortRangeHint MethodHint = PhaseHint;    // 0 exact, 1 fast
 
 const char* const ControlNames[6] = {"type", "window", "fc1", "fc2", "df", "gain"};
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The LV2 plugins urn:quenzel:lv2:mono and urn:quenzel:lv2:stereo: one
 // LiveFilter each, with one interleaved channel or two.
 //
@@ -64,10 +66,10 @@ LV2_Handle Instantiate(uint32_t channels, double rate, const LV2_Feature* const*
     for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
         if (std::strcmp((*f)->URI, LV2_WORKER__schedule) == 0)
             self->worker = static_cast<const LV2_Worker_Schedule*>((*f)->data);
-    self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate),
-                                      self->worker != nullptr ? LiveFilter::Designer::Host
-                                                              : LiveFilter::Designer::Own,
-                                      DefaultControls);
+    self->filter = LiveFilter::Create(
+        static_cast<int32_t>(channels), static_cast<float>(rate),
+        self->worker != nullptr ? LiveFilter::Designer::Host : LiveFilter::Designer::Own,
+        DefaultControls);
     if (self->filter == nullptr) {
         delete self;
         return nullptr;

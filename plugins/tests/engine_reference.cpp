@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the plugins must give, computed with the engine library's public
 // interface (libquenzel_engine), for the host tests to compare against.
 //
@@ -123,7 +125,8 @@ std::vector<float> FilterStream(FilterParameters p, int channels, const std::vec
         filter = quenzel_filter_new_with_taps(taps.data(), n, channels, &message);
         *latency = 0;
         for (int32_t k = 1; k < n; ++k)
-            if (std::fabs(taps[static_cast<std::size_t>(k)]) > std::fabs(taps[static_cast<std::size_t>(*latency)]))
+            if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+                std::fabs(taps[static_cast<std::size_t>(*latency)]))
                 *latency = k;
     }
     const auto C = static_cast<std::size_t>(channels);

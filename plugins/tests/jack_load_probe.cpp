@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a JACK server's clients cost it: counts the xruns the server reports
 // and samples its DSP load for a while, then prints both.
 //
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     }
     jack_deactivate(client);
     jack_client_close(client);
-    std::printf("xruns %d\ndsp_load mean %.1f max %.1f\n", xruns.load(), samples > 0 ? sum / samples : 0.0, peak);
+    std::printf("xruns %d\ndsp_load mean %.1f max %.1f\n", xruns.load(),
+                samples > 0 ? sum / samples : 0.0, peak);
     return 0;
 }

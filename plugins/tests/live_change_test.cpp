@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Parameter changes in mid-stream, through the plugins' C interfaces as
 // hosts call them: LV2 through lilv, with a worker on a thread of its own
 // (as jalv runs it live), with one run inline (as jalv does when it is not
@@ -66,7 +68,7 @@ const Controls Rejected{0, 3, 30000, 0, 2000, 1};      // fc1 above Nyquist
 const Controls MinimumPhase{1, 1, 5000, 0, 1000, 2, 1};
 // Each change of the plan below moves the latency, which tells the test
 // when a design thread's result has come in.
-const Controls Silent{0, 2, 2000, 0, 500, 0};           // 529 taps, gain 0
+const Controls Silent{0, 2, 2000, 0, 500, 0};             // 529 taps, gain 0
 const Controls Disabled{0, 2, 2000, 0, 300, 0.5f, 0, 0};  // 881 taps' latency
 
 bool operator<(const Controls& a, const Controls& b) {
@@ -98,13 +100,16 @@ std::optional<Reference> EngineReference(const Controls& c, int channels) {
     Reference r{std::shared_ptr<QuenzelFilter>(f, quenzel_filter_free), quenzel_filter_latency(f)};
     if (c.phase == 1.0f) {
         std::vector<float> taps(static_cast<std::size_t>(quenzel_filter_tap_count(f)));
-        EXPECT_EQ(quenzel_minimum_phase(quenzel_filter_taps(f), quenzel_filter_tap_count(f), taps.data()),
-                  QUENZEL_OK);
-        r.filter.reset(quenzel_filter_new_with_taps(taps.data(), static_cast<int32_t>(taps.size()), channels, nullptr),
+        EXPECT_EQ(
+            quenzel_minimum_phase(quenzel_filter_taps(f), quenzel_filter_tap_count(f), taps.data()),
+            QUENZEL_OK);
+        r.filter.reset(quenzel_filter_new_with_taps(taps.data(), static_cast<int32_t>(taps.size()),
+                                                    channels, nullptr),
                        quenzel_filter_free);
-        r.latency = static_cast<int>(std::max_element(taps.begin(), taps.end(), [](float a, float b) {
-                                         return std::fabs(a) < std::fabs(b);
-                                     }) - taps.begin());
+        r.latency = static_cast<int>(
+            std::max_element(taps.begin(), taps.end(),
+                             [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+            taps.begin());
     }
     return r;
 }
@@ -117,7 +122,8 @@ std::vector<float> EngineOutput(const Controls& c, int channels, const std::vect
     std::vector<float> out(input.size(), 0.0f);
     if (c.enabled == 0.0f) {
         const std::size_t delay = static_cast<std::size_t>(r->latency) * C;
-        std::copy(input.begin(), input.end() - static_cast<std::ptrdiff_t>(delay), out.begin() + static_cast<std::ptrdiff_t>(delay));
+        std::copy(input.begin(), input.end() - static_cast<std::ptrdiff_t>(delay),
+                  out.begin() + static_cast<std::ptrdiff_t>(delay));
     } else if (c.gain != 0.0f) {
         quenzel_filter_process(r->filter.get(), input.data(), out.data(), input.size() / C);
     }
@@ -184,7 +190,8 @@ public:
             Connect(channels == 1 ? mono[0][c] : stereo[0][c], In(c));
             Connect(channels == 1 ? mono[1][c] : stereo[1][c], Out(c));
         }
-        const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain", "phase", "enabled", "method"};
+        const char* symbols[] = {"type", "window", "fc1",     "fc2",   "df",
+                                 "gain", "phase",  "enabled", "method"};
         for (int k = 0; k < 9; ++k) Connect(symbols[k], &controls_[static_cast<std::size_t>(k)]);
         Connect("latency", &latency);
         Connect("valid", &valid);
@@ -378,12 +385,12 @@ struct Step {
 };
 
 const Step Plan[] = {
-    {256, std::nullopt},  {1, std::nullopt},        {700, LongBandpass},  {2500, std::nullopt},
-    {128, std::nullopt},  {0, ShortHighpass},  // a change seen first by a run of 0 frames
-    {0, std::nullopt},    {1024, std::nullopt},     {333, Rejected},      {400, std::nullopt},
-    {77, Blackman},       {MaxBlock, std::nullopt}, {64, Silent},         {2048, std::nullopt},
-    {5, MinimumPhase},    {1500, std::nullopt},     {100, Disabled},      {1500, std::nullopt},
-    {5, Defaults},        {1500, std::nullopt},     {2048, std::nullopt},
+    {256, std::nullopt}, {1, std::nullopt},        {700, LongBandpass},  {2500, std::nullopt},
+    {128, std::nullopt}, {0, ShortHighpass},  // a change seen first by a run of 0 frames
+    {0, std::nullopt},   {1024, std::nullopt},     {333, Rejected},      {400, std::nullopt},
+    {77, Blackman},      {MaxBlock, std::nullopt}, {64, Silent},         {2048, std::nullopt},
+    {5, MinimumPhase},   {1500, std::nullopt},     {100, Disabled},      {1500, std::nullopt},
+    {5, Defaults},       {1500, std::nullopt},     {2048, std::nullopt},
 };
 
 // The input: noise that differs between channels and blocks.
@@ -405,22 +412,25 @@ struct RunRecord {
 // Drives `host` through `steps` with `input`, returning its output; after a
 // run that saw a change (with `settle` > 0), waits until a design thread
 // has finished it.
-std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input, const std::vector<Step>& steps,
-                         std::chrono::milliseconds settle, std::vector<RunRecord>& runs, long& allocations, long& locks) {
+std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input,
+                         const std::vector<Step>& steps, std::chrono::milliseconds settle,
+                         std::vector<RunRecord>& runs, long& allocations, long& locks) {
     const auto C = static_cast<std::size_t>(channels);
     std::vector<float> output(input.size(), 0.0f);
     std::size_t frame = 0;
     for (const Step& s : steps) {
         if (s.change) host.Set(*s.change);
         for (std::size_t ch = 0; ch < C; ++ch)
-            for (std::size_t f = 0; f < s.frames; ++f) host.In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
+            for (std::size_t f = 0; f < s.frames; ++f)
+                host.In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
         ArmRealtimeCounters();
         host.Run(s.frames);
         const auto counts = DisarmRealtimeCounters();
         allocations += counts.allocations;
         locks += counts.locks;
         for (std::size_t ch = 0; ch < C; ++ch)
-            for (std::size_t f = 0; f < s.frames; ++f) output[(frame + f) * C + ch] = host.Out(static_cast<int>(ch))[f];
+            for (std::size_t f = 0; f < s.frames; ++f)
+                output[(frame + f) * C + ch] = host.Out(static_cast<int>(ch))[f];
         runs.push_back({frame, s.frames, host.latency, host.valid});
         frame += s.frames;
         if (s.change && settle.count() > 0) {
@@ -429,7 +439,8 @@ std::vector<float> Drive(Host& host, int channels, const std::vector<float>& inp
             const std::optional<Reference> r = EngineReference(*s.change, channels);
             if (r && static_cast<float>(r->latency) != host.latency) {
                 const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (host.latency != static_cast<float>(r->latency) && std::chrono::steady_clock::now() < limit) {
+                while (host.latency != static_cast<float>(r->latency) &&
+                       std::chrono::steady_clock::now() < limit) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     host.Run(0);
                 }
@@ -457,9 +468,9 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
 
     std::vector<RunRecord> runs;
     long allocations = 0, locks = 0;
-    const std::vector<float> output =
-        Drive(*host, c.channels, input, steps, std::chrono::milliseconds(host->DesignsOnItsOwn() ? 50 : 0), runs,
-              allocations, locks);
+    const std::vector<float> output = Drive(
+        *host, c.channels, input, steps,
+        std::chrono::milliseconds(host->DesignsOnItsOwn() ? 50 : 0), runs, allocations, locks);
     // An inline worker is the host choosing to design in its audio thread.
     if (c.kind != Kind::Lv2InlineWorker) {
         EXPECT_EQ(allocations, 0) << "run allocated";
@@ -469,14 +480,16 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
     std::map<Controls, std::vector<float>> outputs;
     const auto expected = [&](const Controls& set) -> const std::vector<float>& {
         auto it = outputs.find(set);
-        if (it == outputs.end()) it = outputs.emplace(set, EngineOutput(set, c.channels, input)).first;
+        if (it == outputs.end())
+            it = outputs.emplace(set, EngineOutput(set, c.channels, input)).first;
         return it->second;
     };
-    const auto same = [&](const std::vector<float>& want, std::size_t from, std::size_t to, const char* what) {
+    const auto same = [&](const std::vector<float>& want, std::size_t from, std::size_t to,
+                          const char* what) {
         for (std::size_t i = from * C; i < to * C; ++i)
             if (std::memcmp(&output[i], &want[i], sizeof(float)) != 0) {
-                ADD_FAILURE() << what << ": frame " << i / C << ", channel " << i % C << ": " << output[i]
-                              << " against " << want[i];
+                ADD_FAILURE() << what << ": frame " << i / C << ", channel " << i % C << ": "
+                              << output[i] << " against " << want[i];
                 return false;
             }
         return true;
@@ -486,7 +499,8 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
     // whose output leaves the set in force, then checked to the bit.
     Controls inForce = Defaults;
     std::size_t exactFrom = 0;
-    std::vector<std::pair<std::size_t, int>> latencyFrom = {{0, EngineReference(Defaults, c.channels)->latency}};
+    std::vector<std::pair<std::size_t, int>> latencyFrom = {
+        {0, EngineReference(Defaults, c.channels)->latency}};
     for (std::size_t k = 0; k < steps.size(); ++k) {
         if (!steps[k].change) continue;
         const Controls next = *steps[k].change;
@@ -497,7 +511,8 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
         std::size_t run = k;
         while (run < runs.size() &&
                (runs[run].start < exactFrom || runs[run].frames == 0 ||
-                std::memcmp(&output[runs[run].start * C], &old[runs[run].start * C], runs[run].frames * C * sizeof(float)) == 0))
+                std::memcmp(&output[runs[run].start * C], &old[runs[run].start * C],
+                            runs[run].frames * C * sizeof(float)) == 0))
             ++run;
         ASSERT_LT(run, runs.size()) << "set " << k << " never came in";
         const std::size_t a = runs[run].start;
@@ -512,7 +527,8 @@ TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
             const float g = static_cast<float>(i / C - a + 1) / static_cast<float>(FadeFrames);
             const float want = old[i] * (1.0f - g) + now[i] * g;
             ASSERT_EQ(std::memcmp(&output[i], &want, sizeof want), 0)
-                << "crossfade to set " << k << ", frame " << i / C << ": " << output[i] << " against " << want;
+                << "crossfade to set " << k << ", frame " << i / C << ": " << output[i]
+                << " against " << want;
         }
         latencyFrom.push_back({a, r->latency});
         inForce = next;
@@ -537,12 +553,15 @@ TEST_P(LiveChange, ARefusedSetIsReportedAndChangesNothing) {
     ASSERT_NE(host, nullptr);
     const auto C = static_cast<std::size_t>(c.channels);
     const std::vector<float> input = Noise(6000 * C, 7u);
-    const std::vector<Step> steps = {{1000, Blackman}, {2000, std::nullopt}, {500, Rejected},
-                                     {1000, std::nullopt}, {1500, std::nullopt}};
+    const std::vector<Step> steps = {{1000, Blackman},
+                                     {2000, std::nullopt},
+                                     {500, Rejected},
+                                     {1000, std::nullopt},
+                                     {1500, std::nullopt}};
     std::vector<RunRecord> runs;
     long allocations = 0, locks = 0;
-    const std::vector<float> output = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(50), runs,
-                                            allocations, locks);
+    const std::vector<float> output = Drive(
+        *host, c.channels, input, steps, std::chrono::milliseconds(50), runs, allocations, locks);
     // Blackman came in during the first run; the refusal changed nothing.
     const std::vector<float> want = EngineOutput(Blackman, c.channels, input);
     for (std::size_t i = 3000 * C; i < output.size(); ++i)
@@ -551,7 +570,8 @@ TEST_P(LiveChange, ARefusedSetIsReportedAndChangesNothing) {
         EXPECT_EQ(runs[1].valid, 1.0f);
         EXPECT_EQ(runs.back().valid, 0.0f);
     }
-    EXPECT_EQ(runs.back().latency, static_cast<float>(EngineReference(Blackman, c.channels)->latency));
+    EXPECT_EQ(runs.back().latency,
+              static_cast<float>(EngineReference(Blackman, c.channels)->latency));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -586,28 +606,32 @@ TEST_P(Spike, AChangeIsNoLouderThanOneAndAHalfTimesTheSteadyState) {
         ASSERT_NE(host, nullptr);
         std::vector<float> input(Frames * C);
         for (std::size_t i = 0; i < input.size(); ++i)
-            input[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i / C) / Rate));
+            input[i] = static_cast<float>(
+                0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i / C) / Rate));
         std::vector<Step> steps(Frames / Block, Step{Block, std::nullopt});
         steps[0].change = change.from;
         const std::size_t at = Frames / 2;
         steps[at / Block].change = change.to;
         std::vector<RunRecord> runs;
         long allocations = 0, locks = 0;
-        const std::vector<float> out = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(20), runs,
-                                             allocations, locks);
+        const std::vector<float> out =
+            Drive(*host, c.channels, input, steps, std::chrono::milliseconds(20), runs, allocations,
+                  locks);
         EXPECT_EQ(allocations + locks, 0) << change.what;
         const auto peak = [&](std::size_t from, std::size_t to) {
             float m = 0.0f;
             for (std::size_t i = from * C; i < to * C; ++i) m = std::max(m, std::fabs(out[i]));
             return m;
         };
-        const std::size_t settle = static_cast<std::size_t>(std::max(EngineReference(change.from, 1)->latency,
-                                                                     EngineReference(change.to, 1)->latency)) +
-                                   FadeFrames + 4800;  // with the design thread's delay
+        const std::size_t settle =
+            static_cast<std::size_t>(std::max(EngineReference(change.from, 1)->latency,
+                                              EngineReference(change.to, 1)->latency)) +
+            FadeFrames + 4800;  // with the design thread's delay
         ASSERT_LT(at + settle + 2400, Frames);
         const float steady = std::max(peak(at - 4800, at), peak(at + settle, Frames));
         const float transition = peak(at, at + settle);
-        EXPECT_LE(transition, 1.5f * steady) << change.what << ": " << transition / steady << " times";
+        EXPECT_LE(transition, 1.5f * steady)
+            << change.what << ": " << transition / steady << " times";
         std::printf("%s, %s: spike %.3f times the steady state\n", Name(c).c_str(), change.what,
                     static_cast<double>(transition / steady));
     }
@@ -615,7 +639,8 @@ TEST_P(Spike, AChangeIsNoLouderThanOneAndAHalfTimesTheSteadyState) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, Spike,
                          ::testing::Values(Case{Kind::Lv2ThreadWorker, 1, false},
-                                           Case{Kind::Lv2NoWorker, 2, false}, Case{Kind::Ladspa, 1, false}),
+                                           Case{Kind::Lv2NoWorker, 2, false},
+                                           Case{Kind::Ladspa, 1, false}),
                          [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
 
 // The fast method on long kernels, in 64-frame blocks: once the fade is
@@ -624,8 +649,8 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Spike,
 // path's own rounding there is larger, some 3e-6. Run still allocates nothing.
 TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
     const Controls sets[] = {
-        {0, 4, 1000, 0, 20, 1, 0, 1, 1},      // 24001 taps
-        {2, 2, 300, 3400, 60, 1, 1, 1, 1},    // 4401 taps, minimum phase
+        {0, 4, 1000, 0, 20, 1, 0, 1, 1},    // 24001 taps
+        {2, 2, 300, 3400, 60, 1, 1, 1, 1},  // 4401 taps, minimum phase
     };
     for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
         for (const Controls& set : sets) {
@@ -637,8 +662,9 @@ TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
             steps[0].change = set;
             std::vector<RunRecord> runs;
             long allocations = 0, locks = 0;
-            const std::vector<float> out = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(300),
-                                                 runs, allocations, locks);
+            const std::vector<float> out =
+                Drive(*host, c.channels, input, steps, std::chrono::milliseconds(300), runs,
+                      allocations, locks);
             EXPECT_EQ(allocations + locks, 0) << Name(c);
             Controls exact = set;
             exact.method = 0;
@@ -658,16 +684,19 @@ TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
                 const std::size_t frame = i / C, ch = i % C;
                 double y = 0.0;
                 for (int k = 0; k < n && static_cast<std::size_t>(k) <= frame; ++k)
-                    y += static_cast<double>(h[k]) * static_cast<double>(input[(frame - static_cast<std::size_t>(k)) * C + ch]);
+                    y += static_cast<double>(h[k]) *
+                         static_cast<double>(input[(frame - static_cast<std::size_t>(k)) * C + ch]);
                 fastError = std::max(fastError, std::fabs(static_cast<double>(out[i]) - y));
                 exactError = std::max(exactError, std::fabs(static_cast<double>(want[i]) - y));
             }
             std::printf("against the float64 convolution: fast %.3g, exact %.3g of full scale\n",
-                        fastError / static_cast<double>(scale), exactError / static_cast<double>(scale));
-            EXPECT_LE(fastError, 1e-6 * static_cast<double>(scale)) << Name(c) << ", latency " << r->latency;
+                        fastError / static_cast<double>(scale),
+                        exactError / static_cast<double>(scale));
+            EXPECT_LE(fastError, 1e-6 * static_cast<double>(scale))
+                << Name(c) << ", latency " << r->latency;
             EXPECT_EQ(runs.back().latency, static_cast<float>(r->latency));
-            std::printf("%s, fast, latency %d: %.3g of full scale from the exact output\n", Name(c).c_str(),
-                        r->latency, static_cast<double>(worst));
+            std::printf("%s, fast, latency %d: %.3g of full scale from the exact output\n",
+                        Name(c).c_str(), r->latency, static_cast<double>(worst));
         }
     }
 }
@@ -696,12 +725,14 @@ TEST(Presets, EachIsASetTheEngineFiltersWith) {
     LV2_URID_Map map{&uris, MapUri};
     LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
     int found = 0;
-    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, false}}) {
-        LilvNode* uri = lilv_new_uri(world, c.channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
+    for (const Case c :
+         {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, false}}) {
+        LilvNode* uri = lilv_new_uri(
+            world, c.channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
         const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         ASSERT_NE(plugin, nullptr);
         LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass);
-        LILV_FOREACH (nodes, i, presets) {
+        LILV_FOREACH(nodes, i, presets) {
             const LilvNode* preset = lilv_nodes_get(presets, i);
             lilv_world_load_resource(world, preset);
             LilvState* state = lilv_state_new_from_world(world, &map, preset);
@@ -731,12 +762,14 @@ TEST(Presets, EachIsASetTheEngineFiltersWith) {
             steps[0].change = set;
             std::vector<RunRecord> runs;
             long allocations = 0, locks = 0;
-            const std::vector<float> out = Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs,
-                                                 allocations, locks);
+            const std::vector<float> out =
+                Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs,
+                      allocations, locks);
             const std::vector<float> want = EngineOutput(set, c.channels, input);
             // In from the second block; the fade is over by the fourth.
             for (std::size_t k = 4 * 480 * C; k < out.size(); ++k)
-                ASSERT_EQ(std::memcmp(&out[k], &want[k], sizeof(float)), 0) << label << ", frame " << k / C;
+                ASSERT_EQ(std::memcmp(&out[k], &want[k], sizeof(float)), 0)
+                    << label << ", frame " << k / C;
         }
         lilv_nodes_free(presets);
         lilv_node_free(uri);
@@ -763,7 +796,8 @@ TEST(HostFloatingPointMode, FlushToZeroIsKept) {
         _mm_setcsr(saved);
         EXPECT_EQ(after & 0xFFC0u, hostMode & 0xFFC0u) << Name(c) << ": the mode came back changed";
         for (int ch = 0; ch < c.channels; ++ch)
-            for (uint32_t f = 0; f < 512; ++f) ASSERT_EQ(host->Out(ch)[f], 0.0f) << Name(c) << ", frame " << f;
+            for (uint32_t f = 0; f < 512; ++f)
+                ASSERT_EQ(host->Out(ch)[f], 0.0f) << Name(c) << ", frame " << f;
         // Without the modes the same input gives the exact, non-zero output.
         host->Run(512);
         bool any = false;

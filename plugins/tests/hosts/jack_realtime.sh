@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Real time at 64-frame periods (plugins/bench/jack_compare.sh, short): the
 # stereo plugin under jalv, exact and fast, one instance and four chained,
 # beside jconvolver on the same 22051-tap kernel, and a live change to that
