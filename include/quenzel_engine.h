@@ -114,9 +114,11 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int3
  * added delay. quenzel_filter_process allocates nothing, takes no lock and
  * makes no system call, for blocks of any length (those beyond max_block,
  * at least 1, are split; max_block sets the shortest partition, 16 to 64
- * frames). The long partitions' work is spread over the calls, so the
- * cost per call stays near its average. Not bit-exact: the
- * error against the exact path is below 1e-6 of the output's full scale
+ * frames). The long partitions' work is spread evenly over the calls:
+ * a call does a share of each partition length's transforms and products,
+ * never a whole length's work at once. Not bit-exact: against a float64
+ * evaluation of the convolution its error stays below 1e-6 of the output's
+ * full scale, where the exact path's own is of that order or larger
  * (docs/speed.md). Every other function works on it as on any other filter;
  * quenzel_filter_set_threads leaves it on the caller's thread. *status (when
  * not NULL) is QUENZEL_OK or why it failed: QUENZEL_BAD_TAPS,
