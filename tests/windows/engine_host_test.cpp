@@ -9,14 +9,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
 #include "engine_exports.h"
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel_engine.h"
 #include "stack_phase.h"
 
@@ -99,13 +101,22 @@ std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float
     return a.size();
 }
 
-bool SameStream(const char* what, const std::vector<float>& got, const std::vector<float>& expected) {
-    if (!CHECK_MSG(got.size() == expected.size(), "%s: %zu samples, expected %zu", what, got.size(),
-                   expected.size()))
-        return false;
+// Frees a filter when a case ends, also when an assertion ends it early.
+struct FreeAtExit {
+    Filter f;
+    explicit FreeAtExit(Filter filter) : f(filter) {}
+    FreeAtExit(const FreeAtExit&) = delete;
+    FreeAtExit& operator=(const FreeAtExit&) = delete;
+    ~FreeAtExit() {
+        if (f != 0) Free(f);
+    }
+};
+
+void ExpectSameStream(const char* what, const std::vector<float>& got, const std::vector<float>& expected) {
+    ASSERT_EQ(got.size(), expected.size()) << what << ": samples";
     const std::size_t at = FirstDifference(got, expected);
-    return CHECK_MSG(at == got.size(), "%s: sample %zu of %zu is 0x%08X, the plain loop gives 0x%08X", what, at,
-                     got.size(), Bits(got[at]), Bits(expected[at]));
+    EXPECT_EQ(at, got.size()) << host::Format("%s: sample %zu of %zu is 0x%08X, the plain loop gives 0x%08X",
+                                              what, at, got.size(), Bits(got[at]), Bits(expected[at]));
 }
 
 struct Design {
@@ -121,87 +132,6 @@ const Design Designs[] = {
     {"4 channels rectangular lowpass", {4, Lowpass, Rectangular, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f}},
 };
 constexpr std::size_t ImpulseFrames = 2048;
-
-bool ResolveEngine(HMODULE m) {
-    const char* missing = host::ResolveEngineExports(m, engine);
-    CHECK_MSG(missing == nullptr, "%s not exported", missing);
-    CHECK(GetProcAddress(m, "DllMain") == nullptr);
-    CHECK(GetProcAddress(m, "fnFiltersSetParameters") == nullptr);
-    return missing == nullptr;
-}
-
-void CheckVersion() {
-    check::Section("quenzel_version");
-    const auto* version = reinterpret_cast<const char*>(Call(engine.version));
-    if (CHECK(version != nullptr)) CHECK_MSG(std::strcmp(version, QUENZEL_PROJECT_VERSION) == 0, "\"%s\"", version);
-}
-
-// Before any set is given: the engine's default set is every byte of the
-// one Quenzel.dll holds from its load on.
-void CheckDefaultParameters() {
-    check::Section("quenzel_default_parameters is Quenzel.dll's load-time set");
-    FilterParameters fromEngine;
-    FilterParameters atLoad;
-    std::memset(&fromEngine, 0x5A, sizeof fromEngine);
-    std::memset(&atLoad, 0xA5, sizeof atLoad);
-    Call(engine.defaultParameters, Arg(&fromEngine));
-    CallWithStackPhase(hostGet, Arg(&atLoad), 0, nextPhase);
-    CHECK(std::memcmp(&fromEngine, &atLoad, sizeof atLoad) == 0);
-    Call(engine.defaultParameters, 0);
-    const Filter f = New(&fromEngine, nullptr);
-    if (CHECK(f != 0)) CHECK_MSG(TapCount(f) == 45, "%d taps", TapCount(f));
-    Free(f);
-}
-
-// Each design's taps against Quenzel.dll's for the same set; the getters.
-void CheckTapsMatchTheHostLibrary() {
-    check::Section("taps of a parameter set are those Quenzel.dll installs; channels and latency");
-    for (const Design& d : Designs) {
-        const char* message = nullptr;
-        const Filter f = New(&d.p, &message);
-        if (!CHECK_MSG(f != 0, "%s rejected: %s", d.name, message != nullptr ? message : "(no message)")) continue;
-        CHECK(message != nullptr && std::strcmp(message, "No Error") == 0);
-        const std::vector<float> taps = Taps(f);
-        const std::size_t N = taps.size();
-        CHECK_MSG(N % 2 == 1 && N < ImpulseFrames, "%s: %zu taps", d.name, N);
-        CHECK(Channels(f) == d.p.Channels);
-        CHECK_MSG(Latency(f) == static_cast<std::int32_t>((N - 1) / 2), "%s: latency %d for %zu taps", d.name,
-                  Latency(f), N);
-        const std::vector<float> h = HostImpulseResponse(d.p, ImpulseFrames);
-        std::size_t differ = 0;
-        for (std::size_t k = 0; k < ImpulseFrames; ++k) {
-            const float tap = k < N ? taps[k] : 0.0f;
-            const bool same = Bits(h[k]) == Bits(tap) || (h[k] == 0.0f && tap == 0.0f);
-            if (!same && differ++ == 0)
-                std::printf("    %s: tap %zu is %a in the engine, %a in Quenzel.dll\n", d.name, k,
-                            static_cast<double>(tap), static_cast<double>(h[k]));
-        }
-        CHECK_MSG(differ == 0, "%s: %zu of %zu taps differ", d.name, differ, N);
-        Free(f);
-    }
-
-    // The caller's own taps: copied, and the latency of an even count.
-    const float own[] = {0.5f, -0.25f, 1.0f, 0.125f};
-    Filter f = NewWithTaps(own, 4, 3, nullptr);
-    if (CHECK(f != 0)) {
-        const std::vector<float> taps = Taps(f);
-        CHECK(taps.size() == 4 && std::memcmp(taps.data(), own, sizeof own) == 0);
-        CHECK(Channels(f) == 3 && Latency(f) == 1);
-        Free(f);
-    }
-    f = NewWithTaps(own, 1, 1, nullptr);
-    if (CHECK(f != 0)) {
-        CHECK(TapCount(f) == 1 && Latency(f) == 0);
-        Free(f);
-    }
-    // An explicit design: the tap count asked for.
-    const FilterParameters kaiser{2, Bandpass, Kaiser, 44100.0f, 400.0f, 6000.0f, 1.0f, 0.0f};
-    f = NewDesigned(&kaiser, 301, 9.5f, nullptr);
-    if (CHECK(f != 0)) {
-        CHECK(TapCount(f) == 301 && Latency(f) == 150 && Channels(f) == 2);
-        Free(f);
-    }
-}
 
 struct Stream {
     const char* name;
@@ -235,7 +165,8 @@ std::vector<Stream> OpenStreams(std::size_t frames) {
     streams.push_back(designed);
     std::uint32_t seed = 1;
     for (Stream& s : streams) {
-        if (!CHECK_MSG(s.filter != 0, "%s: no filter", s.name)) continue;
+        EXPECT_NE(s.filter, Filter{0}) << s.name << ": no filter";
+        if (s.filter == 0) continue;
         s.channels = static_cast<std::size_t>(Channels(s.filter));
         s.taps = Taps(s.filter);
         s.input = Signal(frames * s.channels, seed++);
@@ -268,60 +199,191 @@ void FeedInterleaved(std::vector<Stream>& streams, std::size_t maxFrames, Lcg& r
     }
 }
 
-void CheckInterleavedStreams() {
-    check::Section("seven filters, blocks interleaved at random sizes, in place and not: the plain loop");
+// Both DLLs loaded once for every case, as a host keeps them. Quenzel.dll's
+// parameter set is read as it loads, before any case sets one.
+class EngineDll : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        engineModule = LoadLibraryA(host::ModulePath("quenzel_engine.dll").c_str());
+        hostModule = LoadLibraryA(host::ModulePath("Quenzel.dll").c_str());
+        loadError = GetLastError();
+        if (engineModule == nullptr || hostModule == nullptr) return;
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(engineModule, path, MAX_PATH);
+        std::printf("loaded %s\n", path);
+        hostSet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersSetParameters"));
+        hostApply = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnApplyFilterCallback"));
+        hostGet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersGetParameters"));
+        missingExport = host::ResolveEngineExports(engineModule, engine);
+        std::memset(&hostSetAtLoad, 0xA5, sizeof hostSetAtLoad);
+        if (hostGet != nullptr) CallWithStackPhase(hostGet, Arg(&hostSetAtLoad), 0, nextPhase);
+    }
+    static void TearDownTestSuite() {
+        EXPECT_TRUE(engineModule == nullptr || FreeLibrary(engineModule) != 0);
+        EXPECT_TRUE(hostModule == nullptr || FreeLibrary(hostModule) != 0);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(engineModule != nullptr && hostModule != nullptr)
+            << "LoadLibrary(\"quenzel_engine.dll\") and LoadLibrary(\"Quenzel.dll\"): error " << loadError;
+        ASSERT_TRUE(hostSet != nullptr && hostApply != nullptr && hostGet != nullptr);
+        ASSERT_TRUE(missingExport == nullptr) << missingExport << " not exported";
+    }
+    static inline HMODULE engineModule = nullptr;
+    static inline HMODULE hostModule = nullptr;
+    static inline DWORD loadError = 0;
+    static inline const char* missingExport = nullptr;
+    static inline FilterParameters hostSetAtLoad{};
+};
+
+}  // namespace
+
+TEST_F(EngineDll, ExportsNoHostEntryPoints) {
+    EXPECT_TRUE(GetProcAddress(engineModule, "DllMain") == nullptr);
+    EXPECT_TRUE(GetProcAddress(engineModule, "fnFiltersSetParameters") == nullptr);
+}
+
+TEST_F(EngineDll, VersionIsTheProjects) {
+    const auto* version = reinterpret_cast<const char*>(Call(engine.version));
+    ASSERT_TRUE(version != nullptr);
+    EXPECT_STREQ(version, QUENZEL_PROJECT_VERSION);
+}
+
+// The engine's default set is every byte of the one Quenzel.dll holds from
+// its load on.
+TEST_F(EngineDll, DefaultParametersAreQuenzelDllsLoadTimeSet) {
+    FilterParameters fromEngine;
+    std::memset(&fromEngine, 0x5A, sizeof fromEngine);
+    Call(engine.defaultParameters, Arg(&fromEngine));
+    EXPECT_EQ(std::memcmp(&fromEngine, &hostSetAtLoad, sizeof hostSetAtLoad), 0);
+    Call(engine.defaultParameters, 0);
+    const Filter f = New(&fromEngine, nullptr);
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
+    EXPECT_EQ(TapCount(f), 45);
+}
+
+// Each design's taps against Quenzel.dll's for the same set; the getters.
+TEST_F(EngineDll, TapsAreThoseQuenzelDllInstallsForTheSameSet) {
+    for (const Design& d : Designs) {
+        const char* message = nullptr;
+        const Filter f = New(&d.p, &message);
+        const FreeAtExit freed{f};
+        EXPECT_NE(f, Filter{0}) << d.name << " rejected: " << (message != nullptr ? message : "(no message)");
+        if (f == 0) continue;
+        EXPECT_STREQ(message, "No Error") << d.name;
+        const std::vector<float> taps = Taps(f);
+        const std::size_t N = taps.size();
+        EXPECT_TRUE(N % 2 == 1 && N < ImpulseFrames) << d.name << ": " << N << " taps";
+        EXPECT_EQ(Channels(f), d.p.Channels) << d.name;
+        EXPECT_EQ(Latency(f), static_cast<std::int32_t>((N - 1) / 2)) << d.name << ": " << N << " taps";
+        const std::vector<float> h = HostImpulseResponse(d.p, ImpulseFrames);
+        std::size_t differ = 0, first = 0;
+        for (std::size_t k = 0; k < ImpulseFrames; ++k) {
+            const float tap = k < N ? taps[k] : 0.0f;
+            const bool same = Bits(h[k]) == Bits(tap) || (h[k] == 0.0f && tap == 0.0f);
+            if (!same && differ++ == 0) first = k;
+        }
+        EXPECT_EQ(differ, 0u) << host::Format("%s: %zu of %zu taps differ; tap %zu is %a in the engine, %a in Quenzel.dll",
+                                              d.name, differ, N, first,
+                                              static_cast<double>(first < N ? taps[first] : 0.0f),
+                                              static_cast<double>(h[first]));
+    }
+}
+
+// The caller's own taps: copied, and the latency of an even count.
+TEST_F(EngineDll, CallersTapsAreCopied) {
+    const float own[] = {0.5f, -0.25f, 1.0f, 0.125f};
+    {
+        const Filter f = NewWithTaps(own, 4, 3, nullptr);
+        const FreeAtExit freed{f};
+        EXPECT_NE(f, Filter{0});
+        if (f != 0) {
+            const std::vector<float> taps = Taps(f);
+            EXPECT_TRUE(taps.size() == 4 && std::memcmp(taps.data(), own, sizeof own) == 0);
+            EXPECT_EQ(Channels(f), 3);
+            EXPECT_EQ(Latency(f), 1);
+        }
+    }
+    const Filter f = NewWithTaps(own, 1, 1, nullptr);
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
+    EXPECT_EQ(TapCount(f), 1);
+    EXPECT_EQ(Latency(f), 0);
+}
+
+// An explicit design: the tap count asked for.
+TEST_F(EngineDll, ExplicitDesignHasTheTapCountAskedFor) {
+    const FilterParameters kaiser{2, Bandpass, Kaiser, 44100.0f, 400.0f, 6000.0f, 1.0f, 0.0f};
+    const Filter f = NewDesigned(&kaiser, 301, 9.5f, nullptr);
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
+    EXPECT_EQ(TapCount(f), 301);
+    EXPECT_EQ(Latency(f), 150);
+    EXPECT_EQ(Channels(f), 2);
+}
+
+// Seven filters, their blocks interleaved at random sizes, in place and not:
+// each stream is the plain loop; then reset and prime on the same filters.
+TEST_F(EngineDll, InterleavedStreamsAreThePlainLoop) {
     std::vector<Stream> streams = OpenStreams(9000);
     Lcg rng{2024};
-    // Up to 3000 frames: in place, a block of several channels goes through
-    // the scratch buffer in pieces.
-    FeedInterleaved(streams, 3000, rng);
-    for (const Stream& s : streams)
-        if (s.filter != 0) SameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
-
-    check::Section("reset: the next block starts a stream from silence");
-    for (Stream& s : streams) {
-        if (s.filter == 0) continue;
-        Reset(s.filter);
-        s.input = Signal(s.input.size() / 3, 500 + static_cast<std::uint32_t>(s.channels));
-        s.output.assign(s.input.size(), 0.0f);
-        s.at = 0;
+    {
+        SCOPED_TRACE("seven filters, blocks interleaved at random sizes, in place and not");
+        // Up to 3000 frames: in place, a block of several channels goes
+        // through the scratch buffer in pieces.
+        FeedInterleaved(streams, 3000, rng);
+        for (const Stream& s : streams)
+            if (s.filter != 0) ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
     }
-    FeedInterleaved(streams, 700, rng);
-    for (const Stream& s : streams)
-        if (s.filter != 0) SameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
-
-    check::Section("prime: primed with the frames so far, a filter continues the stream");
-    for (Stream& s : streams) {
-        if (s.filter == 0) continue;
-        const std::size_t C = s.channels;
-        const std::size_t frames = s.input.size() / C;
-        const std::size_t split = frames / 2;
-        const std::vector<float> expected = ReferenceFilter(s.taps, C, s.input);
-        Reset(s.filter);
-        Prime(s.filter, s.input.data(), split);
-        std::vector<float> tail(s.input.size() - split * C);
-        Process(s.filter, s.input.data() + split * C, tail.data(), frames - split);
-        SameStream(s.name, tail, std::vector<float>(expected.begin() + static_cast<std::ptrdiff_t>(split * C),
-                                                    expected.end()));
-        // Primed with nothing: silence, as after a reset.
-        Prime(s.filter, nullptr, 10);
-        std::vector<float> fresh(s.input.size());
-        Process(s.filter, s.input.data(), fresh.data(), frames);
-        SameStream(s.name, fresh, expected);
+    {
+        SCOPED_TRACE("reset: the next block starts a stream from silence");
+        for (Stream& s : streams) {
+            if (s.filter == 0) continue;
+            Reset(s.filter);
+            s.input = Signal(s.input.size() / 3, 500 + static_cast<std::uint32_t>(s.channels));
+            s.output.assign(s.input.size(), 0.0f);
+            s.at = 0;
+        }
+        FeedInterleaved(streams, 700, rng);
+        for (const Stream& s : streams)
+            if (s.filter != 0) ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
+    }
+    {
+        SCOPED_TRACE("prime: primed with the frames so far, a filter continues the stream");
+        for (Stream& s : streams) {
+            if (s.filter == 0) continue;
+            const std::size_t C = s.channels;
+            const std::size_t frames = s.input.size() / C;
+            const std::size_t split = frames / 2;
+            const std::vector<float> expected = ReferenceFilter(s.taps, C, s.input);
+            Reset(s.filter);
+            Prime(s.filter, s.input.data(), split);
+            std::vector<float> tail(s.input.size() - split * C);
+            Process(s.filter, s.input.data() + split * C, tail.data(), frames - split);
+            ExpectSameStream(s.name, tail,
+                             std::vector<float>(expected.begin() + static_cast<std::ptrdiff_t>(split * C),
+                                                expected.end()));
+            // Primed with nothing: silence, as after a reset.
+            Prime(s.filter, nullptr, 10);
+            std::vector<float> fresh(s.input.size());
+            Process(s.filter, s.input.data(), fresh.data(), frames);
+            ExpectSameStream(s.name, fresh, expected);
+        }
     }
     for (const Stream& s : streams) Free(s.filter);
 }
 
 // Offline work on the filter's own pool of Windows threads: every output
 // the same sum in the same order as on one thread, in place and not, blocks
-// long enough to be split and one too short for it.
-void CheckOwnThreads() {
-    check::Section("quenzel_filter_set_threads: a pool of four gives the plain loop's bits; zero follows the affinity mask");
+// long enough to be split and one too short for it. Zero threads: one per
+// processor of the process's affinity mask.
+TEST_F(EngineDll, OwnThreadsGiveThePlainLoopsBitsAndZeroFollowsTheAffinityMask) {
     const FilterParameters p{2, Bandpass, Kaiser, 44100.0f, 500.0f, 6000.0f, 1.0f, 400.0f};
     const Filter f = New(&p, nullptr);
-    if (!CHECK(f != 0)) return;
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
     SetThreads(f, 4);
-    CHECK_MSG(Threads(f) > 1, "%d thread(s)", Threads(f));
+    EXPECT_GT(Threads(f), 1);
     const std::vector<float> x = Signal(2 * 24000, 99);
     const std::vector<float> expected = ReferenceFilter(Taps(f), 2, x);
     std::vector<float> y(x.size(), 0.0f);
@@ -329,44 +391,53 @@ void CheckOwnThreads() {
     Process(f, x.data() + 20000, y.data() + 20000, 100);
     std::memcpy(y.data() + 20200, x.data() + 20200, (x.size() - 20200) * sizeof(float));
     Process(f, y.data() + 20200, y.data() + 20200, 13900);
-    SameStream("stereo Kaiser bandpass on four threads", y, expected);
+    ExpectSameStream("stereo Kaiser bandpass on four threads", y, expected);
     SetThreads(f, 1);
-    CHECK(Threads(f) == 1);
+    EXPECT_EQ(Threads(f), 1);
 
-    // Zero: one thread per processor of the process's affinity mask.
+    SCOPED_TRACE("zero threads on the two lowest processors of the mask");
     DWORD_PTR process = 0, system = 0;
-    if (CHECK(GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0) &&
-        (process & (process - 1)) != 0) {
-        // The two lowest processors of the mask.
-        const DWORD_PTR lowest = process & (~process + 1);
-        const DWORD_PTR rest = process & ~lowest;
-        const DWORD_PTR pair = lowest | (rest & (~rest + 1));
-        if (CHECK(SetProcessAffinityMask(GetCurrentProcess(), pair) != 0)) {
-            SetThreads(f, 0);
-            CHECK_MSG(Threads(f) == 2, "%d thread(s) on two allowed processors", Threads(f));
-            CHECK(SetProcessAffinityMask(GetCurrentProcess(), process) != 0);
-        }
-    }
-    Free(f);
+    ASSERT_NE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system), 0);
+    if ((process & (process - 1)) == 0) return;  // one processor: no pair to pick
+    const DWORD_PTR lowest = process & (~process + 1);
+    const DWORD_PTR rest = process & ~lowest;
+    const DWORD_PTR pair = lowest | (rest & (~rest + 1));
+    ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), pair), 0);
+    SetThreads(f, 0);
+    EXPECT_EQ(Threads(f), 2) << "thread(s) on two allowed processors";
+    EXPECT_NE(SetProcessAffinityMask(GetCurrentProcess(), process), 0);
 }
+
+namespace {
+
+// Its five arguments are more than the stack-phase caller passes, so it is
+// called directly.
+using NewPartitioned = Filter (*)(const float*, std::int32_t, std::int32_t, std::int32_t, QuenzelStatus*);
+
+std::vector<float> PartitionedTaps() {
+    std::vector<float> h = Signal(5000, 7);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] *= std::exp(-4.0f * static_cast<float>(k) / 5000.0f);
+    return h;
+}
+
+}  // namespace
 
 // The partitioned method in the DLL, which has no FFTW: the convolution, to
 // the method's stated error against float64 (the plain float loop's own
-// error is of that order), for blocks of any size around
-// max_block, in place and not; refusals carry their status. Its five
-// arguments are more than the stack-phase caller passes, so it is called
-// directly.
-void CheckPartitioned() {
-    check::Section("quenzel_filter_new_partitioned: the float64 convolution to 1e-6 of full scale");
-    using NewPartitioned = Filter (*)(const float*, std::int32_t, std::int32_t, std::int32_t, QuenzelStatus*);
+// error is of that order), for blocks of any size around max_block, in
+// place and not.
+TEST_F(EngineDll, PartitionedIsTheFloat64ConvolutionTo1e6OfFullScale) {
     const auto create = reinterpret_cast<NewPartitioned>(engine.createPartitioned);
     const std::size_t C = 3, frames = 12000;
-    std::vector<float> h = Signal(5000, 7);
-    for (std::size_t k = 0; k < h.size(); ++k) h[k] *= std::exp(-4.0f * static_cast<float>(k) / 5000.0f);
+    const std::vector<float> h = PartitionedTaps();
     QuenzelStatus status = QUENZEL_NO_MEMORY;
     const Filter f = create(h.data(), 5000, 3, 64, &status);
-    if (!CHECK(f != 0 && status == QUENZEL_OK)) return;
-    CHECK(TapCount(f) == 5000 && Channels(f) == 3 && Latency(f) == 2499);
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
+    ASSERT_EQ(status, QUENZEL_OK);
+    EXPECT_EQ(TapCount(f), 5000);
+    EXPECT_EQ(Channels(f), 3);
+    EXPECT_EQ(Latency(f), 2499);
     const std::vector<float> x = Signal(C * frames, 77);
     std::vector<double> expected(x.size(), 0.0);
     for (std::size_t j = 0; j < frames; ++j)
@@ -392,12 +463,21 @@ void CheckPartitioned() {
         error = std::fmax(error, std::fabs(static_cast<double>(y[i]) - expected[i]));
         scale = std::fmax(scale, std::fabs(expected[i]));
     }
-    CHECK_MSG(error < 1e-6 * scale, "error %.3g of full scale", error / scale);
-    Free(f);
-    status = QUENZEL_OK;
-    CHECK(create(h.data(), 5000, 3, 0, &status) == 0 && status == QUENZEL_BAD_ARGUMENT);
-    CHECK(create(h.data(), 0, 3, 64, &status) == 0 && status == QUENZEL_BAD_TAPS);
+    EXPECT_LT(error, 1e-6 * scale) << host::Format("error %.3g of full scale", error / scale);
 }
+
+TEST_F(EngineDll, PartitionedRefusalsCarryTheirStatus) {
+    const auto create = reinterpret_cast<NewPartitioned>(engine.createPartitioned);
+    const std::vector<float> h = PartitionedTaps();
+    QuenzelStatus status = QUENZEL_OK;
+    EXPECT_EQ(create(h.data(), 5000, 3, 0, &status), Filter{0});
+    EXPECT_EQ(status, QUENZEL_BAD_ARGUMENT);
+    status = QUENZEL_OK;
+    EXPECT_EQ(create(h.data(), 0, 3, 64, &status), Filter{0});
+    EXPECT_EQ(status, QUENZEL_BAD_TAPS);
+}
+
+namespace {
 
 // The first line of a message: the reason, without its condition.
 std::string Reason(const char* message) {
@@ -406,8 +486,11 @@ std::string Reason(const char* message) {
     return end != nullptr ? std::string(message, end) : std::string(message);
 }
 
-void CheckBadArguments() {
-    check::Section("rejected sets and bad arguments: NULL and the reason");
+}  // namespace
+
+// Rejected sets and bad arguments: NULL and the reason, with a message
+// pointer or without.
+TEST_F(EngineDll, RejectedSetsGiveNullAndTheReason) {
     struct Rejection {
         const char* name;
         Filter (*make)(const char** message);
@@ -457,29 +540,36 @@ void CheckBadArguments() {
     for (const Rejection& r : rejections) {
         const char* message = nullptr;
         const Filter f = r.make(&message);
-        CHECK_MSG(f == 0, "%s: a filter", r.name);
-        CHECK_MSG(Reason(message) == r.reason, "%s: \"%s\", expected \"%s\"", r.name, Reason(message).c_str(),
-                  r.reason);
-        CHECK_MSG(r.make(nullptr) == 0, "%s, without a message pointer: a filter", r.name);
+        EXPECT_EQ(f, Filter{0}) << r.name << ": a filter";
+        EXPECT_EQ(Reason(message), r.reason) << r.name;
+        EXPECT_EQ(r.make(nullptr), Filter{0}) << r.name << ", without a message pointer: a filter";
     }
-    // Beta is read by the Kaiser window only.
+}
+
+TEST_F(EngineDll, BetaIsReadByTheKaiserWindowOnly) {
     const FilterParameters hamming{1, Lowpass, Hamming, 44100.0f, 3000.0f, 0.0f, 1.0f, 0.0f};
     const Filter ignoresBeta = NewDesigned(&hamming, 11, -1.0f, nullptr);
-    CHECK(ignoresBeta != 0);
-    Free(ignoresBeta);
+    const FreeAtExit freed{ignoresBeta};
+    EXPECT_NE(ignoresBeta, Filter{0});
+}
 
-    check::Section("NULL filters and buffers do nothing; the stream goes on untouched");
+// NULL filters and buffers do nothing; the stream goes on untouched.
+TEST_F(EngineDll, NullFiltersAndBuffersDoNothing) {
+    const float taps[] = {0.25f, 0.5f, 0.25f};
     Free(0);
     Reset(0);
     Prime(0, taps, 3);
-    CHECK(TapCount(0) == 0 && Channels(0) == 0 && Latency(0) == 0);
-    CHECK(Call(engine.taps, 0) == 0);
+    EXPECT_EQ(TapCount(0), 0);
+    EXPECT_EQ(Channels(0), 0);
+    EXPECT_EQ(Latency(0), 0);
+    EXPECT_EQ(Call(engine.taps, 0), 0u);
     std::vector<float> untouched(64, 0.75f);
     Process(0, untouched.data(), untouched.data(), 16);
 
     const FilterParameters band{2, Bandpass, Hann, 44100.0f, 500.0f, 5000.0f, 1.0f, 1200.0f};
     const Filter f = New(&band, nullptr);
-    if (!CHECK(f != 0)) return;
+    const FreeAtExit freed{f};
+    ASSERT_NE(f, Filter{0});
     const std::vector<float> h = Taps(f);
     const std::vector<float> x = Signal(2 * 1000, 41);
     const std::vector<float> expected = ReferenceFilter(h, 2, x);
@@ -490,39 +580,6 @@ void CheckBadArguments() {
     Process(f, x.data(), untouched.data(), 0);
     Process(f, x.data(), untouched.data(), SIZE_MAX);  // no such buffer: refused before any access
     Process(f, x.data() + 800, y.data() + 800, 600);
-    CHECK(std::vector<float>(64, 0.75f) == untouched);
-    SameStream("stereo Hann bandpass around refused calls", y, expected);
-    Free(f);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string enginePath = host::ModulePath(argc, argv, "quenzel_engine.dll");
-    const std::string hostPath = host::ModulePath(argc, argv, "Quenzel.dll");
-    check::Section("LoadLibrary(\"quenzel_engine.dll\") and LoadLibrary(\"Quenzel.dll\")");
-    const HMODULE engineModule = LoadLibraryA(enginePath.c_str());
-    const HMODULE hostModule = LoadLibraryA(hostPath.c_str());
-    if (!CHECK_MSG(engineModule != nullptr && hostModule != nullptr, "error %lu", GetLastError()))
-        return check::Finish();
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(engineModule, path, MAX_PATH);
-    std::printf("loaded %s\n", path);
-    hostSet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersSetParameters"));
-    hostApply = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnApplyFilterCallback"));
-    hostGet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersGetParameters"));
-    if (!CHECK(hostSet != nullptr && hostApply != nullptr && hostGet != nullptr) || !ResolveEngine(engineModule))
-        return check::Finish();
-
-    CheckVersion();
-    CheckDefaultParameters();
-    CheckTapsMatchTheHostLibrary();
-    CheckInterleavedStreams();
-    CheckOwnThreads();
-    CheckPartitioned();
-    CheckBadArguments();
-
-    CHECK(FreeLibrary(engineModule) != 0);
-    CHECK(FreeLibrary(hostModule) != 0);
-    return check::Finish();
+    EXPECT_EQ(untouched, std::vector<float>(64, 0.75f));
+    ExpectSameStream("stereo Hann bandpass around refused calls", y, expected);
 }

@@ -20,9 +20,4 @@ inline std::string ModulePathIn(const std::string& directory, const char* name) 
     return path + directory + "\\" + name;
 }
 
-// The directory, if any, is the program's first argument.
-inline std::string ModulePath(int argc, char** argv, const char* name) {
-    return ModulePathIn(argc < 2 ? std::string() : std::string(argv[1]), name);
-}
-
 }  // namespace host
