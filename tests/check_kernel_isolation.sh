@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Fails if an object built for AVX2 defines any symbol the linker may merge
 # with another object's copy (weak, unique or COMDAT inline functions): the
 # linker could then pick the AVX2-compiled copy for code that runs on CPUs

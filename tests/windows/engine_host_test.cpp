@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A Windows program's view of quenzel_engine.dll: loaded by name, used only
 // through its exports, every call made at alternating stack phases. Several
 // filters run side by side with their blocks interleaved at random sizes,
