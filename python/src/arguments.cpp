@@ -30,7 +30,7 @@ constexpr std::array<Name, 5> WindowNames{{{"hamming", Hamming},
                                            {"rectangular", Rectangular},
                                            {"kaiser", Kaiser}}};
 
-std::string TypeName(py::handle value) {
+std::string PythonTypeName(py::handle value) {
     return py::str(py::type::handle_of(value).attr("__name__"));
 }
 
@@ -57,11 +57,11 @@ int32_t NamedArgument(py::handle value, const char* name, const std::array<Name,
 // of an out-of-range double would be undefined).
 float Float32Argument(py::handle value, const char* name) {
     if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) || value.is_none())
-        throw py::type_error(std::string(name) + " must be a real number, not " + TypeName(value));
+        throw py::type_error(std::string(name) + " must be a real number, not " + PythonTypeName(value));
     const double d = PyFloat_AsDouble(value.ptr());
     if (d == -1.0 && PyErr_Occurred()) {
         PyErr_Clear();
-        throw py::type_error(std::string(name) + " must be a real number, not " + TypeName(value));
+        throw py::type_error(std::string(name) + " must be a real number, not " + PythonTypeName(value));
     }
     // The midpoint between FLT_MAX and 2^128 rounds (to even) up to infinity.
     constexpr double Overflow = 0x1.ffffffp127;
@@ -72,11 +72,19 @@ float Float32Argument(py::handle value, const char* name) {
 
 }  // namespace
 
+const char* WindowName(int32_t window) {
+    return window >= 0 && window < static_cast<int32_t>(WindowNames.size()) ? WindowNames[window].text.data() : nullptr;
+}
+
+const char* TypeName(int32_t type) {
+    return type >= 0 && type < static_cast<int32_t>(TypeNames.size()) ? TypeNames[type].text.data() : nullptr;
+}
+
 int32_t Int32Argument(py::handle value, const char* name) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be an integer" +
                              (std::string_view(name) == "channels" ? "" : " or a name") + ", not " +
-                             TypeName(value));
+                             PythonTypeName(value));
     const py::int_ index = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
     if (!index) throw py::error_already_set();
     int overflow = 0;

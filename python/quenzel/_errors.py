@@ -1,0 +1,23 @@
+"""The library's status codes and the error that carries one."""
+
+import enum
+
+from ._quenzel import STATUS_CODES, RejectedError
+
+# The engine's QuenzelStatus, by its own names: match errors by these.
+Status = enum.IntEnum("Status", STATUS_CODES, module="quenzel")
+Status.__doc__ = """Why the library refused a set (``RejectedError.status``).
+
+The names and values of the engine's ``QuenzelStatus``: ``OK``, then the host
+library's ten checks in their order (``BAD_FC1`` ... ``NOT_NORMALISABLE``),
+then ``BAD_TAPS``, ``BAD_BETA``, ``BAD_ARGUMENT``, ``NO_MEMORY`` and
+``UNSUPPORTED`` (the FFT method in a build without FFTW).
+"""
+
+
+def rejected_status(error):
+    """The Status of a RejectedError raised by the compiled module."""
+    return Status(error.status)
+
+
+__all__ = ["RejectedError", "Status"]
