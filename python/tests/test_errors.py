@@ -80,7 +80,7 @@ def test_rejected_taps_raise_with_the_librarys_message(arguments, text, engine):
 BAD_ARGUMENTS = [
     (dict(type=1.5), TypeError, "type must be an integer or a name, not float"),
     (dict(type=True), TypeError, "type must be an integer or a name, not bool"),
-    (dict(window=None), TypeError, "window must be an integer or a name, not NoneType"),
+    (dict(window=4.0), TypeError, "window must be an integer or a name, not float"),
     (dict(fc1="3000"), TypeError, "fc1 must be a real number, not str"),
     (dict(fs=None), TypeError, "fs must be a real number, not NoneType"),
     (dict(gain=[1.0]), TypeError, "gain must be a real number, not list"),

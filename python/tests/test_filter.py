@@ -179,7 +179,7 @@ def test_attributes():
     assert f.latency == (h.size - 1) // 2
     with pytest.raises(ValueError):
         f.taps[0] = 1.0  # the installed kernel is read-only
-    assert repr(f) == f"<quenzel.Filter: {h.size} taps, 2 channels, latency {f.latency}>"
+    assert repr(f) == f"<quenzel.Filter: {h.size} taps, 2 channels, latency {f.latency}, method 'direct', threads 1>"
 
 
 def test_output_trails_the_input_by_the_latency():
