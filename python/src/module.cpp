@@ -73,7 +73,9 @@ PYBIND11_MODULE(_quenzel, m) {
             if (p) std::rethrow_exception(p);
         } catch (const quenzel::python::RejectedSet& e) {
             py::object error = py::reinterpret_borrow<py::object>(rejected.ptr())(e.what());
-            error.attr("status") = static_cast<int>(e.status());
+            // quenzel.Status, imported by now: the package imports this module first.
+            error.attr("status") =
+                py::module_::import("quenzel._errors").attr("Status")(static_cast<int>(e.status()));
             PyErr_SetObject(rejected.ptr(), error.ptr());
         }
     });
