@@ -18,7 +18,7 @@
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking

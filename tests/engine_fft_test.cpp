@@ -157,11 +157,11 @@ TEST(EngineFft, RefusesWhatTheDirectFormRefuses) {
     const float taps[] = {0.5f, INFINITY, 0.5f};
     const char* message = nullptr;
     EXPECT_EQ(quenzel_filter_new_fft(nullptr, 3, 1, &message), nullptr);
-    EXPECT_NE(std::string(message).find("No taps"), std::string::npos) << message;
+    EXPECT_EQ(message, quenzel_status_message(QUENZEL_BAD_ARGUMENT));
     EXPECT_EQ(quenzel_filter_new_fft(taps, 0, 1, &message), nullptr);
     EXPECT_EQ(quenzel_filter_new_fft(taps, 1, 0, &message), nullptr);
     EXPECT_EQ(quenzel_filter_new_fft(taps, 3, 1, &message), nullptr);
-    EXPECT_NE(std::string(message).find("finite"), std::string::npos) << message;
+    EXPECT_EQ(message, quenzel_status_message(QUENZEL_BAD_TAPS));
     FilterPtr one(quenzel_filter_new_fft(taps, 1, 3, &message));
     ASSERT_NE(one, nullptr);
     EXPECT_STREQ(message, NoErrorMessage);

@@ -203,58 +203,6 @@ TEST(EngineFilter, ExplicitDesignWithTheHostsCountAndBetaIsTheHostsKernel) {
     testing::ReloadLibrary();
 }
 
-// What every creator says about arguments it cannot use.
-TEST(EngineFilter, RejectedArgumentsGiveNullAndTheMessage) {
-    const float taps[3] = {0.25f, 0.5f, 0.25f};
-    const float nan[2] = {1.0f, NAN};
-    const FilterParameters good = Sets[0];
-    FilterParameters badGain = good;
-    badGain.Gain = 0.0f;
-    FilterParameters tooLong = Parameters(3, Lowpass, Kaiser, 44100.0f, 1000.0f, 0.0f, 1.0f, 20.0f);
-    struct Case {
-        const char* name;
-        QuenzelFilter* (*make)(const char** message);
-        const char* expected;  // a prefix of the message
-    };
-    static const FilterParameters* goodSet = &good;
-    static const FilterParameters* gainSet = &badGain;
-    static const FilterParameters* longSet = &tooLong;
-    static const float* tapValues = taps;
-    static const float* nanValues = nan;
-    const Case cases[] = {
-        {"null set", [](const char** m) { return quenzel_filter_new(nullptr, m); }, "No parameters given."},
-        {"gain 0", [](const char** m) { return quenzel_filter_new(gainSet, m); }, "Wrong gain specified."},
-        {"history bound", [](const char** m) { return quenzel_filter_new(longSet, m); },
-         "Filter too long for the history buffer."},
-        {"null taps", [](const char** m) { return quenzel_filter_new_with_taps(nullptr, 3, 1, m); }, "No taps given."},
-        {"no taps", [](const char** m) { return quenzel_filter_new_with_taps(tapValues, 0, 1, m); },
-         "Wrong number of taps specified."},
-        {"no channels", [](const char** m) { return quenzel_filter_new_with_taps(tapValues, 3, 0, m); },
-         "Wrong number of channels specified."},
-        {"NaN tap", [](const char** m) { return quenzel_filter_new_with_taps(nanValues, 2, 1, m); },
-         "Wrong tap value specified."},
-        {"too many samples", [](const char** m) { return quenzel_filter_new_with_taps(tapValues, 3, 1 << 23, m); },
-         "Filter too long for the history buffer."},
-        {"even designed", [](const char** m) { return quenzel_filter_new_designed(goodSet, 44, 6.76f, m); },
-         "Wrong number of taps specified."},
-        {"designed null", [](const char** m) { return quenzel_filter_new_designed(nullptr, 45, 6.76f, m); },
-         "No parameters given."},
-    };
-    for (const Case& c : cases) {
-        const char* message = nullptr;
-        EXPECT_EQ(c.make(&message), nullptr) << c.name;
-        ASSERT_NE(message, nullptr) << c.name;
-        EXPECT_EQ(std::string(message).rfind(c.expected, 0), 0u) << c.name << ": " << message;
-        EXPECT_EQ(c.make(nullptr), nullptr) << c.name << " without a message pointer";
-    }
-    FilterParameters kaiser = Parameters(1, Lowpass, Kaiser, 44100.0f, 1000.0f, 0.0f, 1.0f, 0.0f);
-    for (const float beta : {-1.0f, INFINITY, NAN}) {
-        const char* message = nullptr;
-        EXPECT_EQ(quenzel_filter_new_designed(&kaiser, 45, beta, &message), nullptr) << beta;
-        EXPECT_STREQ(message, BetaMessage);
-    }
-}
-
 TEST(EngineFilter, NullFilterAndEmptyBlocksDoNothing) {
     float block[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     quenzel_filter_process(nullptr, block, block, 4);

@@ -16,7 +16,7 @@
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
 #include "quenzel.h"
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 namespace quenzel::testing {
 

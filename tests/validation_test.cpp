@@ -226,10 +226,10 @@ TEST(JudgeParametersInto, SameVerdictAndTapsAsTheAllocatingJudge) {
         c.change(p);
         const Verdict verdict = JudgeParameters(p);
         int32_t N = -1;
-        const char* message = JudgeParametersInto(p, storage, &N);
-        ASSERT_EQ(message == nullptr, verdict.accepted()) << c.name;
-        if (message != nullptr) {
-            EXPECT_STREQ(message, verdict.message) << c.name;
+        const QuenzelStatus status = JudgeParametersInto(p, storage, &N);
+        ASSERT_EQ(status == QUENZEL_OK, verdict.accepted()) << c.name;
+        if (status != QUENZEL_OK) {
+            EXPECT_EQ(status, verdict.status) << c.name;
             EXPECT_EQ(N, -1) << c.name;
             continue;
         }
@@ -243,10 +243,10 @@ TEST(JudgeParametersInto, RefusesAKernelLongerThanTheStorage) {
     const FilterParameters p = Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
     std::vector<float> taps(45), window(45);
     int32_t N = 0;
-    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 45}, &N), nullptr);
+    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 45}, &N), QUENZEL_OK);
     EXPECT_EQ(N, 45);
     N = 0;
-    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 44}, &N), HistoryBoundMessage);
+    EXPECT_EQ(JudgeParametersInto(p, {taps.data(), window.data(), 44}, &N), QUENZEL_TOO_LONG);
     EXPECT_EQ(N, 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "design/judge.h"
 #include "filter/kernel_paths.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 #include "state/fp_mode.h"
 
 namespace quenzel::plugin {
@@ -61,7 +61,8 @@ const char* LiveFilter::DesignSpare(const FilterControls& controls) noexcept {
     const int spare = 1 - current_;
     const FilterParameters p = ToParameters(controls, channels_, sampleRate_);
     const KernelStorage storage{taps_[spare].data(), window_.data(), tapCapacity_};
-    spareVerdict_ = JudgeParametersInto(p, storage, &tapCount_[spare]);
+    const QuenzelStatus status = JudgeParametersInto(p, storage, &tapCount_[spare]);
+    spareVerdict_ = status == QUENZEL_OK ? nullptr : StatusMessage(status);
     spareReady_.store(true, std::memory_order_release);
     return spareVerdict_;
 }

@@ -3,12 +3,12 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "quenzel_engine.h"
 
 namespace py = pybind11;
 
@@ -16,38 +16,33 @@ namespace quenzel::python {
 
 namespace {
 
-struct Name {
-    std::string_view text;
-    int32_t value;
-};
-
-constexpr std::array<Name, 4> TypeNames{
-    {{"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}}};
-
-constexpr std::array<Name, 5> WindowNames{{{"hamming", Hamming},
-                                           {"hann", Hann},
-                                           {"blackman", Blackman},
-                                           {"rectangular", Rectangular},
-                                           {"kaiser", Kaiser}}};
-
 std::string PythonTypeName(py::handle value) {
     return py::str(py::type::handle_of(value).attr("__name__"));
 }
 
-template <std::size_t Count>
-int32_t NamedArgument(py::handle value, const char* name, const std::array<Name, Count>& names) {
+// The library's names for one kind of value: how many there are, the name
+// of each code, and the code of a name (any case, -1 if unknown).
+struct Vocabulary {
+    int32_t count;
+    const char* (*nameOf)(int32_t);
+    int32_t (*codeOf)(const char*);
+};
+
+constexpr Vocabulary TypeVocabulary{QUENZEL_TYPE_COUNT, quenzel_type_name, quenzel_type_from_name};
+constexpr Vocabulary WindowVocabulary{QUENZEL_WINDOW_COUNT, quenzel_window_name, quenzel_window_from_name};
+
+int32_t NamedArgument(py::handle value, const char* name, const Vocabulary& names) {
     if (!py::isinstance<py::str>(value)) return Int32Argument(value, name);
-    std::string text = value.cast<std::string>();
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const Name& n : names)
-        if (n.text == text) return n.value;
+    const std::string text = value.cast<std::string>();
+    // An embedded NUL would end the name early in the C API.
+    const int32_t code = text.find('\0') == std::string::npos ? names.codeOf(text.c_str()) : -1;
+    if (code >= 0) return code;
     std::string message = "unknown ";
     message.append(name)
         .append(" ")
         .append(py::repr(value).cast<std::string>())
         .append("; expected one of ");
-    for (const Name& n : names) message.append("'").append(n.text).append("', ");
+    for (int32_t i = 0; i < names.count; ++i) message.append("'").append(names.nameOf(i)).append("', ");
     message.append("or the library's integer");
     throw py::value_error(message);
 }
@@ -72,14 +67,6 @@ float Float32Argument(py::handle value, const char* name) {
 
 }  // namespace
 
-const char* WindowName(int32_t window) {
-    return window >= 0 && window < static_cast<int32_t>(WindowNames.size()) ? WindowNames[window].text.data() : nullptr;
-}
-
-const char* TypeName(int32_t type) {
-    return type >= 0 && type < static_cast<int32_t>(TypeNames.size()) ? TypeNames[type].text.data() : nullptr;
-}
-
 int32_t Int32Argument(py::handle value, const char* name) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))
         throw py::type_error(std::string(name) + " must be an integer" +
@@ -100,8 +87,8 @@ FilterParameters ParametersFromArguments(py::handle type, py::handle fc1, py::ha
                                          py::handle gain, py::handle channels) {
     FilterParameters p{};
     p.Channels = Int32Argument(channels, "channels");
-    p.FilterType = NamedArgument(type, "type", TypeNames);
-    p.WindowType = NamedArgument(window, "window", WindowNames);
+    p.FilterType = NamedArgument(type, "type", TypeVocabulary);
+    p.WindowType = NamedArgument(window, "window", WindowVocabulary);
     p.Fs = Float32Argument(fs, "fs");
     p.Fc1 = Float32Argument(fc1, "fc1");
     p.Fc2 = Float32Argument(fc2, "fc2");

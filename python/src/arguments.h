@@ -23,8 +23,4 @@ FilterParameters ParametersFromArguments(pybind11::handle type, pybind11::handle
 // value itself. Bools and non-integers raise TypeError.
 int32_t Int32Argument(pybind11::handle value, const char* name);
 
-// The library's names of a window and a filter type; NULL out of range.
-const char* WindowName(int32_t window);
-const char* TypeName(int32_t type);
-
 }  // namespace quenzel::python

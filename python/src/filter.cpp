@@ -6,14 +6,9 @@
 #include <new>
 
 #include "arguments.h"
-#include "design/judge.h"
 #include "samples.h"
 
 namespace py = pybind11;
-
-// Until the engine on this branch has it.
-extern "C" int32_t quenzel_filter_history(const QuenzelFilter*, float*, int32_t) noexcept
-    __attribute__((weak));
 
 namespace quenzel::python {
 
@@ -30,11 +25,11 @@ constexpr std::size_t FftPieceFrames = std::size_t{1} << 20;
 constexpr std::size_t FftPieceTapMultiple = 8;
 
 // The engine's refusal as a Python exception: memory is MemoryError, every
-// other status is the set's verdict.
-QuenzelFilter* Accepted(QuenzelFilter* filter, const char* message) {
+// other status is the set's verdict, with the library's text for it.
+QuenzelFilter* Accepted(QuenzelFilter* filter, QuenzelStatus status) {
     if (filter != nullptr) return filter;
-    if (message == OutOfMemoryMessage) throw std::bad_alloc();
-    throw RejectedSet(QUENZEL_BAD_ARGUMENT, message);
+    if (status == QUENZEL_NO_MEMORY) throw std::bad_alloc();
+    throw RejectedSet(status, quenzel_status_message(status));
 }
 
 }  // namespace
@@ -46,44 +41,45 @@ Engine::Exclusive::Exclusive(std::atomic<bool>& busy) : busy_(busy) {
 }
 
 std::unique_ptr<Engine> Engine::Designed(const FilterParameters& parameters) {
-    const char* message = nullptr;
+    QuenzelStatus status = QUENZEL_OK;
     QuenzelFilter* filter = nullptr;
     {
         // A long Kaiser design takes a while and touches no Python object.
         py::gil_scoped_release unlocked;
-        filter = quenzel_filter_new(&parameters, &message);
+        filter = quenzel_filter_create(&parameters, &status);
     }
-    return std::unique_ptr<Engine>(new Engine(Accepted(filter, message), false));
+    return std::unique_ptr<Engine>(new Engine(Accepted(filter, status), false));
 }
 
 std::unique_ptr<Engine> Engine::DesignedExplicit(const FilterParameters& parameters,
                                                  int32_t tapCount, float beta) {
-    const char* message = nullptr;
+    QuenzelStatus status = QUENZEL_OK;
     QuenzelFilter* filter = nullptr;
     {
         py::gil_scoped_release unlocked;
-        filter = quenzel_filter_new_designed(&parameters, tapCount, beta, &message);
+        filter = quenzel_filter_create_designed(&parameters, tapCount, beta, &status);
     }
-    return std::unique_ptr<Engine>(new Engine(Accepted(filter, message), false));
+    return std::unique_ptr<Engine>(new Engine(Accepted(filter, status), false));
 }
 
 std::unique_ptr<Engine> Engine::FromTaps(py::handle taps, py::handle channels, bool fft) {
     const Float32Array h = TapsFrom(taps);
     const int32_t C = Int32Argument(channels, "channels");
     // A count beyond int32 is far beyond the engine's bound on taps x channels.
-    const auto count = static_cast<int32_t>(
-        std::min<py::ssize_t>(h.size(), std::numeric_limits<int32_t>::max()));
+    if (h.size() > std::numeric_limits<int32_t>::max())
+        throw RejectedSet(QUENZEL_TOO_LONG, quenzel_status_message(QUENZEL_TOO_LONG));
+    const auto count = static_cast<int32_t>(h.size());
     // The engine tells an empty array by its count; the pointer must not be NULL.
     static const float NoTaps = 0.0f;
     const float* values = h.size() > 0 ? h.data() : &NoTaps;
-    const char* message = nullptr;
+    QuenzelStatus status = QUENZEL_OK;
     QuenzelFilter* filter = nullptr;
     {
         py::gil_scoped_release unlocked;  // FFTW plans a while for a long kernel
-        filter = fft ? quenzel_filter_new_fft(values, count, C, &message)
-                     : quenzel_filter_new_with_taps(values, count, C, &message);
+        filter = fft ? quenzel_filter_create_fft(values, count, C, &status)
+                     : quenzel_filter_create_with_taps(values, count, C, &status);
     }
-    return std::unique_ptr<Engine>(new Engine(Accepted(filter, message), fft));
+    return std::unique_ptr<Engine>(new Engine(Accepted(filter, status), fft));
 }
 
 std::size_t Engine::PieceFrames() const noexcept {
@@ -128,7 +124,6 @@ void Engine::Prime(py::handle x) {
 }
 
 py::array_t<float> Engine::History() const {
-    if (quenzel_filter_history == nullptr) throw py::type_error("no history read-back in this engine");
     const int32_t frames = quenzel_filter_history(filter_.get(), nullptr, 0);
     py::array_t<float> history({static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Channels())});
     Exclusive only(busy_);

@@ -59,8 +59,8 @@ PYBIND11_MODULE(_quenzel, m) {
     m.attr("MIN_DF") = QUENZEL_MIN_DF;
     m.attr("STATUS_CODES") = StatusCodes();
     py::tuple windows(QUENZEL_WINDOW_COUNT), types(QUENZEL_TYPE_COUNT);
-    for (int32_t i = 0; i < QUENZEL_WINDOW_COUNT; ++i) windows[i] = quenzel::python::WindowName(i);
-    for (int32_t i = 0; i < QUENZEL_TYPE_COUNT; ++i) types[i] = quenzel::python::TypeName(i);
+    for (int32_t i = 0; i < QUENZEL_WINDOW_COUNT; ++i) windows[i] = quenzel_window_name(i);
+    for (int32_t i = 0; i < QUENZEL_TYPE_COUNT; ++i) types[i] = quenzel_type_name(i);
     m.attr("WINDOW_NAMES") = windows;
     m.attr("TYPE_NAMES") = types;
 

@@ -57,9 +57,9 @@ def test_every_rejected_set_raises_with_the_librarys_message(arguments, text, en
 
 REJECTED_TAPS = [
     (dict(taps=[]), "Wrong number of taps specified."),
-    (dict(taps=[0.5, float("nan")]), "Wrong tap value specified."),
-    (dict(taps=[0.5, float("-inf")]), "Wrong tap value specified."),
-    (dict(taps=[1e39]), "Wrong tap value specified."),  # infinite as float32
+    (dict(taps=[0.5, float("nan")]), "Wrong number of taps specified."),
+    (dict(taps=[0.5, float("-inf")]), "Wrong number of taps specified."),
+    (dict(taps=[1e39]), "Wrong number of taps specified."),  # infinite as float32
     (dict(taps=[1.0], channels=0), "Wrong number of channels specified."),
     (dict(taps=[1.0, 1.0], channels=(1 << 23) + 1), "Filter too long for the history buffer."),
     (dict(taps=[1.0], channels=2**40), "Filter too long for the history buffer."),

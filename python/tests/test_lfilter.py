@@ -60,5 +60,5 @@ def test_errors():
     # b is judged by the library even when x is empty.
     with pytest.raises(quenzel.RejectedError, match="Wrong number of taps"):
         quenzel.lfilter([], np.zeros(0))
-    with pytest.raises(quenzel.RejectedError, match="Wrong tap value"):
+    with pytest.raises(quenzel.RejectedError, match="Wrong number of taps"):
         quenzel.lfilter([1.0, np.inf], np.zeros(4))

@@ -85,7 +85,7 @@ def test_every_public_function_has_a_signature_that_matches_its_stub():
             continue
         a = stub.args
         stub_params = [p.arg for p in a.posonlyargs + a.args + a.kwonlyargs if p.arg not in ("self", "cls")]
-        assert list(signature.parameters) == stub_params, name
+        assert [p for p in signature.parameters if p not in ("self", "cls")] == stub_params, name
 @pytest.mark.parametrize("name", ["design", "lfilter", "Filter", "Filter.from_taps", "Filter.process",
                                   "dask.lfilter"])
 def test_docstrings_are_numpy_style(name):

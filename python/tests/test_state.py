@@ -79,3 +79,86 @@ def test_zi_edges():
         quenzel.lfilter([1.0, 1.0, 1.0], np.zeros((8, 4)), axis=0, zi=np.zeros((4, 2)))
     with pytest.raises(TypeError, match="zi must hold real numbers"):
         quenzel.lfilter([1.0, 1.0], np.zeros(8), zi=np.zeros(1, dtype=complex))
+
+
+def stream(f, x, cuts):
+    return np.concatenate([f.process(x[a:b]) for a, b in zip(cuts[:-1], cuts[1:])])
+
+
+@pytest.mark.parametrize("path", PATHS)
+@pytest.mark.parametrize("channels", [1, 2])
+def test_history_is_the_last_inputs_and_prime_continues_from_it(path, channels, kernel, rng):
+    shape = (40000,) if channels == 1 else (40000, channels)
+    x = rng.standard_normal(shape).astype(np.float32)
+    f = quenzel.Filter.from_taps(kernel, channels=channels, **path)
+    silent = np.zeros((kernel.size - 1,) + shape[1:], dtype=np.float32)
+    assert same_bits(f.history, silent)
+    whole = quenzel.Filter.from_taps(kernel, channels=channels, **path).process(x)
+    first = f.process(x[:25000])
+    assert same_bits(f.history, x[25000 - kernel.size + 1:25000])
+    g = quenzel.Filter.from_taps(kernel, channels=channels, **path)
+    g.prime(f.history)
+    assert continues(path)(np.concatenate([first, g.process(x[25000:])]), whole)
+    # Fewer frames than the history holds: silence before them.
+    g.prime(x[:10])
+    assert same_bits(g.history, np.concatenate([silent[10:], x[:10]]))
+    g.reset()
+    assert same_bits(g.history, silent)
+
+
+COPIES = [
+    pytest.param(lambda f: pickle.loads(pickle.dumps(f)), id="pickle"),
+    pytest.param(lambda f: pickle.loads(pickle.dumps(f, protocol=2)), id="pickle-2"),
+    pytest.param(copy.copy, id="copy"),
+    pytest.param(copy.deepcopy, id="deepcopy"),
+]
+
+
+@pytest.mark.parametrize("path", PATHS)
+@pytest.mark.parametrize("duplicate", COPIES)
+def test_copies_continue_the_stream_bit_for_bit(path, duplicate, kernel, rng):
+    x = rng.standard_normal((30000, 2)).astype(np.float32)
+    f = quenzel.Filter("bandpass", fc1=500, fc2=4000, df=300, fs=48000, window="kaiser", channels=2, **path)
+    whole = quenzel.Filter.from_taps(f.taps, channels=2, **path).process(x)
+    first = f.process(x[:12345])
+    g = duplicate(f)
+    assert g is not f and g == f
+    assert (g.channels, g.method, g.threads, g.latency) == (f.channels, f.method, f.threads, f.latency)
+    assert same_bits(g.taps, f.taps) and same_bits(g.history, f.history)
+    rest = g.process(x[12345:])
+    if path.get("method") != "fft":
+        # The same history and the same loop: the very bits of one stream.
+        assert same_bits(np.concatenate([first, rest]), whole)
+    else:
+        assert continues(path)(np.concatenate([first, rest]), whole)
+    # Independent from now on: the original has not moved.
+    assert g != f
+    assert same_bits(f.process(x[12345:]), rest)
+    assert g == f
+
+
+def test_zero_threads_stay_zero_across_a_pickle(kernel):
+    f = quenzel.Filter.from_taps(kernel, threads=0)
+    restored = pickle.loads(pickle.dumps(f))
+    assert restored.threads == f.threads
+    assert pickle.loads(pickle.dumps(f)).__reduce__()[1][2] == 0
+
+
+def test_equality_and_repr(kernel, rng):
+    f = quenzel.Filter.from_taps(kernel, channels=2)
+    assert f == quenzel.Filter.from_taps(kernel, channels=2)
+    assert f != quenzel.Filter.from_taps(kernel, channels=1)
+    assert f != quenzel.Filter.from_taps(kernel * 2, channels=2)
+    assert f != "filter" and f != kernel
+    with pytest.raises(TypeError):
+        hash(f)
+    g = quenzel.Filter.from_taps(kernel, channels=2)
+    g.process(rng.standard_normal((10, 2)))
+    assert f != g
+    g.reset()
+    assert f == g
+    assert repr(quenzel.Filter(window="kaiser", channels=2)) == (
+        f"<quenzel.Filter: {quenzel.design(window='kaiser').size} taps, 2 channels, "
+        f"latency {(quenzel.design(window='kaiser').size - 1) // 2}, method 'direct', threads 1>")
+    assert repr(quenzel.Filter.from_taps([1.0], threads=2)) == (
+        "<quenzel.Filter: 1 taps, 1 channel, latency 0, method 'direct', threads 2>")

@@ -1,6 +1,6 @@
 // The host library's load-time set: what it filters with, and what
-// fnFiltersGetParameters reports, before a host sets one. Written once here
-// for the host library, the engine (quenzel_default_parameters) and the tools.
+// fnFiltersGetParameters reports, before a host sets one. The host library
+// reads it here; everything else asks the engine (quenzel_default_parameters).
 #pragma once
 
 #include "quenzel.h"

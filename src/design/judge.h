@@ -7,44 +7,51 @@
 #include <cstdint>
 
 #include "design/float_array.h"
+#include "design/status_message.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
 // The host library's history: taps × Channels samples must fit in it.
-inline constexpr int32_t HistoryCapacity = 65536;
+inline constexpr int32_t HistoryCapacity = QUENZEL_HISTORY_CAPACITY;
 
 // The Kaiser shape parameter every host-rule design is handed; the host
 // cannot set it.
-inline constexpr float KaiserBeta = 6.76f;
+inline constexpr float KaiserBeta = QUENZEL_KAISER_BETA;
+
+// The largest β an explicit design takes: I0(β) stays well inside the float
+// range, so the window's edge values 1/I0(β) are normal numbers and every
+// kernel normalises. Beyond about 91, I0(β) overflows.
+inline constexpr float MaxKaiserBeta = QUENZEL_MAX_KAISER_BETA;
 
 // An engine filter's history is sized to its taps × channels; this bounds
 // it at 64 MiB. A direct-form filter that long is already far beyond real
 // use, and every index the kernels form stays well inside 32 bits.
-inline constexpr int64_t EngineHistoryLimit = int64_t{1} << 24;
+inline constexpr int64_t EngineHistoryLimit = QUENZEL_MAX_FILTER_SAMPLES;
 
-// Also the engine's answer to caller taps for no channel.
-inline constexpr char ChannelsMessage[] = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
-
+// The texts of the statuses the design layer and its callers name
+// (status_message.cpp): constant-initialised, so readable at load time.
 extern const char* const NoErrorMessage;
+extern const char* const ChannelsMessage;
 extern const char* const HistoryBoundMessage;
 extern const char* const UnnormalisableMessage;
-extern const char* const OutOfMemoryMessage;
 extern const char* const TapCountMessage;
 extern const char* const BetaMessage;
-extern const char* const EngineHistoryBoundMessage;
+extern const char* const OutOfMemoryMessage;
 
 // A verdict: `message` is nullptr for an accepted set, whose kernel is then
 // non-empty; a rejected set has the message of its first failure and no kernel.
 struct Verdict {
+    QuenzelStatus status = QUENZEL_OK;
     const char* message = nullptr;
     FloatArray kernel;
-    bool accepted() const noexcept { return message == nullptr; }
+    bool accepted() const noexcept { return status == QUENZEL_OK; }
 };
 
-// The message of the first check `p` fails, or nullptr when the set can be
-// designed and its taps × Channels fit the history.
-const char* FirstFailedCheck(const FilterParameters& p) noexcept;
+// The first check `p` fails, or QUENZEL_OK when the set can be designed and
+// its taps × Channels fit the history.
+QuenzelStatus FirstFailedCheck(const FilterParameters& p) noexcept;
 
 // The host's rule: the checks, then the designer FilterType selects with the
 // tap count estimated from dF and β = KaiserBeta, then finiteness.
@@ -60,16 +67,16 @@ struct KernelStorage {
 };
 
 // The host's rule into the caller's storage, allocating nothing (for a
-// plugin that designs on its audio thread): nullptr for an accepted set,
+// plugin that designs on its audio thread): QUENZEL_OK for an accepted set,
 // whose N taps are then in storage.taps and N in *tapCount; otherwise the
-// message of the first failure (HistoryBoundMessage also when N exceeds the
-// capacity), with the storage overwritten and *tapCount left alone.
-const char* JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,
+// first failure (QUENZEL_TOO_LONG also when N exceeds the capacity), with the
+// storage overwritten and *tapCount left alone.
+QuenzelStatus JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,
                                 int32_t* tapCount) noexcept;
 
 // File work: the same checks but the one on dF (which does not enter), an
-// odd tapCount ≥ 1 whose taps × Channels fit EngineHistoryLimit, a finite
-// β ≥ 0 for the Kaiser window, then the same designers and finiteness.
+// odd tapCount ≥ 1 whose taps × Channels fit EngineHistoryLimit, for the
+// Kaiser window 0 ≤ β ≤ MaxKaiserBeta, then the same designers and finiteness.
 Verdict JudgeExplicitDesign(const FilterParameters& p, int32_t tapCount, float beta) noexcept;
 
 }  // namespace quenzel

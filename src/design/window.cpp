@@ -1,6 +1,7 @@
 #include "design/window.h"
 
 #include <cmath>
+#include <limits>
 
 #include "quenzel.h"
 
@@ -23,14 +24,16 @@ float BesselI0(float x) {
     const float h = x * 0.5f;
     int32_t k = 1;
     // The first term after the leading 1 is added before the first test; a
-    // NaN ends the loop because the comparison is false.
+    // NaN ends the loop because the comparison is false. So does an infinite
+    // term (x past about 91, or infinite), for which inf >= inf * 1e-21 would
+    // hold for ever; a finite sum is never changed by that test.
     do {
         float t = h / static_cast<float>(k);
         t = t * t;
         term = term * t;
         k = k + 1;
         sum = sum + term;
-    } while (term >= sum * 1e-21f);
+    } while (term >= sum * 1e-21f && term <= std::numeric_limits<float>::max());
     return sum;
 }
 

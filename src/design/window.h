@@ -22,7 +22,8 @@ float TapCountEstimate(float Fs, float dF, int32_t WindowType);
 int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
 
 // I0(x), the zeroth-order modified Bessel function of the first kind, summed
-// as a power series until a term drops below 1e-21 of the sum.
+// as a power series until a term drops below 1e-21 of the sum. Bounded time
+// for every float: inf once the series overflows, NaN for a NaN.
 float BesselI0(float x);
 
 // N window values, each from its own index. Unknown WindowType values give

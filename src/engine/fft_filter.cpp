@@ -284,6 +284,14 @@ void PrimeFft(FftFilter& f, const float* input, std::size_t frames) noexcept {
     }
 }
 
+void FftHistory(const FftFilter& f, float* out) noexcept {
+    const auto C = static_cast<std::size_t>(f.C);
+    for (int32_t c = 0; c < f.C; ++c) {
+        const float* from = f.Channel(c);
+        for (std::size_t i = 0; i < f.P; ++i) out[i * C + static_cast<std::size_t>(c)] = from[i];
+    }
+}
+
 std::size_t FftLength(const FftFilter& filter) noexcept {
     return filter.M;
 }

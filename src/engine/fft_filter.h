@@ -36,6 +36,10 @@ void ProcessFft(FftFilter& filter, WorkerPool* pool, const float* input, float* 
 void ResetFft(FftFilter& filter) noexcept;
 void PrimeFft(FftFilter& filter, const float* input, std::size_t frames) noexcept;
 
+// The N − 1 frames just filtered, interleaved, oldest first: what PrimeFft
+// takes to continue the stream.
+void FftHistory(const FftFilter& filter, float* out) noexcept;
+
 // The transform length the filter uses (a power of two) and the outputs per
 // segment, for the documentation and the benchmark.
 std::size_t FftLength(const FftFilter& filter) noexcept;

@@ -8,7 +8,7 @@
 
 #include "engine/worker_pool.h"
 #include "filter/convolve_kernel.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 
 namespace quenzel {
 

@@ -8,14 +8,18 @@
 #include <new>
 
 #include "design/default_parameters.h"
+#include "design/frequency_response.h"
 #include "design/judge.h"
+#include "design/names.h"
+#include "design/status_message.h"
+#include "design/window.h"
 #if QUENZEL_HAVE_FFT
 #  include "engine/fft_filter.h"
 #endif
 #include "engine/parallel_block.h"
 #include "engine/worker_pool.h"
 #include "filter/kernel_paths.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
 #include "state/fp_mode.h"
@@ -46,18 +50,20 @@ struct QuenzelFilter {
 namespace quenzel {
 namespace {
 
-const char* const NoTapsMessage = "No taps given.\n\nCONDITION: taps != NULL";
-const char* const TapsCountMessage = "Wrong number of taps specified.\n\nCONDITION: 1 <= Taps";
-const char* const NonFiniteTapMessage = "Wrong tap value specified.\n\nCONDITION: every tap finite";
-const char* const NoParametersMessage = "No parameters given.\n\nCONDITION: parameters != NULL";
-#if !QUENZEL_HAVE_FFT
-const char* const NoFftMessage = "The FFT method is not part of this build.\n\nCONDITION: built with FFTW";
-#endif
+// Every constructor reports through both forms: a status and its text.
+struct Outcome {
+    QuenzelStatus* status;
+    const char** message;
 
-QuenzelFilter* Fail(const char** message, const char* text) noexcept {
-    if (message != nullptr) *message = text;
-    return nullptr;
-}
+    QuenzelFilter* Fail(QuenzelStatus failure) const noexcept {
+        Report(failure);
+        return nullptr;
+    }
+    void Report(QuenzelStatus result) const noexcept {
+        if (status != nullptr) *status = result;
+        if (message != nullptr) *message = StatusMessage(result);
+    }
+};
 
 // The record itself comes from the C allocator, as every array does (see
 // float_array.cpp): nothing here may need operator new.
@@ -74,14 +80,14 @@ void DeleteRecord(QuenzelFilter* filter) noexcept {
 // A filter around an accepted kernel, its history storage sized to
 // taps × channels.
 QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
-                     const char** message) noexcept {
+                     const Outcome& outcome) noexcept {
     const std::size_t span = kernel.size() * static_cast<std::size_t>(parameters.Channels);
     QuenzelFilter* filter = NewRecord();
-    if (filter == nullptr) return Fail(message, OutOfMemoryMessage);
+    if (filter == nullptr) return outcome.Fail(QUENZEL_NO_MEMORY);
     filter->historyStorage = FloatArray::Zeros(HistoryStorageFactor * span);
     if (filter->historyStorage.empty()) {
         DeleteRecord(filter);
-        return Fail(message, OutOfMemoryMessage);
+        return outcome.Fail(QUENZEL_NO_MEMORY);
     }
     FilterState& s = filter->state;
     s.parameters = parameters;
@@ -89,25 +95,68 @@ QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
     s.historyStorage = filter->historyStorage.data();
     s.historyStorageCapacity = filter->historyStorage.size();
     InstallKernel(s, static_cast<FloatArray&&>(kernel));
-    if (message != nullptr) *message = NoErrorMessage;
+    outcome.Report(QUENZEL_OK);
     return filter;
 }
 
 QuenzelFilter* FromVerdict(const FilterParameters& p, Verdict&& verdict,
-                           const char** message) noexcept {
-    if (!verdict.accepted()) return Fail(message, verdict.message);
-    return Build(p, static_cast<FloatArray&&>(verdict.kernel), message);
+                           const Outcome& outcome) noexcept {
+    if (!verdict.accepted()) return outcome.Fail(verdict.status);
+    return Build(p, static_cast<FloatArray&&>(verdict.kernel), outcome);
 }
 
-// The message of the first check the caller's taps fail, or nullptr.
-const char* RefusedTaps(const float* taps, int32_t tap_count, int32_t channels) noexcept {
-    if (taps == nullptr) return NoTapsMessage;
-    if (tap_count < 1) return TapsCountMessage;
-    if (channels < 1) return ChannelsMessage;
-    if (int64_t{tap_count} * channels > EngineHistoryLimit) return EngineHistoryBoundMessage;
+// The first check the caller's taps fail, or QUENZEL_OK.
+QuenzelStatus RefusedTaps(const float* taps, int32_t tap_count, int32_t channels) noexcept {
+    if (taps == nullptr) return QUENZEL_BAD_ARGUMENT;
+    if (tap_count < 1) return QUENZEL_BAD_TAPS;
+    if (channels < 1) return QUENZEL_BAD_CHANNELS;
+    if (int64_t{tap_count} * channels > EngineHistoryLimit) return QUENZEL_TOO_LONG;
     for (int32_t k = 0; k < tap_count; ++k)
-        if (!std::isfinite(taps[k])) return NonFiniteTapMessage;
-    return nullptr;
+        if (!std::isfinite(taps[k])) return QUENZEL_BAD_TAPS;
+    return QUENZEL_OK;
+}
+
+QuenzelFilter* NewFromSet(const FilterParameters* parameters, const Outcome& outcome) noexcept {
+    if (parameters == nullptr) return outcome.Fail(QUENZEL_BAD_ARGUMENT);
+    FloatingPointModeGuard fpMode;
+    const FilterParameters p = *parameters;
+    return FromVerdict(p, JudgeParameters(p), outcome);
+}
+
+QuenzelFilter* NewDesigned(const FilterParameters* parameters, int32_t tap_count, float beta,
+                           const Outcome& outcome) noexcept {
+    if (parameters == nullptr) return outcome.Fail(QUENZEL_BAD_ARGUMENT);
+    FloatingPointModeGuard fpMode;
+    const FilterParameters p = *parameters;
+    return FromVerdict(p, JudgeExplicitDesign(p, tap_count, beta), outcome);
+}
+
+QuenzelFilter* NewWithTaps(const float* taps, int32_t tap_count, int32_t channels,
+                           const Outcome& outcome) noexcept {
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
+    if (kernel.empty()) return outcome.Fail(QUENZEL_NO_MEMORY);
+    FilterParameters p{};
+    p.Channels = channels;
+    return Build(p, static_cast<FloatArray&&>(kernel), outcome);
+}
+
+QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
+                      const Outcome& outcome) noexcept {
+#if QUENZEL_HAVE_FFT
+    QuenzelFilter* filter = NewWithTaps(taps, tap_count, channels, outcome);
+    if (filter == nullptr) return nullptr;
+    FloatingPointModeGuard fpMode;
+    filter->fft = CreateFftFilter(taps, tap_count, channels);
+    if (filter->fft == nullptr) {
+        DeleteRecord(filter);
+        return outcome.Fail(QUENZEL_NO_MEMORY);
+    }
+    return filter;
+#else
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    return outcome.Fail(QUENZEL_UNSUPPORTED);
+#endif
 }
 
 std::size_t SpanOf(const QuenzelFilter& f) {
@@ -122,50 +171,90 @@ using namespace quenzel;
 
 extern "C" QuenzelFilter* quenzel_filter_new(const FilterParameters* parameters,
                                              const char** message) noexcept {
-    if (parameters == nullptr) return Fail(message, NoParametersMessage);
-    FloatingPointModeGuard fpMode;
-    const FilterParameters p = *parameters;
-    return FromVerdict(p, JudgeParameters(p), message);
+    return NewFromSet(parameters, {nullptr, message});
+}
+
+extern "C" QuenzelFilter* quenzel_filter_create(const FilterParameters* parameters,
+                                                QuenzelStatus* status) noexcept {
+    return NewFromSet(parameters, {status, nullptr});
 }
 
 extern "C" QuenzelFilter* quenzel_filter_new_designed(const FilterParameters* parameters,
                                                       int32_t tap_count, float beta,
                                                       const char** message) noexcept {
-    if (parameters == nullptr) return Fail(message, NoParametersMessage);
-    FloatingPointModeGuard fpMode;
-    const FilterParameters p = *parameters;
-    return FromVerdict(p, JudgeExplicitDesign(p, tap_count, beta), message);
+    return NewDesigned(parameters, tap_count, beta, {nullptr, message});
+}
+
+extern "C" QuenzelFilter* quenzel_filter_create_designed(const FilterParameters* parameters,
+                                                         int32_t tap_count, float beta,
+                                                         QuenzelStatus* status) noexcept {
+    return NewDesigned(parameters, tap_count, beta, {status, nullptr});
 }
 
 extern "C" QuenzelFilter* quenzel_filter_new_with_taps(const float* taps, int32_t tap_count,
                                                        int32_t channels,
                                                        const char** message) noexcept {
-    if (const char* refused = RefusedTaps(taps, tap_count, channels)) return Fail(message, refused);
-    FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
-    if (kernel.empty()) return Fail(message, OutOfMemoryMessage);
-    FilterParameters p{};
-    p.Channels = channels;
-    return Build(p, static_cast<FloatArray&&>(kernel), message);
+    return NewWithTaps(taps, tap_count, channels, {nullptr, message});
+}
+
+extern "C" QuenzelFilter* quenzel_filter_create_with_taps(const float* taps, int32_t tap_count,
+                                                          int32_t channels,
+                                                          QuenzelStatus* status) noexcept {
+    return NewWithTaps(taps, tap_count, channels, {status, nullptr});
 }
 
 extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_count,
                                                  int32_t channels, const char** message) noexcept {
-#if QUENZEL_HAVE_FFT
-    QuenzelFilter* filter = quenzel_filter_new_with_taps(taps, tap_count, channels, message);
-    if (filter == nullptr) return nullptr;
+    return NewFft(taps, tap_count, channels, {nullptr, message});
+}
+
+extern "C" QuenzelFilter* quenzel_filter_create_fft(const float* taps, int32_t tap_count,
+                                                    int32_t channels, QuenzelStatus* status) noexcept {
+    return NewFft(taps, tap_count, channels, {status, nullptr});
+}
+
+extern "C" QuenzelStatus quenzel_judge(const FilterParameters* parameters, int32_t* tap_count) noexcept {
+    if (parameters == nullptr) return QUENZEL_BAD_ARGUMENT;
     FloatingPointModeGuard fpMode;
-    filter->fft = CreateFftFilter(taps, tap_count, channels);
-    if (filter->fft == nullptr) {
-        DeleteRecord(filter);
-        return Fail(message, OutOfMemoryMessage);
-    }
-    return filter;
-#else
-    (void)taps;
-    (void)tap_count;
-    (void)channels;
-    return Fail(message, NoFftMessage);
-#endif
+    const Verdict verdict = JudgeParameters(*parameters);
+    if (verdict.accepted() && tap_count != nullptr) *tap_count = static_cast<int32_t>(verdict.kernel.size());
+    return verdict.status;
+}
+
+extern "C" QuenzelStatus quenzel_judge_designed(const FilterParameters* parameters, int32_t tap_count,
+                                                float beta) noexcept {
+    if (parameters == nullptr) return QUENZEL_BAD_ARGUMENT;
+    FloatingPointModeGuard fpMode;
+    return JudgeExplicitDesign(*parameters, tap_count, beta).status;
+}
+
+extern "C" const char* quenzel_status_message(QuenzelStatus status) noexcept {
+    return StatusMessage(status);
+}
+
+extern "C" const char* quenzel_window_name(int32_t window) noexcept {
+    return WindowName(window);
+}
+
+extern "C" const char* quenzel_type_name(int32_t type) noexcept {
+    return TypeName(type);
+}
+
+extern "C" int32_t quenzel_window_from_name(const char* name) noexcept {
+    return WindowFromName(name);
+}
+
+extern "C" int32_t quenzel_type_from_name(const char* name) noexcept {
+    return TypeFromName(name);
+}
+
+extern "C" float quenzel_window_tap_factor(int32_t window) noexcept {
+    return window >= 0 && window < WindowCount ? TapFactor[window] : 0.0f;
+}
+
+extern "C" void quenzel_frequency_response(const float* taps, int32_t count, double fs, const double* hz,
+                                           size_t n, double* magnitude, double* phase) noexcept {
+    FrequencyResponse(taps, count, fs, hz, n, magnitude, phase);
 }
 
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
@@ -191,7 +280,7 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
         return;
     }
     FilterState& s = filter->state;
-    MovingHistory history{s.historyStorage, s.historyStorageCapacity, s.history};
+    MovingHistory history = HistoryOf(s);
     FilterBlockParallel(*filter->pool, SelectedConvolveKernel(), s.coefficients.data(), s.tapCount,
                         s.parameters.Channels, history, filter->stage.data(), filter->stage.size(),
                         input, output, S);
@@ -251,6 +340,23 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     filter->state.history = history;
     std::memset(history, 0, (span - given) * sizeof(float));
     if (given > 0) std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
+}
+
+extern "C" int32_t quenzel_filter_history(const QuenzelFilter* filter, float* out,
+                                          int32_t frames) noexcept {
+    if (filter == nullptr) return 0;
+    const int32_t kept = filter->state.tapCount - 1;
+    if (out == nullptr || frames < kept || kept == 0) return kept;
+#if QUENZEL_HAVE_FFT
+    if (filter->fft != nullptr) {
+        FftHistory(*filter->fft, out);
+        return kept;
+    }
+#endif
+    // The window holds tapCount frames; the oldest is never read again.
+    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
+    std::memcpy(out, filter->state.history + C, static_cast<std::size_t>(kept) * C * sizeof(float));
+    return kept;
 }
 
 extern "C" int32_t quenzel_filter_tap_count(const QuenzelFilter* filter) noexcept {

@@ -4,7 +4,7 @@
 
 #include "design/judge.h"
 #include "filter/kernel_paths.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 
 namespace quenzel {
 
@@ -34,8 +34,12 @@ void SetParameters(FilterState& state, const FilterParameters& given) noexcept {
     state.bypass = 1;
 }
 
+MovingHistory HistoryOf(const FilterState& state) noexcept {
+    return MovingHistory{state.historyStorage, state.historyStorageCapacity, state.history};
+}
+
 void ApplyFilter(FilterState& state, const float* input, float* output, std::size_t S) noexcept {
-    MovingHistory history{state.historyStorage, state.historyStorageCapacity, state.history};
+    MovingHistory history = HistoryOf(state);
     FilterBlock(SelectedConvolveKernel(), state.coefficients.data(), state.tapCount,
                 state.parameters.Channels, history, input, output, S);
     state.history = history.window;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "design/float_array.h"
+#include "filter/filter_block.h"
 #include "quenzel.h"
 
 namespace quenzel {
@@ -33,13 +34,18 @@ void InstallKernel(FilterState& state, FloatArray&& kernel) noexcept;
 
 // Stores `p`, judges it, then either installs its kernel (clearing the
 // history) or records the failure and turns bypass on, keeping the old
-// kernel and history. Needs a history of HistoryCapacity samples.
+// kernel and history. Needs history storage of HistoryStorageFactor ×
+// HistoryCapacity samples.
 void SetParameters(FilterState& state, const FilterParameters& p) noexcept;
 
 // Filters S samples from `input` to `output` (the same buffer, or not
 // overlapping at all) with the installed kernel, continuing the stream.
 // Assumes bypass is off and the caller's FP mode is already set.
 void ApplyFilter(FilterState& state, const float* input, float* output, std::size_t S) noexcept;
+
+// The state's history as the per-block step moves it; the step's new window
+// goes back into state.history.
+MovingHistory HistoryOf(const FilterState& state) noexcept;
 
 // Silence in every channel, as after a rebuild: the window back at the
 // start of its storage, tapCount × Channels zeros.

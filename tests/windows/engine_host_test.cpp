@@ -133,7 +133,7 @@ bool ResolveEngine(HMODULE m) {
 void CheckVersion() {
     check::Section("quenzel_version");
     const auto* version = reinterpret_cast<const char*>(Call(engine.version));
-    if (CHECK(version != nullptr)) CHECK_MSG(std::strcmp(version, "1.0.0") == 0, "\"%s\"", version);
+    if (CHECK(version != nullptr)) CHECK_MSG(std::strcmp(version, QUENZEL_PROJECT_VERSION) == 0, "\"%s\"", version);
 }
 
 // Before any set is given: the engine's default set is every byte of the
@@ -358,7 +358,7 @@ void CheckBadArguments() {
     static const FilterParameters noChannels{0, Lowpass, Hamming, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f};
     static const FilterParameters tooLong{64, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 25.0f};
     const Rejection rejections[] = {
-        {"new(NULL)", [](const char** m) { return New(nullptr, m); }, "No parameters given."},
+        {"new(NULL)", [](const char** m) { return New(nullptr, m); }, "No parameters or taps given."},
         {"new, Fc1 above Fs/2", [](const char** m) { return New(&fc1High, m); },
          "Wrong first corner frequency (Fc1) specified."},
         {"new, no channels", [](const char** m) { return New(&noChannels, m); },
@@ -366,7 +366,7 @@ void CheckBadArguments() {
         {"new, taps x channels beyond the history", [](const char** m) { return New(&tooLong, m); },
          "Filter too long for the history buffer."},
         {"new_designed(NULL)", [](const char** m) { return NewDesigned(nullptr, 11, 5.0f, m); },
-         "No parameters given."},
+         "No parameters or taps given."},
         {"new_designed, even tap count", [](const char** m) { return NewDesigned(&good, 100, 5.0f, m); },
          "Wrong number of taps specified."},
         {"new_designed, no taps", [](const char** m) { return NewDesigned(&good, 0, 5.0f, m); },
@@ -377,15 +377,15 @@ void CheckBadArguments() {
          "Wrong Kaiser beta specified."},
         {"new_designed, beyond 16777216 samples", [](const char** m) { return NewDesigned(&good, 16777217, 5.0f, m); },
          "Filter too long for the history buffer."},
-        {"new_with_taps(NULL)", [](const char** m) { return NewWithTaps(nullptr, 3, 1, m); }, "No taps given."},
+        {"new_with_taps(NULL)", [](const char** m) { return NewWithTaps(nullptr, 3, 1, m); }, "No parameters or taps given."},
         {"new_with_taps, 0 taps", [](const char** m) { return NewWithTaps(taps, 0, 1, m); },
          "Wrong number of taps specified."},
         {"new_with_taps, 0 channels", [](const char** m) { return NewWithTaps(taps, 3, 0, m); },
          "Wrong number of channels specified."},
         {"new_with_taps, a NaN tap", [](const char** m) { return NewWithTaps(nanTap, 3, 1, m); },
-         "Wrong tap value specified."},
+         "Wrong number of taps specified."},
         {"new_with_taps, an infinite tap", [](const char** m) { return NewWithTaps(infTap, 3, 1, m); },
-         "Wrong tap value specified."},
+         "Wrong number of taps specified."},
         {"new_with_taps, beyond 16777216 samples",
          [](const char** m) { return NewWithTaps(longTaps.data(), 4097, 4096, m); },
          "Filter too long for the history buffer."},

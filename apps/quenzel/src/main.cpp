@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     const FilterParameters defaults = LoadTimeDefaults();
 
     CLI::App app("quenzel: FIR audio filters of the Quenzel engine, on sound files", "quenzel");
-    app.set_version_flag("-V,--version", std::string("quenzel ") + QUENZEL_VERSION_TEXT);
+    app.set_version_flag("-V,--version", std::string("quenzel ") + quenzel_version());
     app.require_subcommand(1);
     FilterCommand filter;
     DesignCommand design;

@@ -95,8 +95,8 @@ TEST(Help, VersionUnknownSubcommandAndNoArguments) {
         std::string err;
     };
     const Case cases[] = {
-        {{"-V"}, 0, "quenzel 1.0.0.1\n", ""},
-        {{"--version"}, 0, "quenzel 1.0.0.1\n", ""},
+        {{"-V"}, 0, "quenzel " QUENZEL_PROJECT_VERSION "\n", ""},
+        {{"--version"}, 0, "quenzel " QUENZEL_PROJECT_VERSION "\n", ""},
         {{"bogus"}, 64, "",
          "quenzel: error: unknown subcommand 'bogus' (known: filter, design, demo; see 'quenzel "
          "--help')\n"},

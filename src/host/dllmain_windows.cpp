@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "filter/kernel_paths.h"
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     // Detach and the thread notifications leave the state alone; the

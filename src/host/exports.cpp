@@ -1,7 +1,7 @@
 // The four entry points of the host library, over its one process-wide filter.
 #include "quenzel.h"
 #include "state/fp_mode.h"
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 using quenzel::filterState;
 

@@ -1,7 +1,7 @@
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 #include "filter/kernel_paths.h"
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 #include "state/fp_mode.h"
 
 namespace quenzel {

@@ -1,4 +1,4 @@
-#include "filter/stream.h"
+#include "filter/filter_block.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Outside Windows the loader has no DllMain; a load-time constructor runs the
 // same initialisation once, before the host can call any export.
-#include "state/host_filter.h"
+#include "host/host_filter.h"
 
 namespace {
 
