@@ -149,7 +149,7 @@ def test_equality_and_repr(kernel, rng):
     assert f == quenzel.Filter.from_taps(kernel, channels=2)
     assert f != quenzel.Filter.from_taps(kernel, channels=1)
     assert f != quenzel.Filter.from_taps(kernel * 2, channels=2)
-    assert f != "filter" and f != kernel
+    assert f != "filter" and f != None  # noqa: E711
     with pytest.raises(TypeError):
         hash(f)
     g = quenzel.Filter.from_taps(kernel, channels=2)
