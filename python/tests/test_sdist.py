@@ -79,7 +79,8 @@ def test_the_wheel_without_fftw_installs_and_refuses_the_fft_method_clearly(buil
             print(e.status.name)
             print(e)
     """)
-    run = subprocess.run([python, "-c", script], cwd=work, capture_output=True, text=True, check=True)
+    clean = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}  # the venv's install alone
+    run = subprocess.run([python, "-c", script], cwd=work, env=clean, capture_output=True, text=True, check=True)
     version, available, auto, status, message = run.stdout.split("\n", 4)
     assert version.split() == [project_version(), "False"]
     assert auto == "direct"
