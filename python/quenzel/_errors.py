@@ -15,9 +15,11 @@ then ``BAD_TAPS``, ``BAD_BETA``, ``BAD_ARGUMENT``, ``NO_MEMORY`` and
 """
 
 
-def rejected_status(error):
-    """The Status of a RejectedError raised by the compiled module."""
-    return Status(error.status)
+def rejected(message, status):
+    """A RejectedError raised here rather than by the library, with its status."""
+    error = RejectedError(message)
+    error.status = Status(status)
+    return error
 
 
 __all__ = ["RejectedError", "Status"]

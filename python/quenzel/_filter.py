@@ -7,7 +7,7 @@ import math
 import numpy as np
 
 from . import _arguments
-from ._errors import RejectedError, Status
+from ._errors import RejectedError, Status, rejected
 from ._quenzel import KAISER_BETA, WINDOW_NAMES, Engine
 
 _KAISER = WINDOW_NAMES.index("kaiser")
@@ -168,9 +168,9 @@ def _with_method(engine, method):
         return Engine.from_taps(engine.taps, engine.channels, True)
     except RejectedError as e:
         if e.status == Status.UNSUPPORTED:
-            raise RejectedError(f"method='fft': this quenzel was built without FFTW, so it has no FFT "
-                                f"method; use method='direct' or 'auto', or rebuild with libfftw3-dev. "
-                                f"The library says: {e}") from e
+            raise rejected(f"method='fft': this quenzel was built without FFTW, so it has no FFT method; "
+                           f"use method='direct' or 'auto', or rebuild with libfftw3-dev. The library "
+                           f"says: {e}", e.status) from e
         raise
 
 

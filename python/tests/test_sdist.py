@@ -81,8 +81,8 @@ def test_the_wheel_without_fftw_installs_and_refuses_the_fft_method_clearly(buil
     """)
     clean = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}  # the venv's install alone
     run = subprocess.run([python, "-c", script], cwd=work, env=clean, capture_output=True, text=True, check=True)
-    version, available, auto, status, message = run.stdout.split("\n", 4)
-    assert version.split() == [project_version(), "False"]
+    first, auto, status, message = run.stdout.split("\n", 3)
+    assert first.split() == [project_version(), "False"]
     assert auto == "direct"
     assert status == "UNSUPPORTED"
     assert "built without FFTW" in message and "libfftw3-dev" in message
