@@ -14,9 +14,10 @@ namespace quenzel::python {
 
 namespace {
 
-// Multiply-adds of one uninterrupted piece on one thread: some hundredths
-// of a second on any core this runs on, so Ctrl-C is answered promptly.
-constexpr std::size_t PieceWork = std::size_t{1} << 25;
+// Multiply-adds of one uninterrupted piece per thread: about 10 ms with the
+// AVX2 kernel, under 0.1 s with the scalar one, so Ctrl-C is answered
+// promptly while the threads still get long stretches of work.
+constexpr std::size_t PieceWork = std::size_t{1} << 28;
 // Pieces shorter than this cost more in calls than they save in latency;
 // also enough to share among threads.
 constexpr std::size_t ShortestPiece = std::size_t{1} << 14;
