@@ -68,6 +68,7 @@ typedef enum QuenzelStatus {
 #define QUENZEL_MAX_FILTER_SAMPLES 16777216  /* engine: taps × channels at most this */
 #define QUENZEL_WINDOW_COUNT 5               /* window codes 0 … 4 */
 #define QUENZEL_TYPE_COUNT 4                 /* filter type codes 0 … 3 */
+#define QUENZEL_MAX_MINIMUM_PHASE_TAPS 131072 /* quenzel_minimum_phase: count at most this */
 
 /* NULL when the set is rejected or memory runs out; then *message, if message
  * is not NULL, points to the library's static text (the same text the exports
@@ -155,6 +156,24 @@ QUENZEL_ENGINE_API float quenzel_window_tap_factor(int32_t window) QUENZEL_NOEXC
 QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t count, double fs,
                                                    const double* hz, size_t n, double* magnitude,
                                                    double* phase) QUENZEL_NOEXCEPT;
+
+/* The minimum-phase kernel of the same magnitude response as `count` taps:
+ * writes `count` taps to `out` (which may be `taps`) with |H(f)| that of
+ * `taps` at every frequency and the energy as early as that allows, so a
+ * linear-phase kernel's (count − 1) / 2 frames of delay become nearly none
+ * (the phase is no longer linear). Homomorphic, as scipy.signal.minimum_phase
+ * computes it but for the full magnitude rather than its square root:
+ * log|H| on a double-precision FFT of the power of two at least 64 × count
+ * (lifted by 1e−7 of its smallest non-zero value where |H| is zero), its
+ * cepstrum folded onto the causal half, exponentiated, the first `count`
+ * samples rounded to float. The magnitude then matches to about 1e−5 of the
+ * peak. Design work, not real-time safe: it allocates about 32 × that FFT
+ * size bytes (some 64 MB at 22051 taps) and takes about a second there.
+ * QUENZEL_BAD_ARGUMENT for NULL taps or out; QUENZEL_BAD_TAPS for count
+ * outside 1 … QUENZEL_MAX_MINIMUM_PHASE_TAPS, a tap that is not finite, or
+ * taps all zero; QUENZEL_NO_MEMORY; `out` is untouched unless QUENZEL_OK. */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_minimum_phase(const float* taps, int32_t count,
+                                                       float* out) QUENZEL_NOEXCEPT;
 
 QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* NULL: nothing */
 

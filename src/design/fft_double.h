@@ -1,0 +1,31 @@
+// A plain double-precision complex FFT of a power-of-two length, for design
+// work (the minimum-phase designer), never for filtering. The library's own,
+// so that no build of it (the Windows DLL, the plugins) needs FFTW.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+
+namespace quenzel {
+
+class DoubleFft {
+public:
+    // A transform of n = 2^k >= 1 points. Check ok(): false when memory ran out.
+    explicit DoubleFft(std::size_t n) noexcept;
+    DoubleFft(const DoubleFft&) = delete;
+    DoubleFft& operator=(const DoubleFft&) = delete;
+    ~DoubleFft();
+
+    bool ok() const noexcept { return n_ == 1 || twiddles_ != nullptr; }
+    std::size_t size() const noexcept { return n_; }
+
+    // In place: X[k] = Σ x[j]·e^(−2πi·jk/n), or with `inverse` the
+    // conjugate transform scaled by 1/n, so that one undoes the other.
+    void Transform(std::complex<double>* data, bool inverse) const noexcept;
+
+private:
+    std::size_t n_;
+    std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·k/L) for each stage length L, k < L/2
+};
+
+}  // namespace quenzel
