@@ -23,6 +23,7 @@ from ._quenzel import (
     HISTORY_CAPACITY,
     KAISER_BETA,
     MAX_KAISER_BETA,
+    MAX_MINIMUM_PHASE_TAPS,
     MAX_TAPS_TIMES_CHANNELS,
     MIN_DF,
     TYPE_NAMES,
@@ -32,6 +33,6 @@ from ._quenzel import (
 
 __all__ = [
     "Filter", "RejectedError", "Status", "design", "lfilter", "fft_available",
-    "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MIN_DF",
+    "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MAX_MINIMUM_PHASE_TAPS", "MIN_DF",
     "TYPE_NAMES", "WINDOW_NAMES", "__version__",
 ]

@@ -8,6 +8,7 @@ import numpy.typing as npt
 from ._quenzel import HISTORY_CAPACITY as HISTORY_CAPACITY
 from ._quenzel import KAISER_BETA as KAISER_BETA
 from ._quenzel import MAX_KAISER_BETA as MAX_KAISER_BETA
+from ._quenzel import MAX_MINIMUM_PHASE_TAPS as MAX_MINIMUM_PHASE_TAPS
 from ._quenzel import MAX_TAPS_TIMES_CHANNELS as MAX_TAPS_TIMES_CHANNELS
 from ._quenzel import MIN_DF as MIN_DF
 from ._quenzel import TYPE_NAMES as TYPE_NAMES
@@ -17,7 +18,7 @@ from ._quenzel import __version__ as __version__
 
 __all__ = [
     "Filter", "RejectedError", "Status", "design", "lfilter", "fft_available",
-    "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MIN_DF",
+    "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MAX_MINIMUM_PHASE_TAPS", "MIN_DF",
     "TYPE_NAMES", "WINDOW_NAMES", "__version__",
 ]
 
@@ -58,6 +59,7 @@ def design(
     numtaps: Optional[SupportsIndex] = None,
     beta: Optional[SupportsFloat] = None,
     atten: Optional[SupportsFloat] = None,
+    phase: Union[Literal["linear", "minimum"], str] = "linear",
 ) -> npt.NDArray[np.float32]: ...
 
 def fft_available() -> bool: ...

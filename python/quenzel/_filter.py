@@ -8,7 +8,7 @@ import numpy as np
 
 from . import _arguments
 from ._errors import RejectedError, Status, rejected
-from ._quenzel import KAISER_BETA, WINDOW_NAMES, Engine
+from ._quenzel import KAISER_BETA, WINDOW_NAMES, Engine, minimum_phase
 
 _KAISER = WINDOW_NAMES.index("kaiser")
 
@@ -48,7 +48,9 @@ atten : float, optional
     and beta by Kaiser's formulas, as ``scipy.signal.kaiserord(atten, df / (fs
     / 2))`` gives them (the count then made odd). `numtaps` and `beta`, when
     also given, take precedence.
+"""
 
+_FLOATS = """
 The floats are rounded to float32, the precision of the parameter record.
 """
 
@@ -104,8 +106,11 @@ def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, att
 
 
 def design(type="lowpass", fc1=3000.0, fc2=0.0, df=2000.0, fs=44100.0, window=None, gain=1.0,
-           channels=1, *, numtaps=None, beta=None, atten=None):
-    return _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten).taps_copy()
+           channels=1, *, numtaps=None, beta=None, atten=None, phase="linear"):
+    if not isinstance(phase, str) or phase.lower() not in ("linear", "minimum"):
+        raise ValueError(f"phase must be 'linear' or 'minimum', not {phase!r}")
+    taps = _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten).taps_copy()
+    return minimum_phase(taps) if phase.lower() == "minimum" else taps
 
 
 design.__doc__ = """Design the kernel the library installs for a parameter set.
@@ -115,11 +120,20 @@ By the host rule (the default) the taps are bit for bit those that
 same single-precision designers run. `numtaps`, `beta` and `atten` choose the
 length and the Kaiser stopband explicitly, as the CLI's ``--taps``,
 ``--beta`` and ``--atten`` do.
-""" + _DESIGN_PARAMETERS + """
+""" + _DESIGN_PARAMETERS + """phase : {"linear", "minimum"}, default "linear"
+    "minimum": the minimum-phase kernel of the same magnitude response (the
+    engine's ``quenzel_minimum_phase``; homomorphic, as
+    ``scipy.signal.minimum_phase`` of the kernel convolved with itself): the
+    same length, the energy as early as the magnitude allows, so the
+    ``(len - 1) // 2`` samples of delay become nearly none and the phase is
+    no longer linear. Up to ``quenzel.MAX_MINIMUM_PHASE_TAPS`` taps; about a
+    second of design work at 22051.
+""" + _FLOATS + """
 Returns
 -------
 numpy.ndarray
-    The taps, 1-D float32 of odd length, centre tap at ``(len - 1) // 2``.
+    The taps, 1-D float32 of odd length; for the linear phase, symmetric
+    about the centre tap at ``(len - 1) // 2``.
 
 Raises
 ------
@@ -366,7 +380,7 @@ bit for bit. ``==`` compares taps, channels and history.
     of the process's CPU affinity.
 method : {"direct", "fft", "auto"}, default "direct"
     As for :meth:`from_taps`.
-
+""" + _FLOATS + """
 Raises
 ------
 RejectedError

@@ -11,9 +11,12 @@ HISTORY_CAPACITY: int
 KAISER_BETA: float
 MAX_KAISER_BETA: float
 MIN_DF: float
+MAX_MINIMUM_PHASE_TAPS: int
 STATUS_CODES: Dict[str, int]
 TYPE_NAMES: Tuple[str, ...]
 WINDOW_NAMES: Tuple[str, ...]
+
+def minimum_phase(taps: npt.ArrayLike) -> npt.NDArray[np.float32]: ...
 
 class RejectedError(ValueError):
     status: int

@@ -5,12 +5,14 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "arguments.h"
 #include "docstrings.h"
 #include "filter.h"
 #include "quenzel_engine.h"
+#include "samples.h"
 
 namespace py = pybind11;
 using quenzel::python::Engine;
@@ -46,6 +48,23 @@ py::dict StatusCodes() {
     return codes;
 }
 
+// The minimum-phase kernel of the same magnitude, as a new float32 array.
+py::array_t<float> MinimumPhase(py::handle taps) {
+    const quenzel::python::Float32Array h = quenzel::python::TapsFrom(taps);
+    py::array_t<float> out(h.size());
+    QuenzelStatus status = QUENZEL_BAD_TAPS;
+    if (h.size() <= QUENZEL_MAX_MINIMUM_PHASE_TAPS) {
+        float none = 0.0f;  // the engine tells an empty array by its count; no pointer is NULL
+        const float* values = h.size() > 0 ? h.data() : &none;
+        float* result = h.size() > 0 ? out.mutable_data() : &none;
+        py::gil_scoped_release unlocked;  // about a second at 22051 taps
+        status = quenzel_minimum_phase(values, static_cast<int32_t>(h.size()), result);
+    }
+    if (status == QUENZEL_NO_MEMORY) throw std::bad_alloc();
+    if (status != QUENZEL_OK) throw quenzel::python::RejectedSet(status, quenzel_status_message(status));
+    return out;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_quenzel, m) {
@@ -57,6 +76,7 @@ PYBIND11_MODULE(_quenzel, m) {
     m.attr("KAISER_BETA") = QUENZEL_KAISER_BETA;
     m.attr("MAX_KAISER_BETA") = QUENZEL_MAX_KAISER_BETA;
     m.attr("MIN_DF") = QUENZEL_MIN_DF;
+    m.attr("MAX_MINIMUM_PHASE_TAPS") = QUENZEL_MAX_MINIMUM_PHASE_TAPS;
     m.attr("STATUS_CODES") = StatusCodes();
     py::tuple windows(QUENZEL_WINDOW_COUNT), types(QUENZEL_TYPE_COUNT);
     for (int32_t i = 0; i < QUENZEL_WINDOW_COUNT; ++i) windows[i] = quenzel_window_name(i);
@@ -79,6 +99,9 @@ PYBIND11_MODULE(_quenzel, m) {
             PyErr_SetObject(rejected.ptr(), error.ptr());
         }
     });
+
+    m.def("minimum_phase", &MinimumPhase, py::arg("taps"),
+          "The minimum-phase kernel of the same magnitude response (quenzel_minimum_phase).");
 
     py::class_<Engine> engine(m, "Engine", doc::Engine);
     engine

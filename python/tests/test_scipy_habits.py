@@ -150,3 +150,41 @@ def test_ctrl_c_stops_a_long_call_promptly():
     # Some hundredths of a second on an idle machine (see docs/python.md);
     # the bound leaves room for a loaded one, far below the whole call.
     assert float(latency[0]) < 1.0
+
+
+MINIMUM_PHASE = [
+    dict(fc1=3000, df=400, fs=48000, window="kaiser"),
+    dict(type="highpass", fc1=200, df=300, fs=44100, window="hann"),
+    dict(type="bandpass", fc1=300, fc2=3000, df=500, fs=48000, numtaps=301, beta=8.0),
+]
+
+
+@pytest.mark.parametrize("design", MINIMUM_PHASE, ids=["kaiser-lowpass", "hann-highpass", "explicit-bandpass"])
+def test_minimum_phase_is_scipys_of_the_kernel_convolved_with_itself(design):
+    h = quenzel.design(**design)
+    m = quenzel.design(**design, phase="Minimum")
+    assert m.dtype == np.float32 and m.shape == h.shape
+    # scipy's minimum_phase halves the log magnitude, so it is given |H|^2;
+    # the same transform size. The two lift the zeros of |H| differently,
+    # which moves the deep-stopband kernels by up to 5e-4 of the peak.
+    size = 1 << int(np.ceil(np.log2(64 * h.size)))
+    square = np.convolve(h.astype(np.float64), h.astype(np.float64))
+    reference = scipy.signal.minimum_phase(square, method="homomorphic", n_fft=size)
+    assert close_to(m, reference, 1e-3)
+    # The same magnitude, and the energy at the start instead of the centre.
+    H, M = (np.abs(np.fft.rfft(k.astype(np.float64), 8 * h.size)) for k in (h, m))
+    assert np.max(np.abs(H - M)) <= 1e-5 * np.max(H)
+    # Of all kernels with this magnitude, the minimum-phase one has the most
+    # energy in its first n taps, for every n: more than the linear one.
+    early, centred = (np.cumsum(k.astype(np.float64) ** 2) / np.sum(k.astype(np.float64) ** 2) for k in (m, h))
+    assert np.all(early >= centred - 1e-6)
+    assert early[h.size // 4] > 0.5 > centred[h.size // 4]
+
+
+def test_minimum_phase_refusals():
+    with pytest.raises(ValueError, match="phase must be 'linear' or 'minimum', not 'mixed'"):
+        quenzel.design(phase="mixed")
+    too_long = quenzel.MAX_MINIMUM_PHASE_TAPS + 2
+    with pytest.raises(quenzel.RejectedError) as raised:
+        quenzel.design(numtaps=too_long | 1, fc1=1000, channels=1, phase="minimum")
+    assert raised.value.status is quenzel.Status.BAD_TAPS
