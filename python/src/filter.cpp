@@ -99,7 +99,9 @@ py::array_t<float> Engine::Process(py::object x, py::object out) {
     const float* input = in.samples.data();
     float* output = result.mutable_data();
     const auto C = static_cast<std::size_t>(Channels());
-    const std::size_t piece = PieceFrames();
+    // Pieces of equal length, so that the last one keeps every thread busy too.
+    const std::size_t pieces = (in.frames + PieceFrames() - 1) / PieceFrames();
+    const std::size_t piece = (in.frames + pieces - 1) / pieces;
     Exclusive only(busy_);
     for (std::size_t done = 0; done < in.frames;) {
         const std::size_t n = std::min(piece, in.frames - done);
