@@ -60,10 +60,14 @@ const char* const TapCountMessage = BadTaps;
 const char* const BetaMessage = BadBeta;
 const char* const OutOfMemoryMessage = NoMemory;
 
-const char* StatusMessage(QuenzelStatus status) noexcept {
+const char* StatusMessage(int status) noexcept {
     const auto index = static_cast<unsigned>(status);
     if (index >= sizeof Messages / sizeof Messages[0]) return Unknown;
     return Messages[index];
 }
 
 }  // namespace quenzel
+
+extern "C" const char* QuenzelStatusText(int status) noexcept {
+    return quenzel::StatusMessage(status);
+}

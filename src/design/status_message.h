@@ -6,7 +6,12 @@
 
 namespace quenzel {
 
-// Never nullptr: a value outside the enumeration has a text saying so.
-const char* StatusMessage(QuenzelStatus status) noexcept;
+// Never nullptr: a value outside the enumeration has a text saying so. An
+// int, because a C caller may pass any int where C++ may not form such an
+// enumeration value.
+const char* StatusMessage(int status) noexcept;
 
 }  // namespace quenzel
+
+// The same, for the engine's C definition of quenzel_status_message.
+extern "C" const char* QuenzelStatusText(int status) noexcept;

@@ -1,0 +1,10 @@
+/* quenzel_status_message in C: here a QuenzelStatus is an int, so any value
+ * a caller passes (from C, ctypes or WebAssembly) is well defined and gets
+ * the text for an unknown status. */
+#include "quenzel_engine.h"
+
+const char* QuenzelStatusText(int status);
+
+const char* quenzel_status_message(QuenzelStatus status) {
+    return QuenzelStatusText((int)status);
+}
