@@ -9,7 +9,7 @@ from ._filter import Filter, _resolved_method
 from ._quenzel import MAX_TAPS_TIMES_CHANNELS, Engine
 
 
-def _axis(axis, x):
+def _axis(axis):
     """The axis as an int; scipy's lfilter(b, a, x) order gets its own message."""
     if isinstance(axis, (list, tuple, np.ndarray)) or (hasattr(axis, "__array__") and np.ndim(axis) > 0):
         raise TypeError(
@@ -85,7 +85,7 @@ def lfilter(b, x, axis=-1, zi=None, *, threads=1, method="direct"):
     >>> quenzel.lfilter([0.5, 0.5], [3.0], zi=zf)
     (array([2.5], dtype=float32), array([3.], dtype=float32))
     """
-    axis = _axis(axis, x)
+    axis = _axis(axis)
     threads = _arguments.threads(threads)
     method = _arguments.method(method)
     x = np.asarray(x)

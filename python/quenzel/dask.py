@@ -82,12 +82,14 @@ def lfilter(b, X, axis=0, mode="full", *, threads=1):
     mode = mode.lower()
     threads = _arguments.threads(threads)
     X = _da.asarray(X)
-    axis = _axis(axis, X)
+    axis = _axis(axis)
     if X.ndim == 0:
         raise ValueError("X must have at least one dimension to filter along")
     if X.dtype.kind not in "iuf":
         raise TypeError(f"X must hold real numbers (an integer or floating-point dtype), not {X.dtype}")
-    axis = np.core.numeric.normalize_axis_index(axis, X.ndim)
+    if not -X.ndim <= axis < X.ndim:
+        raise np.AxisError(axis, X.ndim)
+    axis %= X.ndim
     taps = Engine.from_taps(b, 1, False).taps_copy()
     n = taps.size
     length = X.shape[axis]

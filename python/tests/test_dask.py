@@ -103,8 +103,11 @@ def test_arguments_are_checked_when_the_graph_is_built(kernel):
         quenzel.dask.lfilter(kernel, X, mode="valid")
     with pytest.raises(TypeError, match="axis must be an integer, not float"):
         quenzel.dask.lfilter(kernel, X, axis=0.0)
-    with pytest.raises(quenzel.RejectedError):
+    with pytest.raises(np.AxisError):
+        quenzel.dask.lfilter(kernel, X, axis=1)
+    with pytest.raises(quenzel.RejectedError) as rejected:
         quenzel.dask.lfilter([np.nan], X)
+    assert rejected.value.status is quenzel.Status.BAD_TAPS
     with pytest.raises(TypeError, match="X must hold real numbers"):
         quenzel.dask.lfilter(kernel, da.zeros(10, dtype=complex, chunks=5))
     empty = quenzel.dask.lfilter(kernel, da.zeros((0, 2), chunks=1)).compute()
