@@ -3,6 +3,7 @@ protocols (pickle, copy, ==, repr) and scipy's calling habits."""
 
 import functools
 import math
+import operator
 
 import numpy as np
 
@@ -77,7 +78,9 @@ def _window_code(window):
     if isinstance(window, str):
         lowered = window.lower()
         return WINDOW_NAMES.index(lowered) if lowered in WINDOW_NAMES else None
-    return window if isinstance(window, int) and not isinstance(window, bool) else None
+    if isinstance(window, bool) or not hasattr(type(window), "__index__"):
+        return None
+    return operator.index(window)
 
 
 def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten):
