@@ -105,6 +105,8 @@ def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, att
         # beta alone: the host rule's count for this dF, in mono (the
         # explicit design's bound on taps x channels is the larger).
         taps = Engine.designed(type, fc1, fc2, df, fs, window, gain, 1).tap_count
+    with np.errstate(over="ignore"):  # beyond float32 is an infinity, which the engine refuses
+        kaiser = float(np.float32(kaiser))
     return Engine.designed_explicit(*record, taps=taps, beta=kaiser)
 
 

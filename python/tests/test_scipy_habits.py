@@ -74,6 +74,8 @@ REFUSED_EXPLICIT = [
     (dict(numtaps=-1), quenzel.Status.BAD_TAPS),
     (dict(beta=quenzel.MAX_KAISER_BETA * 1.01), quenzel.Status.BAD_BETA),
     (dict(beta=float("inf")), quenzel.Status.BAD_BETA),
+    (dict(beta=1e300), quenzel.Status.BAD_BETA),
+    (dict(beta=float("nan")), quenzel.Status.BAD_BETA),
     (dict(beta=-1.0), quenzel.Status.BAD_BETA),
     (dict(numtaps=101, fc1=-5.0), quenzel.Status.BAD_FC1),
 ]
