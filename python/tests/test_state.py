@@ -17,6 +17,7 @@ PATHS = [
     pytest.param(dict(), id="direct"),
     pytest.param(dict(threads=3), id="threads"),
     pytest.param(dict(method="fft"), id="fft", marks=FFT),
+    pytest.param(dict(method="fft", threads=3), id="fft-threads", marks=FFT),
 ]
 
 
