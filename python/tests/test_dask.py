@@ -131,3 +131,26 @@ def test_dask_is_an_optional_import(tmp_path):
     """)
     run = subprocess.run([sys.executable, "-c", script, str(hidden)], capture_output=True, text=True, check=True)
     assert "quenzel.dask needs dask: install python3-dask" in run.stdout
+
+
+def _continue_on_worker(f, x):
+    y = f.process(x)
+    return y, f
+
+
+def test_a_filter_scattered_to_a_worker_continues_its_stream_there(client, kernel, rng):
+    # Pickled to another process with its history, filtered there, and back.
+    x = rng.standard_normal((6000, 2)).astype(np.float32)
+    f = quenzel.Filter.from_taps(kernel, channels=2, threads=2)
+    first = f.process(x[:2500])
+    local = copy_of(f)
+    remote = client.scatter(f)
+    y, back = client.submit(_continue_on_worker, remote, x[2500:], pure=False).result()
+    whole = quenzel.Filter.from_taps(kernel, channels=2).process(x)
+    assert same_bits(np.concatenate([first, y]), whole)
+    local.process(x[2500:])
+    assert back == local and back.threads == 2
+
+
+def copy_of(f):
+    return pickle.loads(pickle.dumps(f))
