@@ -22,4 +22,11 @@ def rejected(message, status):
     return error
 
 
+def _reduced(error):
+    # Across processes (a dask worker's error) with its status, not just its text.
+    return (rejected, (str(error), int(error.status)))
+
+
+RejectedError.__reduce__ = _reduced
+
 __all__ = ["RejectedError", "Status"]

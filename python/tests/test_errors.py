@@ -167,3 +167,13 @@ def test_taps_that_are_not_a_1d_real_array():
         quenzel.Filter.from_taps(np.ones(3, dtype=complex))
     with pytest.raises(TypeError, match="channels must be an integer, not str"):
         quenzel.Filter.from_taps([1.0], channels="2")
+
+
+def test_a_rejection_pickles_with_its_status():
+    import pickle
+
+    with pytest.raises(quenzel.RejectedError) as raised:
+        quenzel.design(fc1=-1.0)
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is quenzel.RejectedError and isinstance(again, ValueError)
+    assert again.status is S.BAD_FC1 and str(again) == str(raised.value)
