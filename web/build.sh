@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the design page into OUT/site (default build/web/site): the two
 # WebAssembly modules with Debian's emscripten, uPlot from the npm lock, and
-# the page's own files. Incremental: a second run only copies.
+# the page's own files; and the npm package into OUT/package, packed by
+# `npm pack` as OUT/quenzel-VERSION.tgz. Incremental: a second run only copies.
 #   web/build.sh [--kernel-tests] [OUT]
 # --kernel-tests also builds OUT/wasm/quenzel_wasm_kernels_test.js, the
 # library's kernel unit tests for wasm, run under Node.
@@ -47,10 +48,24 @@ fi
 jobs=$(nproc 2>/dev/null || echo 2); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: 8 at most
 cmake --build "$out/wasm" --target "${targets[@]}" -j "${QUENZEL_WEB_JOBS:-$jobs}"
 
+# The npm package: its sources, the two modules, and the library's version.
+package=$out/package
+mkdir -p "$package"
+cp "$web"/package/quenzel.js "$web"/package/quenzel.d.ts "$web"/package/worklet.js "$package/"
+cp "$out"/wasm/quenzel.wasm "$out"/wasm/quenzel-scalar.wasm "$package/"
+version=$(sed -n 1p "$web/../VERSION" 2>/dev/null || true)
+[ -n "$version" ] || version=$(sed -n 's/^project(Quenzel VERSION \([0-9.]*\).*/\1/p' "$web/../CMakeLists.txt")
+node -e 'const fs = require("fs"); const [from, to, v] = process.argv.slice(1);
+  const p = JSON.parse(fs.readFileSync(from, "utf8")); p.version = v;
+  fs.writeFileSync(to, JSON.stringify(p, null, 2) + "\n");' "$web/package/package.json" "$package/package.json" "$version"
+sed -n '/^## The npm package/,/^## /p' "$web/../docs/web.md" | sed -e '$d' -e '1s/^## The npm package/# quenzel/' > "$package/README.md"
+(cd "$out" && npm pack "$package" --pack-destination "$out" --loglevel=error >/dev/null)
+
 site=$out/site
-mkdir -p "$site/app" "$site/vendor" "$site/wasm"
+mkdir -p "$site/app" "$site/vendor" "$site/package"
 cp "$web/index.html" "$web/style.css" "$site/"
 cp "$web"/app/*.js "$site/app/"
 cp "$npm_dir/node_modules/uplot/dist/uPlot.esm.js" "$npm_dir/node_modules/uplot/dist/uPlot.min.css" "$site/vendor/"
-cp "$out"/wasm/quenzel.js "$out"/wasm/quenzel.wasm "$out"/wasm/quenzel-scalar.js "$out"/wasm/quenzel-scalar.wasm "$site/wasm/"
+cp "$package"/quenzel.js "$package"/worklet.js "$package"/quenzel.wasm "$package"/quenzel-scalar.wasm "$site/package/"
 echo "page: $site/index.html"
+echo "package: $out/quenzel-$version.tgz"

@@ -1,23 +1,39 @@
 // Filters whole streams off the page's thread, with the same build the page
-// designs with, and reports progress as it goes.
-import { loadEngine } from './engine.js';
+// designs with, and reports progress as it goes. The page ends a stale
+// request by ending this worker.
+import { load } from '../package/quenzel.js';
 
 let engine = null;
 
+// The whole stream, then `latency` frames of silence: the output's first
+// `frames` frames are what a host hears (the latency kept), frames
+// latency … latency + frames - 1 the stream lined up with its input, as
+// `quenzel filter` writes it without --host-latency.
 self.onmessage = async ({ data }) => {
-  const { id, build, parameters, samples, channels } = data;
+  if (data.module) {
+    engine = load({ module: data.module, build: data.build });  // the page's module, compiled once
+    return;
+  }
+  const { id, parameters, samples, channels } = data;
   try {
-    if (!engine || engine.build !== build) engine = await loadEngine(build);
-    let last = 0;
-    const output = engine.filterStream(parameters, samples, channels, (fraction) => {
-      // About a hundred updates are plenty for a progress bar.
-      if (fraction - last >= 0.01 || fraction === 1) {
-        last = fraction;
-        self.postMessage({ id, progress: fraction });
-      }
-    });
-    self.postMessage({ id, output }, [output.buffer]);
+    engine = await engine;
+    const f = new engine.Filter({ ...parameters, channels });
+    try {
+      const output = new Float32Array(samples.length + f.latency * channels);
+      let last = 0;
+      f.process(samples, output.subarray(0, samples.length), (fraction) => {
+        // About a hundred updates are plenty for a progress bar.
+        if (fraction - last >= 0.01 || fraction === 1) {
+          last = fraction;
+          self.postMessage({ id, progress: fraction });
+        }
+      });
+      f.process(new Float32Array(f.latency * channels), output.subarray(samples.length));
+      self.postMessage({ id, output, latency: f.latency, tapCount: f.tapCount }, [output.buffer]);
+    } finally {
+      f.free();
+    }
   } catch (error) {
-    self.postMessage({ id, error: String(error?.message ?? error) });
+    self.postMessage({ id, error: String(error?.message ?? error), status: error?.statusName ?? null });
   }
 };

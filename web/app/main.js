@@ -1,46 +1,78 @@
-// The page: controls → the engine's verdict → plots, figures and taps; a
-// dropped sound file filtered in a worker, played A/B and downloaded.
-import { chooseBuild, browserHasSimd, kaiserOrder, loadEngine, withDefaults, KAISER_BETA } from './engine.js';
+// The page: controls → the design worker (the library's verdict, taps and
+// responses) → plots, figures and taps; a dropped sound file filtered in a
+// worker, played A/B and downloaded. The address holds the design.
+import { QuenzelError, compile, hasSimd, kaiserOrder, load } from '../package/quenzel.js';
 import { advice } from './advice.js';
-import { Plot } from './plots.js';
-import { figures, frequencyGrid, plotSeries, sampleOnGrid, stepResponse } from './response.js';
+import { Plot, magnitudeRange, paddedRange } from './plots.js';
 import { decodeSoundFile, encodeWav } from './sound-file.js';
 import { TAP_FORMATS } from './taps-format.js';
+import { TapTable } from './tap-table.js';
+import { readDesign, writeDesign } from './url-state.js';
 
 const $ = (id) => document.getElementById(id);
-const TYPE_NAMES = ['lowpass', 'highpass', 'bandpass', 'bandstop'];
-const WINDOW_NAMES = ['Hamming', 'Hann', 'Blackman', 'rectangular', 'Kaiser'];
-const TABLE_ROWS = 4096;  // more rows than this only slow the page; downloads have them all
-const PLOT_POINTS = 1200;
+// Frequencies per plot: about one per pixel of the widest plot.
+const plotPoints = () => Math.max(256, Math.min(1000, Math.ceil($('plot-magnitude').clientWidth || 600)));
+const PLOT_BUCKETS = 2000;  // impulse and step: at most twice this many points
 
-// ---- the engine, on this thread for designs and in a worker for streams
+// ---- the engine: here for the script API, in workers for the rest
 
+// "simd" where the browser has SIMD, else "scalar"; ?wasm=scalar (or simd)
+// forces one, for comparison and tests.
+function chooseBuild(search) {
+  const forced = new URLSearchParams(search).get('wasm');
+  if (forced === 'scalar' || forced === 'simd') return forced;
+  return hasSimd() ? 'simd' : 'scalar';
+}
 const build = chooseBuild(location.search);
-const engine = await loadEngine(build);
+// Started first, so that its scripts load while the module compiles.
+const designWorker = new Worker(new URL('./design-worker.js', import.meta.url), { type: 'module' });
+// Compiled once; the workers get the module, not the file.
+const { module } = await compile(build);
+const engine = await load({ module, build });
+const { constants } = engine;
+const KAISER = engine.windowFromName('kaiser');
 
-const worker = new Worker(new URL('./filter-worker.js', import.meta.url), { type: 'module' });
+// One request at a time per worker; a newer one supersedes.
+designWorker.postMessage({ module, build });
+let designRequest = 0;
+
+let filterWorker = null;
 const pending = new Map();
-let nextRequest = 1;
-worker.onmessage = ({ data }) => {
-  const request = pending.get(data.id);
-  if (!request) return;
-  if (data.progress !== undefined) {
-    request.onProgress(data.progress);
-  } else {
-    pending.delete(data.id);
-    if (data.error !== undefined) request.reject(new Error(data.error));
-    else request.resolve(data.output);
-  }
-};
+let nextFilterRequest = 1;
 
-// The engine's output for the whole stream (its latency kept, as a host
-// sees it). `samples` is left as it was.
+function startFilterWorker() {
+  filterWorker = new Worker(new URL('./filter-worker.js', import.meta.url), { type: 'module' });
+  filterWorker.postMessage({ module, build });
+  filterWorker.onmessage = ({ data }) => {
+    const request = pending.get(data.id);
+    if (!request) return;
+    if (data.progress !== undefined) {
+      request.onProgress(data.progress);
+    } else {
+      pending.delete(data.id);
+      if (data.error !== undefined) request.reject(new Error(data.error));
+      else request.resolve(data);
+    }
+  };
+}
+
+// Ends whatever the filter worker is doing: its requests reject.
+function cancelFiltering() {
+  if (!filterWorker) return;
+  filterWorker.terminate();
+  filterWorker = null;
+  for (const { reject } of pending.values()) reject(new Error('cancelled'));
+  pending.clear();
+}
+
+// {output (the stream and `latency` frames of flush), latency, tapCount}.
 function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
+  if (!filterWorker) startFilterWorker();
   return new Promise((resolve, reject) => {
-    const id = nextRequest++;
+    const id = nextFilterRequest++;
     pending.set(id, { resolve, reject, onProgress });
     const copy = Float32Array.from(samples);
-    worker.postMessage({ id, build, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
+    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
   });
 }
 
@@ -48,24 +80,62 @@ window.quenzel = Object.freeze({
   version: engine.version,
   build,                  // "simd" or "scalar": the module this page loaded
   kernel: engine.kernel,  // "wasm_simd" or "reference": the convolution it runs
-  simd: browserHasSimd(),
+  simd: hasSimd(),
+  engine,
+  // {ok, status, statusName, field, message, taps, latency, tapCount, beta}
   design(p) {
-    const { ok, message, taps, latency } = engine.design(p);
-    return { ok, message, taps, latency };
+    try {
+      const d = engine.design(p);
+      return { ok: true, status: 0, statusName: 'OK', field: null, message: engine.statusMessage(0), taps: d.taps,
+               latency: d.latency, tapCount: d.tapCount, beta: d.beta };
+    } catch (e) {
+      if (!(e instanceof QuenzelError)) throw e;
+      return { ok: false, status: e.status, statusName: e.statusName, field: e.field, message: e.message,
+               taps: new Float32Array(0), latency: 0, tapCount: 0, beta: null };
+    }
   },
-  filter(p, samples, channels) {
-    return filterInWorker(p, samples, channels);
+  // The stream as a host hears it: the latency kept, the input's length.
+  async filter(p, samples, channels) {
+    const c = channels ?? p?.channels ?? 1;
+    const { output } = await filterInWorker(p, samples, c);
+    return output.subarray(0, samples.length);
   },
   kaiserord: (atten, df, fs) => kaiserOrder(atten, df, fs),
+  // Resolves once the controls' latest design is drawn and its figures shown (or refused).
+  idle() {
+    return new Promise((resolve) => {
+      const check = () => (!scheduled && document.body.dataset.busy === 'false' ? resolve() : setTimeout(check, 5));
+      check();
+    });
+  },
+  timings: [],  // input-to-redraw times, ms, for the benchmark
 });
 
 $('build').textContent = build === 'simd' ? 'WebAssembly SIMD' : 'WebAssembly, scalar';
 $('build').title = `convolution kernel: ${engine.kernel}`;
 $('version').textContent = `Library ${engine.version}, kernel ${engine.kernel}.`;
+$('host-beta').textContent = String(+constants.KAISER_BETA.toFixed(4));
+$('beta').max = String(constants.MAX_KAISER_BETA);
+$('atten').max = String(Math.floor(engine.maxAttenuation * 10) / 10);
+
+// The type and window menus from the library's names, on the host's
+// defaults, and the host rule's β.
+const titleCase = (name) => name[0].toUpperCase() + name.slice(1);
+const hostDefaults = engine.defaults();
+for (const [id, names] of [['type', engine.types], ['window', engine.windows]]) {
+  $(id).replaceChildren(...names.map((name, code) => new Option(titleCase(name), String(code))));
+  $(id).value = String(hostDefaults[id]);
+}
+for (const id of ['fs', 'fc1', 'df', 'gain', 'channels']) $(id).value = String(hostDefaults[id]);
+$('beta').value = String(+constants.KAISER_BETA.toFixed(4));
 
 // ---- controls
 
-const numberIds = ['fs', 'fc1', 'fc2', 'df', 'gain', 'taps', 'beta', 'atten'];
+const numberIds = ['fs', 'fc1', 'fc2', 'df', 'gain', 'channels', 'taps', 'beta', 'atten'];
+const FIELD_IDS = { fs: 'fs', fc1: 'fc1', fc2: 'fc2', df: 'df', gain: 'gain', channels: 'channels', tapCount: 'taps',
+                    beta: 'beta', atten: 'atten', type: 'type', window: 'window' };
+const FIELD_LABELS = { fs: 'Fs', fc1: 'Fc1', fc2: 'Fc2', df: 'dF', gain: 'the gain', channels: 'Channels', taps: 'Taps',
+                       beta: 'β', atten: 'the attenuation' };
 const readNumber = (id) => {
   const text = $(id).value.trim();
   return text === '' ? NaN : Number(text);
@@ -75,27 +145,42 @@ function selectedRule() {
   return document.querySelector('input[name="rule"]:checked').value;
 }
 
-// The set the controls describe, in the script API's form.
+// The fields that must hold a number for the chosen rule and type.
+function neededFields() {
+  const fields = ['fs', 'fc1', 'df', 'gain', 'channels'];
+  if (Number($('type').value) >= 2) fields.splice(2, 0, 'fc2');
+  const rule = selectedRule();
+  if (rule === 'taps') fields.push('taps', ...(Number($('window').value) === KAISER ? ['beta'] : []));
+  if (rule === 'atten') fields.push('atten');
+  return fields;
+}
+
+// The set the controls describe, in the script API's form, or the first
+// field that holds no number.
 function readParameters() {
+  for (const id of neededFields()) {
+    if (!Number.isFinite(readNumber(id)) && !/^[-+]?inf/i.test($(id).value.trim())) return { empty: id };
+  }
   const p = {
     type: Number($('type').value), window: Number($('window').value),
-    fs: readNumber('fs'), fc1: readNumber('fc1'), fc2: readNumber('fc2'),
-    gain: readNumber('gain'), df: readNumber('df'), channels: Math.trunc(readNumber('channels')),
+    fs: readNumber('fs'), fc1: readNumber('fc1'), fc2: Number($('type').value) >= 2 ? readNumber('fc2') : 0,
+    gain: readNumber('gain'), df: readNumber('df'), channels: readNumber('channels'),
   };
-  if (!Number.isFinite(p.channels)) p.channels = 0;
+  if ($('min-phase').checked) p.minimumPhase = true;
   const rule = selectedRule();
   if (rule === 'taps') {
     p.tapCount = readNumber('taps');
-    p.beta = readNumber('beta');
+    if (p.window === KAISER) p.beta = readNumber('beta');
   } else if (rule === 'atten') {
+    delete p.window;
     p.atten = readNumber('atten');
   }
-  return p;
+  return { p };
 }
 
 // Log sliders beside the frequency fields: position 0 … 1000 over
 // [lowest, Fs/2].
-const sliderRanges = { fc1: 1, fc2: 1, df: 20 };
+const sliderRanges = { fc1: 1, fc2: 1, df: constants.MIN_DF };
 function sliderBounds(id) {
   const fs = readNumber('fs');
   const top = Number.isFinite(fs) && fs > 0 ? fs / 2 : 22050;
@@ -115,6 +200,16 @@ function sliderMoved(id) {
   $(id).value = String(hz >= 100 ? Math.round(hz) : Number(hz.toPrecision(3)));
 }
 
+const gainToDb = (g) => (g > 0 && Number.isFinite(g) ? String(+(20 * Math.log10(g)).toFixed(4)) : '');
+function gainChanged(fromDb) {
+  if (fromDb) {
+    const db = readNumber('gain-db');
+    if (Number.isFinite(db)) $('gain').value = String(+(10 ** (db / 20)).toPrecision(9));
+  } else {
+    $('gain-db').value = gainToDb(readNumber('gain'));
+  }
+}
+
 function showRuleFields() {
   const rule = selectedRule();
   for (const el of document.querySelectorAll('[data-rule]')) el.hidden = el.dataset.rule !== rule;
@@ -122,10 +217,9 @@ function showRuleFields() {
   for (const id of ['fc2', 'fc2-slider']) $(id).disabled = !band;
   $('fc2-note').textContent = band ? '' : 'band types only';
   $('window').disabled = rule === 'atten';
-  if (rule === 'atten') $('window').value = '4';
+  if (rule === 'atten') $('window').value = String(KAISER);
+  $('beta').disabled = rule === 'taps' && Number($('window').value) !== KAISER;
   $('df-note').textContent = rule === 'host' ? 'sets the tap count' : rule === 'atten' ? 'with the attenuation, sets taps and β' : 'marks the stopband edges only';
-  const gain = readNumber('gain');
-  $('gain-db').textContent = gain > 0 ? `${(20 * Math.log10(gain)).toFixed(2)} dB` : '';
 }
 
 // ---- the design and what is shown of it
@@ -136,100 +230,182 @@ const plots = {
   impulse: new Plot($('plot-impulse'), 'impulse'),
   step: new Plot($('plot-step'), 'step'),
 };
-let lastGood = null;     // {p, taps, latency, beta}
+const tapTable = new TapTable($('tap-scroll'), $('tap-table'));
+let lastGood = null;     // the latest accepted design: {p, taps, latency, tapCount, beta, rule, series …}
+let previous = null;     // the one before it, for the overlay
+let pinned = null;
 let themeKey = 'auto';
 let designCount = 0;
+let drawnCount = 0;
+let pendingInput = null; // when the input being answered was made
 
 const hz = (v) => (v >= 10000 ? `${(v / 1000).toFixed(2)} kHz` : `${v.toFixed(1)} Hz`);
 const hzList = (list) => (list.length ? list.map(hz).join(', ') : 'none');
 
+function overlayDesign() {
+  const choice = $('overlay').value;
+  const other = choice === 'previous' ? previous : choice === 'pinned' ? pinned : null;
+  return other ? { taps: other.taps, label: choice === 'previous' ? 'previous' : 'pinned' } : null;
+}
+
 function redesign() {
   showRuleFields();
-  const p = readParameters();
-  const result = engine.design(p);
+  const read = readParameters();
   designCount += 1;
-  for (const id of numberIds) $(id).removeAttribute('aria-invalid');
-  if (!result.ok) {
-    $('message').textContent = result.message;
-    $('advice').textContent = advice(result.message, withDefaults(p));
-    $('verdict').hidden = false;
-    $('plots').classList.add('stale');
-    $('figures').classList.add('stale');
-    markInvalid(result.message);
-  } else {
-    $('verdict').hidden = true;
-    $('plots').classList.remove('stale');
-    $('figures').classList.remove('stale');
-    const full = withDefaults(p);
-    full.window = result.rule.window;
-    lastGood = { p: full, taps: result.taps, latency: result.latency, rule: result.rule };
-    drawDesign();
-    fillTapTable();
-  }
   document.body.dataset.designs = String(designCount);
-  document.body.dataset.verdict = result.ok ? 'accepted' : 'rejected';
+  for (const id of numberIds) $(id).removeAttribute('aria-invalid');
+  if (read.empty) {
+    designRequest += 1;  // what the worker still sends is stale now
+    showRejected({ statusName: 'EMPTY', field: read.empty, message: `Enter a number for ${FIELD_LABELS[read.empty]}.`,
+                   advice: `The field ${FIELD_LABELS[read.empty]} is empty or holds no number; the other fields are judged once it does.` }, null);
+    return;
+  }
+  const overlay = overlayDesign();
+  designRequest += 1;
+  designWorker.postMessage({
+    id: designRequest, parameters: read.p,
+    view: { points: plotPoints(), log: $('log-axis').checked, delay: $('phase-mode').value === 'delay', buckets: PLOT_BUCKETS },
+    overlay: overlay ? { taps: overlay.taps } : null,
+  });
+  document.body.dataset.busy = 'true';
+}
+
+function showRejected(verdict, p) {
+  $('message').textContent = verdict.message;
+  $('advice').textContent = verdict.advice ?? advice(verdict, p, engine, selectedRule());
+  $('verdict').hidden = false;
+  $('plots').classList.add('stale');
+  $('figures').classList.add('stale');
+  const id = FIELD_IDS[verdict.field];
+  if (id) $(id).setAttribute('aria-invalid', 'true');
+  document.body.dataset.verdict = 'rejected';
+  document.body.dataset.rejectedField = id ?? '';
+  document.body.dataset.busy = 'false';
   soundDesignChanged();
 }
 
-function markInvalid(message) {
-  const fields = [['(Fc1)', 'fc1'], ['(Fc2)', 'fc2'], ['(dF)', 'df'], ['(Fs)', 'fs'], ['gain', 'gain'],
-                  ['channels', 'channels'], ['taps', 'taps'], ['beta', 'beta'], ['attenuation', 'atten']];
-  for (const [word, id] of fields) if (message.split('\n')[0].includes(word)) $(id).setAttribute('aria-invalid', 'true');
-}
+designWorker.onmessage = ({ data }) => {
+  if (data.id !== designRequest) return;  // overtaken
+  if (data.error) {
+    console.error(data.error);
+    return;
+  }
+  if (data.figures) {
+    showFigures(data.figures);
+    document.body.dataset.busy = 'false';
+    document.body.dataset.figures = String(data.id);
+    return;
+  }
+  if (!data.verdict.ok) {
+    // The set as the page read it, for the advice's numbers.
+    const p = { ...engine.defaults(), ...readParameters().p };
+    showRejected(data.verdict, p);
+    return;
+  }
+  $('verdict').hidden = true;
+  $('plots').classList.remove('stale');
+  $('figures').classList.remove('stale');
+  document.body.dataset.rejectedField = '';
+  const { design } = data;
+  const p = design.parameters;
+  const changed = !lastGood || lastGood.taps.length !== design.taps.length || lastGood.taps.some((v, i) => v !== design.taps[i]);
+  if (changed && lastGood) previous = lastGood;
+  lastGood = { p, taps: design.taps, latency: design.latency, tapCount: design.tapCount, beta: design.beta,
+               minimumPhase: design.minimumPhase,
+               rule: design.rule, hz: data.hz, shown: data.shown, other: data.other, figures: null,
+               overlayLabel: overlayDesign()?.label ?? null, atten: readParameters().p?.atten };
+  drawDesign();
+  tapTable.show(design.taps);
+  $('tap-table-note').textContent = `${design.taps.length} taps.`;
+  document.body.dataset.verdict = 'accepted';
+  drawnCount += 1;
+  document.body.dataset.drawn = String(drawnCount);
+  if (pendingInput !== null) {
+    window.quenzel.timings.push(performance.now() - pendingInput);
+    pendingInput = null;
+  }
+  soundDesignChanged();
+};
+
+const fmt = (v) => (v === null || v === undefined ? null : v);
 
 function drawDesign() {
   if (!lastGood) return;
-  const { p, taps, latency, rule } = lastGood;
-  const grid = sampleOnGrid(taps, p.fs);
-  const log = $('log-axis').checked;
-  const f = frequencyGrid(p.fs, PLOT_POINTS, log);
-  const series = plotSeries(grid, f);
-  const delay = $('phase-mode').value === 'delay';
+  const { p, taps, latency, hz: f, shown, other, overlayLabel } = lastGood;
   const x = Array.from(f);
-  plots.magnitude.show([x, series.db], { log }, themeKey);
-  plots.phase.show([x, delay ? series.delay : series.phase], { log, delay }, themeKey);
-  const index = Array.from(taps, (v, i) => i);
-  const points = taps.length <= 200;
-  plots.impulse.show([index, Array.from(taps)], { points }, themeKey);
-  plots.step.show([index, Array.from(stepResponse(taps))], { points }, themeKey);
+  const log = $('log-axis').checked;
+  const delay = $('phase-mode').value === 'delay';
+  const withOther = (a, b) => (b ? [a, b] : [a]);
+  const magnitude = [x, ...withOther(shown.db, other?.db)];
+  const gainDb = 20 * Math.log10(p.gain);
+  const zoom = Number($('mag-zoom').value);
+  const overlay = other ? overlayLabel : null;
+  plots.magnitude.show(magnitude, { log, overlay, range: magnitudeRange(magnitude, zoom, gainDb) }, themeKey);
+  const second = [x, ...withOther(shown.second, other?.second)];
+  const secondRange = delay ? paddedRange(second, 2, [0, 1]) : [-180, 180];
+  plots.phase.show(second.map((s) => s.map(fmt)), { log, delay, overlay, range: secondRange }, themeKey);
+  for (const kind of ['impulse', 'step']) {
+    const data = timeSeries(shown[kind], other?.[kind]);
+    plots[kind].show(data, { points: taps.length <= 200, overlay, range: paddedRange(data, 1e-6, [-1, 1]) }, themeKey);
+  }
 
-  const fig = figures(taps, p, grid);
   $('fig-taps').textContent = String(taps.length);
-  $('fig-latency').textContent = `${latency} frames (${((1000 * latency) / p.fs).toFixed(2)} ms)`;
+  $('fig-latency').textContent = lastGood.minimumPhase
+    ? 'none fixed (minimum phase)' : `${latency} frames (${((1000 * latency) / p.fs).toFixed(2)} ms)`;
+  $('fig-beta').textContent = p.window !== KAISER ? 'not used' : String(+lastGood.beta.toFixed(4));
+  if (lastGood.rule === 'atten') {
+    $('atten-note').textContent = `Kaiser's estimate: ${lastGood.tapCount} taps, β ${lastGood.beta.toFixed(4)}.`;
+  }
+  if (lastGood.figures) showFigures(lastGood.figures);
+  else for (const id of ['fig-3db', 'fig-6db', 'fig-stopband']) $(id).textContent = '…';
+}
+
+// Impulse and step on one index axis: the two designs may differ in length.
+function timeSeries(a, b) {
+  if (!b) return [Array.from(a.x), Array.from(a.y)];
+  const xs = Array.from(new Set([...a.x, ...b.x])).sort((u, v) => u - v);
+  const lookup = (s) => {
+    const m = new Map();
+    s.x.forEach((xv, i) => m.set(xv, s.y[i]));
+    return xs.map((xv) => (m.has(xv) ? m.get(xv) : null));
+  };
+  return [xs, lookup(a), lookup(b)];
+}
+
+function showFigures(fig) {
+  if (!lastGood) return;
+  lastGood.figures = fig;
   $('fig-3db').textContent = hzList(fig.minus3);
   $('fig-6db').textContent = hzList(fig.minus6);
+  const gainDb = 20 * Math.log10(lastGood.p.gain);
+  const stopDb = fig.stopband ? 20 * Math.log10(fig.stopband.magnitude) : null;
   $('fig-stopband').textContent = fig.stopband
-    ? `${(20 * Math.log10(fig.stopband.magnitude)).toFixed(1)} dB at ${hz(fig.stopband.hz)}`
+    ? `${stopDb.toFixed(1)} dB at ${hz(fig.stopband.hz)}`
     : 'none (the corners are closer than dF)';
-  $('fig-beta').textContent = p.window !== 4 ? 'not used' : String(+(rule.explicit ? rule.beta : KAISER_BETA).toFixed(4));
-  if (selectedRule() === 'atten' && rule.explicit && Number.isFinite(rule.tapCount)) {
-    $('atten-note').textContent = `Kaiser's estimate: ${rule.tapCount} taps, β ${rule.beta.toFixed(4)}.`;
-  }
+  // Kaiser's estimates are estimates: say so when the design falls short.
+  const asked = lastGood.rule === 'atten' ? lastGood.atten : null;
+  const reached = stopDb === null ? null : gainDb - stopDb;
+  const short = asked !== null && asked !== undefined && reached !== null && reached < asked - 0.05;
+  $('atten-warning').hidden = !short;
+  $('atten-warning').textContent = short
+    ? `The stopband is ${reached.toFixed(1)} dB below the passband, not the ${asked} dB asked for: ` +
+      'ask for less, widen dF, or choose a tap count and β.' : '';
 }
 
 function describe(p) {
   const band = p.type >= 2 ? ` ${p.fc1}–${p.fc2} Hz` : ` ${p.fc1} Hz`;
-  return `Quenzel ${TYPE_NAMES[p.type] ?? 'filter'}${band}, ${WINDOW_NAMES[p.window] ?? ''} window, Fs ${p.fs} Hz, ` +
+  return `Quenzel ${engine.types[p.type]}${band}, ${engine.windows[p.window]} window, Fs ${p.fs} Hz, ` +
     `gain ${p.gain}, ${lastGood.taps.length} taps`;
 }
 
-function fillTapTable() {
-  const { taps } = lastGood;
-  const body = $('tap-table').tBodies[0];
-  const centre = (taps.length - 1) / 2;
-  const rows = [];
-  const shown = Math.min(taps.length, TABLE_ROWS);
-  for (let i = 0; i < shown; ++i) rows.push(`<tr><td>${i}</td><td>${i - centre}</td><td>${taps[i].toPrecision(9)}</td></tr>`);
-  body.innerHTML = rows.join('');
-  $('tap-table-note').textContent = shown < taps.length
-    ? `The first ${shown} of ${taps.length} taps; copy or download for all of them.` : '';
-}
-
+// Inputs of one task (a slider's input and its field's) make one request;
+// the worker drops a request that a newer one overtakes.
 let scheduled = false;
 function scheduleRedesign() {
+  if (pendingInput === null) pendingInput = performance.now();
   if (scheduled) return;
   scheduled = true;
-  requestAnimationFrame(() => {
+  queueMicrotask(() => {
     scheduled = false;
     redesign();
   });
@@ -240,11 +416,68 @@ for (const el of $('controls').querySelectorAll('input, select')) {
     if (el.type === 'range') sliderMoved(el.dataset.for);
     else if (el.id in sliderRanges) placeSlider(el.id);
     if (el.id === 'fs') Object.keys(sliderRanges).forEach(placeSlider);
+    if (el.id === 'gain' || el.id === 'gain-db') gainChanged(el.id === 'gain-db');
+    updateAddress();
     scheduleRedesign();
   });
+  el.addEventListener('change', commitToAddress);
 }
-$('log-axis').addEventListener('change', drawDesign);
-$('phase-mode').addEventListener('change', drawDesign);
+for (const id of ['log-axis', 'phase-mode', 'overlay']) $(id).addEventListener('change', scheduleRedesign);
+$('mag-zoom').addEventListener('change', drawDesign);
+$('pin').addEventListener('click', () => {
+  if (!lastGood) return;
+  pinned = lastGood;
+  $('pin-status').textContent = `Pinned: ${lastGood.taps.length} taps.`;
+  $('overlay').value = 'pinned';
+  scheduleRedesign();
+});
+
+// ---- the address: the whole design, one history entry per change
+
+function controlState() {
+  const state = {};
+  for (const id of ['type', 'window', 'fs', 'fc1', 'fc2', 'df', 'gain', 'channels', 'taps', 'beta', 'atten']) state[id] = $(id).value;
+  state.rule = selectedRule();
+  state.minimumPhase = $('min-phase').checked;
+  return state;
+}
+
+function applyState(state) {
+  for (const [id, value] of Object.entries(state)) {
+    if (id === 'minimumPhase') {
+      $('min-phase').checked = value;
+    } else if (id === 'rule') {
+      const radio = document.querySelector(`input[name="rule"][value="${value}"]`);
+      if (radio) radio.checked = true;
+    } else if ($(id)) {
+      $(id).value = value;
+    }
+  }
+  gainChanged(false);
+  Object.keys(sliderRanges).forEach(placeSlider);
+}
+
+// An edit (the keystrokes in a field, a slider's drag) is one history
+// entry: its first input pushes one, the rest replace it, and its change
+// event closes it.
+let entryOpen = false;
+function updateAddress() {
+  const url = writeDesign(location.href, controlState(), engine);
+  if (url === location.href) return;
+  if (entryOpen) history.replaceState(null, '', url);
+  else history.pushState(null, '', url);
+  entryOpen = true;
+}
+function commitToAddress() {
+  updateAddress();
+  entryOpen = false;
+}
+
+window.addEventListener('popstate', () => {
+  entryOpen = false;
+  applyState(readDesign(location.href, engine));
+  scheduleRedesign();
+});
 
 // ---- taps out
 
@@ -278,21 +511,35 @@ function download(blob, name) {
 }
 
 // ---- sound
+//
+// One state at a time: idle, decoding, filtering, filtered or failed. A new
+// file or a new filtering run supersedes the one before (its token no
+// longer matches); Cancel ends it. Play and Download work only on a result.
 
 let sound = null;  // {name, samples, channels, sampleRate, filtered, latency, designAtFilter}
+let soundToken = 0;
 
-function setSoundControls(enabled) {
-  for (const id of ['play', 'download-wav', 'refilter']) $(id).disabled = !enabled;
-  for (const el of document.querySelectorAll('input[name="ab"]')) el.disabled = !enabled;
+function setSoundState(state, status) {
+  document.body.dataset.sound = state;
+  if (status !== undefined) $('sound-status').textContent = status;
+  const done = state === 'filtered';
+  for (const id of ['play', 'download-wav']) $(id).disabled = !done;
+  for (const el of document.querySelectorAll('input[name="ab"]')) el.disabled = !done;
+  $('cancel').disabled = !(state === 'decoding' || state === 'filtering');
+  $('progress').hidden = state !== 'filtering';
+  soundDesignChanged();
 }
 
 async function openSoundFile(file) {
+  const token = ++soundToken;
+  cancelFiltering();
   stopPlayback();
-  setSoundControls(false);
-  document.body.dataset.sound = 'decoding';
-  $('sound-status').textContent = `Decoding ${file.name}…`;
+  sound = null;
+  $('sound-info').textContent = '';
+  setSoundState('decoding', `Decoding ${file.name}…`);
   try {
     const decoded = await decodeSoundFile(await file.arrayBuffer());
+    if (token !== soundToken) return;
     const frames = decoded.samples.length / decoded.channels;
     sound = { name: file.name, ...decoded, filtered: null };
     $('sound-info').textContent = `${file.name}: ${decoded.channels} channel${decoded.channels > 1 ? 's' : ''}, ` +
@@ -302,51 +549,67 @@ async function openSoundFile(file) {
     $('fs').value = String(decoded.sampleRate);
     $('channels').value = String(decoded.channels);
     Object.keys(sliderRanges).forEach(placeSlider);
+    commitToAddress();
     redesign();
-    await filterSound();
+    await filterSound(token);
   } catch (error) {
+    if (token !== soundToken) return;
     sound = null;
-    document.body.dataset.sound = 'failed';
-    $('sound-status').textContent = `Could not use ${file.name}: ${error.message ?? error}`;
+    setSoundState('failed', `Could not use ${file.name}: ${error.message ?? error}`);
   }
 }
 
-async function filterSound() {
+async function filterSound(token = ++soundToken) {
   if (!sound) return;
-  const p = readParameters();
+  const read = readParameters();
   stopPlayback();
-  setSoundControls(false);
-  $('progress').hidden = false;
+  if (read.empty) {
+    setSoundState('failed', `Not filtered: enter a number for ${FIELD_LABELS[read.empty]}.`);
+    return;
+  }
+  const p = read.p;
   $('progress').value = 0;
-  document.body.dataset.sound = 'filtering';
-  $('sound-status').textContent = 'Filtering…';
-  const verdict = engine.design({ ...p, channels: sound.channels });
+  sound.filtered = null;
+  sound.designAtFilter = null;
+  setSoundState('filtering', 'Filtering…');
   try {
-    sound.filtered = await filterInWorker(p, sound.samples, sound.channels, (f) => { $('progress').value = f; });
-    sound.latency = verdict.latency;
+    const result = await filterInWorker(p, sound.samples, sound.channels, (f) => { $('progress').value = f; });
+    if (token !== soundToken) return;
+    sound.filtered = result.output;
+    sound.latency = result.latency;
     sound.designAtFilter = JSON.stringify(p);
-    $('sound-status').textContent = `Filtered with ${verdict.taps.length} taps; the output trails the input by ` +
-      `${verdict.latency} frames, as in a host. Playback lines the two up.`;
-    document.body.dataset.sound = 'filtered';
-    setSoundControls(true);
-    $('refilter').disabled = true;
+    setSoundState('filtered', `Filtered with ${result.tapCount} taps; the output trails the input by ` +
+      `${result.latency} frames, as in a host. Playback lines the two up.`);
   } catch (error) {
-    document.body.dataset.sound = 'failed';
-    $('sound-status').textContent = `Not filtered: ${error.message}`;
-    $('refilter').disabled = false;
-  } finally {
-    $('progress').hidden = true;
+    if (token !== soundToken) return;
+    setSoundState('failed', error.message === 'cancelled' ? 'Cancelled.' : `Not filtered: ${error.message}`);
   }
 }
 
+// "Filter again" is for a file whose result is missing or of another design.
 function soundDesignChanged() {
-  if (!sound || !sound.filtered) return;
-  const changed = JSON.stringify(readParameters()) !== sound.designAtFilter;
+  const state = document.body.dataset.sound;
+  const busy = state === 'decoding' || state === 'filtering';
+  if (!sound || busy) {
+    $('refilter').disabled = true;
+    return;
+  }
+  const read = readParameters();
+  const changed = !sound.filtered || read.empty || JSON.stringify(read.p) !== sound.designAtFilter;
   $('refilter').disabled = !changed;
-  if (changed) $('sound-status').textContent = 'The design changed since the file was filtered: Filter again to hear it.';
+  if (changed && sound.filtered) $('sound-status').textContent = 'The design changed since the file was filtered: Filter again to hear it.';
 }
 
-$('refilter').addEventListener('click', filterSound);
+$('refilter').addEventListener('click', () => filterSound());
+$('cancel').addEventListener('click', () => {
+  ++soundToken;
+  cancelFiltering();
+  if (sound && document.body.dataset.sound === 'filtering') setSoundState('failed', 'Cancelled.');
+  else {
+    sound = null;
+    setSoundState('idle', 'Cancelled.');
+  }
+});
 
 const drop = $('drop');
 drop.addEventListener('click', () => $('file').click());
@@ -374,11 +637,20 @@ drop.addEventListener('drop', (e) => {
 window.addEventListener('dragover', (e) => e.preventDefault());
 window.addEventListener('drop', (e) => e.preventDefault());
 
+// The stream as a host hears it (its latency kept), or lined up with the
+// input as `quenzel filter` writes it by default.
+function filteredForDownload() {
+  const n = sound.samples.length;
+  if (!$('remove-latency').checked) return sound.filtered.subarray(0, n);
+  const from = sound.latency * sound.channels;
+  return sound.filtered.subarray(from, from + n);
+}
+
 $('download-wav').addEventListener('click', () => {
   if (!sound?.filtered) return;
   const format = $('wav-format').value;
   const base = sound.name.replace(/\.[^.]*$/, '');
-  download(encodeWav(sound.filtered, sound.channels, sound.sampleRate, format), `${base}-quenzel.wav`);
+  download(encodeWav(filteredForDownload(), sound.channels, sound.sampleRate, format), `${base}-quenzel.wav`);
 });
 
 // A/B: both versions play at once, lined up (the filtered one started its
@@ -408,7 +680,7 @@ function startPlayback() {
   }
   const ctx = audioContext;
   const original = toAudioBuffer(ctx, sound.samples, sound.channels, sound.sampleRate);
-  const filtered = toAudioBuffer(ctx, sound.filtered, sound.channels, sound.sampleRate);
+  const filtered = toAudioBuffer(ctx, sound.filtered.subarray(0, sound.samples.length), sound.channels, sound.sampleRate);
   const start = ctx.currentTime + 0.05;
   const voices = {};
   for (const [key, buffer, offset] of [['a', original, 0], ['b', filtered, sound.latency / sound.sampleRate]]) {
@@ -463,7 +735,14 @@ matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => appl
 
 // ---- start
 
-Object.keys(sliderRanges).forEach(placeSlider);
+applyState(readDesign(location.href, engine));
+setSoundState('idle', '');
 applyTheme(savedTheme);
 redesign();
+// Ready once the first design is drawn (or refused).
+await new Promise((resolve) => {
+  const check = () => (document.body.dataset.verdict ? resolve() : setTimeout(check, 5));
+  check();
+});
+performance.mark('quenzel-ready');
 document.body.dataset.ready = 'true';

@@ -1,53 +1,45 @@
-// Sound files in and out: decoding is the browser's; the sample rate is read
-// from the file's header first so that the browser decodes at the file's own
-// rate and does not resample. Output is WAV, float32 or 16-bit PCM.
+// Sound files in and out. WAV, AIFF and FLAC are decoded here
+// (pcm-decode.js) to exactly the floats libsndfile reads, so the page filters
+// what `quenzel filter` filters; other formats are the browser's, decoded
+// at the rate their header states so that nothing is resampled. Output is
+// WAV, float32 or 16-bit PCM.
+import { decodePcm } from './pcm-decode.js';
 
-// The sample rate a header states, or 0 where this container is not known.
+const MP3_RATES = { 3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000] };
+
+// The sample rate the header of a file the browser decodes states, or 0.
 export function headerSampleRate(bytes) {
   const b = new Uint8Array(bytes);
   const view = new DataView(b.buffer, b.byteOffset, b.byteLength);
   const text = (at, n) => String.fromCharCode(...b.subarray(at, at + n));
-  if (b.length >= 12 && (text(0, 4) === 'RIFF' || text(0, 4) === 'RF64') && text(8, 4) === 'WAVE') {
-    for (let at = 12; at + 8 <= b.length;) {
-      const size = view.getUint32(at + 4, true);
-      if (text(at, 4) === 'fmt ' && at + 16 <= b.length) return view.getUint32(at + 12, true);
-      at += 8 + size + (size & 1);
-    }
-    return 0;
-  }
-  if (b.length >= 12 && text(0, 4) === 'FORM' && (text(8, 4) === 'AIFF' || text(8, 4) === 'AIFC')) {
-    for (let at = 12; at + 8 <= b.length;) {
-      const size = view.getUint32(at + 4, false);
-      if (text(at, 4) === 'COMM' && at + 26 <= b.length) return extendedToNumber(view, at + 16);
-      at += 8 + size + (size & 1);
-    }
-    return 0;
-  }
-  if (b.length >= 21 && text(0, 4) === 'fLaC') {
-    // STREAMINFO: the rate is 20 bits after the block and frame sizes.
-    return (b[18] << 12) | (b[19] << 4) | (b[20] >> 4);
-  }
   if (b.length >= 40 && text(0, 4) === 'OggS') {
     const head = text(28, 8);
     if (head.startsWith('\x01vorbis')) return view.getUint32(40, true);
     if (head === 'OpusHead') return 48000;  // Opus always decodes at 48 kHz
+    return 0;
+  }
+  // MPEG audio: the first frame header after an ID3v2 tag.
+  let at = 0;
+  if (b.length >= 10 && text(0, 3) === 'ID3') {
+    at = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+  }
+  for (const end = Math.min(b.length - 4, at + 0x10000); at < end; ++at) {  // the first 64 KiB
+    if (b[at] !== 0xff || (b[at + 1] & 0xe0) !== 0xe0) continue;
+    const version = (b[at + 1] >> 3) & 3;
+    const layer = (b[at + 1] >> 1) & 3;
+    const rateIndex = (b[at + 2] >> 2) & 3;
+    const bitrate = b[at + 2] >> 4;
+    if (version === 1 || layer === 0 || rateIndex === 3 || bitrate === 15) continue;
+    return MP3_RATES[version][rateIndex];
   }
   return 0;
 }
 
-// An 80-bit IEEE extended float (AIFF's sample rate).
-function extendedToNumber(view, at) {
-  const exponent = view.getUint16(at, false) & 0x7fff;
-  const high = view.getUint32(at + 2, false);
-  const low = view.getUint32(at + 6, false);
-  if (exponent === 0 && high === 0 && low === 0) return 0;
-  return (high * 2 ** 32 + low) * 2 ** (exponent - 16383 - 63);
-}
-
-// Decodes with the browser: {samples (interleaved), channels, sampleRate,
-// resampled}. `resampled` is true when the header gave no rate and the
-// browser's decoder chose one.
+// {samples (interleaved), channels, sampleRate, resampled, decoder}.
+// `resampled` is true when the browser chose the rate.
 export async function decodeSoundFile(bytes) {
+  const exact = decodePcm(bytes);
+  if (exact) return { ...exact, resampled: false, decoder: 'page' };
   const stated = headerSampleRate(bytes);
   const rate = stated >= 3000 && stated <= 768000 ? stated : 48000;
   const context = new OfflineAudioContext(1, 1, rate);
@@ -59,7 +51,7 @@ export async function decodeSoundFile(bytes) {
     const plane = buffer.getChannelData(c);
     for (let i = 0; i < frames; ++i) samples[i * channels + c] = plane[i];
   }
-  return { samples, channels, sampleRate: buffer.sampleRate, resampled: stated !== buffer.sampleRate };
+  return { samples, channels, sampleRate: buffer.sampleRate, resampled: stated !== buffer.sampleRate, decoder: 'browser' };
 }
 
 // A WAV file of interleaved samples: IEEE float32 or 16-bit PCM, each value

@@ -25,6 +25,35 @@ function cFloat(value) {
   return /[.e]/.test(text) ? `${text}f` : `${text}.0f`;
 }
 
+// Fixed point as CMSIS-DSP's arm_float_to_q15/q31 make it: scaled by 2^15
+// or 2^31, rounded half away from zero, saturated.
+export function quantise(taps, bits) {
+  const scale = 2 ** (bits - 1);
+  return Array.from(taps, (v) => {
+    const q = Math.trunc(v * scale + (v > 0 ? 0.5 : -0.5));
+    return Math.max(-scale, Math.min(scale - 1, q));
+  });
+}
+
+const lines = (values, perLine) => {
+  const out = [];
+  for (let i = 0; i < values.length; i += perLine) out.push('    ' + values.slice(i, i + perLine).join(', ') + ',');
+  return out.join('\n');
+};
+
+// A CMSIS-DSP coefficient array: arm_fir_init_* take the taps in
+// time-reversed order.
+function cmsisArray(taps, description, kind) {
+  const reversed = Float32Array.from(taps).reverse();
+  const [type, name, values, note] = {
+    f32: ['float32_t', 'firCoeffs32', Array.from(reversed, cFloat), ''],
+    q15: ['q15_t', 'firCoeffsQ15', quantise(reversed, 16).map((q) => `${q}`), ' arm_fir_init_q15 wants an even count of 4 or more: add a zero if it is odd.'],
+    q31: ['q31_t', 'firCoeffsQ31', quantise(reversed, 32).map((q) => (q === -2147483648 ? '(q31_t)0x80000000' : `${q}`)), ''],
+  }[kind];
+  return `/* ${description} */\n/* Time-reversed, as arm_fir_init_${kind} takes them.${note} */\n#include "arm_math.h"\n\n` +
+    `#define NUM_TAPS ${taps.length}\n\nconst ${type} ${name}[NUM_TAPS] = {\n${lines(values, kind === 'f32' ? 4 : 8)}\n};\n`;
+}
+
 export const TAP_FORMATS = {
   text: {
     label: 'Text', extension: 'txt', mime: 'text/plain',
@@ -52,6 +81,26 @@ export const TAP_FORMATS = {
       }
       return `/* ${description} */\nstatic const float quenzel_taps[${taps.length}] = {\n${lines.join('\n')}\n};\n`;
     },
+  },
+  q15: {
+    label: 'Q15 (one per line)', extension: 'q15.txt', mime: 'text/plain',
+    render: (taps) => quantise(taps, 16).join('\n') + '\n',
+  },
+  q31: {
+    label: 'Q31 (one per line)', extension: 'q31.txt', mime: 'text/plain',
+    render: (taps) => quantise(taps, 32).join('\n') + '\n',
+  },
+  'cmsis-f32': {
+    label: 'CMSIS-DSP float32_t', extension: 'c', mime: 'text/x-c',
+    render: (taps, description) => cmsisArray(taps, description, 'f32'),
+  },
+  'cmsis-q15': {
+    label: 'CMSIS-DSP q15_t', extension: 'c', mime: 'text/x-c',
+    render: (taps, description) => cmsisArray(taps, description, 'q15'),
+  },
+  'cmsis-q31': {
+    label: 'CMSIS-DSP q31_t', extension: 'c', mime: 'text/x-c',
+    render: (taps, description) => cmsisArray(taps, description, 'q31'),
   },
   numpy: {
     label: 'numpy', extension: 'py', mime: 'text/x-python',

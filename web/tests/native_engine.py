@@ -24,8 +24,15 @@ class NativeEngine:
                                                     ctypes.c_float, message]
         lib.quenzel_filter_new_with_taps.argtypes = [ctypes.POINTER(ctypes.c_float), ctypes.c_int32,
                                                      ctypes.c_int32, message]
-        for name in ("quenzel_filter_new", "quenzel_filter_new_designed", "quenzel_filter_new_with_taps"):
+        status = ctypes.POINTER(ctypes.c_int)
+        lib.quenzel_filter_create.argtypes = [ctypes.POINTER(FilterParameters), status]
+        lib.quenzel_filter_create_designed.argtypes = [ctypes.POINTER(FilterParameters), ctypes.c_int32,
+                                                       ctypes.c_float, status]
+        for name in ("quenzel_filter_new", "quenzel_filter_new_designed", "quenzel_filter_new_with_taps",
+                     "quenzel_filter_create", "quenzel_filter_create_designed"):
             getattr(lib, name).restype = ctypes.c_void_p
+        lib.quenzel_status_message.argtypes = [ctypes.c_int]
+        lib.quenzel_status_message.restype = ctypes.c_char_p
         lib.quenzel_filter_free.argtypes = [ctypes.c_void_p]
         lib.quenzel_filter_process.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float),
                                                ctypes.POINTER(ctypes.c_float), ctypes.c_size_t]
@@ -42,24 +49,25 @@ class NativeEngine:
                                 p["gain"], p["df"])
 
     def _design(self, p):
-        message = ctypes.c_char_p()
+        status = ctypes.c_int(-1)
         record = self.parameters(p)
         if "tapCount" in p:
-            handle = self.lib.quenzel_filter_new_designed(ctypes.byref(record), p["tapCount"], p.get("beta", 6.76),
-                                                          ctypes.byref(message))
+            handle = self.lib.quenzel_filter_create_designed(ctypes.byref(record), p["tapCount"], p.get("beta", 6.76),
+                                                             ctypes.byref(status))
         else:
-            handle = self.lib.quenzel_filter_new(ctypes.byref(record), ctypes.byref(message))
-        return handle, message.value.decode()
+            handle = self.lib.quenzel_filter_create(ctypes.byref(record), ctypes.byref(status))
+        return handle, status.value, self.lib.quenzel_status_message(status.value).decode()
 
     def design(self, p):
-        """{ok, message, taps (float32 array), latency}, as quenzel.design."""
-        handle, message = self._design(p)
+        """{ok, status, message, taps (float32 array), latency}, as quenzel.design."""
+        handle, status, message = self._design(p)
         if not handle:
-            return {"ok": False, "message": message, "taps": np.zeros(0, np.float32), "latency": 0}
+            return {"ok": False, "status": status, "message": message, "taps": np.zeros(0, np.float32), "latency": 0}
         try:
             n = self.lib.quenzel_filter_tap_count(handle)
             taps = np.ctypeslib.as_array(self.lib.quenzel_filter_taps(handle), shape=(n,)).copy()
-            return {"ok": True, "message": message, "taps": taps, "latency": self.lib.quenzel_filter_latency(handle)}
+            return {"ok": True, "status": status, "message": message, "taps": taps,
+                    "latency": self.lib.quenzel_filter_latency(handle)}
         finally:
             self.lib.quenzel_filter_free(handle)
 
@@ -86,6 +94,6 @@ class NativeEngine:
     def filter(self, p, samples):
         """The engine's own design of `p` over the whole stream: what
         `quenzel filter --host-latency` writes."""
-        handle, message = self._design(p)
+        handle, _, message = self._design(p)
         assert handle, message
         return self._run(handle, samples, p["channels"])

@@ -56,15 +56,19 @@ def set_controls(page, values):
         changed = True
         if field.tag_name == "select":
             Select(field).select_by_value(text)
+        elif text == "":
+            field.send_keys(Keys.CONTROL, "a", Keys.BACKSPACE)
         else:
             field.send_keys(Keys.CONTROL, "a")
             field.send_keys(text)
     if not changed:
         return
-    WebDriverWait(page.driver, 10).until(lambda d: designs(page) > before)
-    # Typing fires one redesign per key; wait until the last has run.
-    time.sleep(0.05)
-    page.driver.execute_script("return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))")
+    settle(page)
+
+
+def settle(page):
+    """Waits until the latest input is designed, drawn and its figures shown."""
+    page.driver.execute_script("return quenzel.idle()")
 
 
 def show(page, p):

@@ -53,11 +53,13 @@ def explicit_sets():
             "channels": 2}
     return [{**base, **e} for e in [
         {"tapCount": 1, "beta": 6.76}, {"tapCount": 3, "beta": 0.0}, {"tapCount": 101, "beta": 12.0},
-        {"tapCount": 1001, "beta": 4.5, "window": 0}, {"tapCount": 953, "beta": 5.65, "type": 0},
+        {"tapCount": 1001, "window": 0}, {"tapCount": 953, "beta": 5.65, "type": 0},
         {"tapCount": 100, "beta": 6.76},                         # even: rejected
         {"tapCount": 101, "beta": -1.0},                         # negative β on a Kaiser window
         {"tapCount": 101, "beta": float("nan")},
-        {"tapCount": 101, "beta": -1.0, "window": 1},            # β not read by Hann: accepted
+        {"tapCount": 101, "beta": 81.0},                         # beyond the largest β
+        {"tapCount": 101, "beta": 1e30},
+        {"tapCount": 101, "beta": float("inf")},
         {"tapCount": 8388609, "beta": 6.76, "channels": 3},      # beyond the engine's history
     ]]
 
@@ -74,7 +76,8 @@ def page_designs(browser, sets):
         return arguments[0].map((given) => {
           const p = Object.fromEntries(Object.entries(given).map(([k, v]) => [k, number(v)]));
           const r = quenzel.design(p);
-          return {ok: r.ok, message: r.message, latency: r.latency, taps: __toB64(r.taps)}; });""",
+          return {ok: r.ok, status: r.status, field: r.field, message: r.message, latency: r.latency,
+                  taps: __toB64(r.taps)}; });""",
         [json_safe(p) for p in sets])
 
 
@@ -96,18 +99,18 @@ def test_designs_agree_with_the_native_engine(browser, build, native):
     rejected = set()
     for p, page in zip(sets, results):
         want = native.design(p)
-        assert (page["ok"], page["message"]) == (want["ok"], want["message"]), p
+        assert (page["ok"], page["status"], page["message"]) == (want["ok"], want["status"], want["message"]), p
         taps = from_b64(page["taps"])
         assert taps.size == want["taps"].size, p
         if not want["ok"]:
-            rejected.add(want["message"].split("\n")[0])
+            rejected.add(want["status"])
             continue
         assert page["latency"] == want["latency"] == (taps.size - 1) // 2, p
         scale = float(np.max(np.abs(want["taps"])))
         assert np.max(np.abs(taps.astype(np.float64) - want["taps"])) <= 1e-6 * scale, p
-    # The table reaches every check of both rules (the 65536 and the
-    # 16777216 history bounds share their first line).
-    assert len(rejected) == 11, sorted(rejected)
+    # The table reaches every check of both rules, statuses 1 … 12, but for
+    # 10: no set here vanishes at its reference frequency.
+    assert rejected == set(range(1, 13)) - {10}, sorted(rejected)
 
 
 def test_both_builds_design_the_same_bits(browser, base_url):
@@ -131,8 +134,29 @@ def test_attenuation_picks_kaisers_estimates(browser, base_url, native):
         page = page_designs(browser, [{**p, "atten": atten}])[0]
         want = native.design({**p, "tapCount": order["tapCount"], "beta": order["beta"]})
         assert page["ok"] and from_b64(page["taps"]).size == want["taps"].size
-    refused = page_designs(browser, [{"atten": 7.0}])[0]
-    assert not refused["ok"] and "attenuation" in refused["message"]
+    for atten in (7.0, 1000.0):
+        refused = page_designs(browser, [{"atten": atten}])[0]
+        assert not refused["ok"] and "attenuation" in refused["message"] and refused["field"] == "atten"
+
+
+# What the script API used to take silently, each refused with the library's
+# status, naming its field, or taken as documented.
+def test_the_script_api_takes_names_and_refuses_bad_input(browser, base_url, native):
+    open_page(browser, base_url)
+    run = lambda p: browser.driver.execute_script(
+        "const r = quenzel.design(arguments[0]); return {ok: r.ok, status: r.statusName, field: r.field, taps: __toB64(r.taps)}", p)
+    assert run({"type": "highpass"})["taps"] == run({"type": 1})["taps"] != run({})["taps"]
+    assert run({"window": "kaiser"})["taps"] == run({"window": 4})["taps"] != run({"window": 0})["taps"]
+    assert run({"window": 4, "beta": 8})["taps"] != run({"window": 4})["taps"], "β shapes the host rule's Kaiser window"
+    for p, status, field in [({"type": "notch"}, "BAD_TYPE", "type"), ({"channels": 2 ** 32 + 1}, "BAD_CHANNELS", "channels"),
+                             ({"window": 0, "beta": 8}, "BAD_BETA", "beta"), ({"window": 4, "tapCount": 101, "beta": 95}, "BAD_BETA", "beta"),
+                             ({"frequency": 3}, "BAD_ARGUMENT", "frequency")]:
+        assert run(p) == {"ok": False, "status": status, "field": field, "taps": ""}, p
+    # filter() without channels takes the set's, as documented.
+    y = browser.driver.execute_async_script("""
+        const done = arguments[0];
+        quenzel.filter({channels: 2}, new Float32Array([1, 0, 0, 1, 0, 0])).then((y) => done(Array.from(y)), (e) => done(String(e)));""")
+    assert isinstance(y, list) and len(y) == 6
 
 
 STREAMS = [
@@ -145,9 +169,9 @@ STREAMS = [
     ({"type": 3, "window": 2, "fc1": 2000.0, "fc2": 4000.0, "df": 700.0}, 6, 9_000),
     ({"window": 0, "df": 300.0}, 5, 7_000),
     ({"window": 4, "df": 1500.0}, 8, 5_000),
-    ({"tapCount": 1, "beta": 6.76}, 1, 3),
-    ({"tapCount": 3, "beta": 6.76}, 2, 1),
-    ({"tapCount": 9, "beta": 6.76}, 4, 2),
+    ({"tapCount": 1}, 1, 3),
+    ({"tapCount": 3}, 2, 1),
+    ({"tapCount": 9}, 4, 2),
 ]
 
 
@@ -185,6 +209,11 @@ def test_streams_are_bit_identical_to_the_native_engine(browser, build, native, 
     assert different.size == 0, f"{different.size} samples differ, first at {different[:5]}"
 
 
+def native_message(status):
+    from native_engine import NativeEngine
+    return NativeEngine().lib.quenzel_status_message(status).decode()
+
+
 def test_filter_refuses_what_the_engine_refuses(browser, build):
     results = browser.driver.execute_async_script("""
         const done = arguments[0];
@@ -193,5 +222,5 @@ def test_filter_refuses_what_the_engine_refuses(browser, build):
           quenzel.filter({}, new Float32Array(7), 2),
         ];
         Promise.allSettled(attempts).then((r) => done(r.map((o) => o.status + ': ' + (o.reason?.message ?? ''))));""")
-    assert results[0].startswith("rejected: Wrong first corner frequency (Fc1) specified.")
+    assert results[0] == "rejected: " + native_message(1)
     assert results[1].startswith("rejected: ") and "multiple of the channel count" in results[1]

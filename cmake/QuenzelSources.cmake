@@ -1,0 +1,33 @@
+# The library's sources, relative to src/, listed once: the native build
+# (src/CMakeLists.txt) and the WebAssembly build (web/CMakeLists.txt) both
+# take them from here, so a file added to the library reaches both.
+set(QUENZEL_CORE_SOURCES
+  design/float_array.cpp
+  design/window.cpp
+  design/kernel.cpp
+  design/judge.cpp
+  design/status_message.cpp
+  design/names.cpp
+  design/frequency_response.cpp
+  filter/convolve_reference.cpp
+  filter/kernel_paths.cpp
+  filter/filter_block.cpp
+  state/filter_state.cpp)
+# Vector kernels: x86 (SSE2, AVX2 without FMA) and WebAssembly SIMD.
+set(QUENZEL_X86_KERNEL_SOURCES filter/convolve_sse2.cpp filter/convolve_avx2.cpp)
+set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
+# The host library's process-wide filter and its four exports.
+set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)
+set(QUENZEL_HOST_POSIX_SOURCES host/load_posix.cpp)
+# The engine's C interface (QuenzelFilter), and the minimum-phase design on
+# its double-precision FFT.
+set(QUENZEL_ENGINE_SOURCES
+  design/fft_double.cpp
+  design/minimum_phase.cpp
+  engine/minimum_phase_api.cpp
+  engine/quenzel_filter.cpp
+  engine/status_message.c
+  engine/worker_pool.cpp
+  engine/parallel_block.cpp)
+set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
+set(QUENZEL_ENGINE_FFT_SOURCES engine/fft_filter.cpp)

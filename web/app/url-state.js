@@ -1,0 +1,48 @@
+// The whole design in the page's address, so that it can be shared and the
+// browser's back and forward step through the changes: the query holds the
+// controls' values, type and window by the library's names. Other query
+// parameters (?wasm=…) are kept.
+
+const NUMBERS = ['fs', 'fc1', 'fc2', 'df', 'gain', 'channels'];
+const RULE_FIELDS = { host: [], taps: ['taps', 'beta'], atten: ['atten'] };
+
+// `state`: the controls' values as text ({type, window: codes; rule; …};
+// minimumPhase a boolean, `phase=minimum` in the address).
+export function writeDesign(href, state, engine) {
+  const url = new URL(href);
+  const q = url.searchParams;
+  for (const key of ['type', 'window', 'rule', ...NUMBERS, 'taps', 'beta', 'atten', 'phase']) q.delete(key);
+  q.set('type', engine.types[Number(state.type)] ?? state.type);
+  if (state.rule !== 'atten') q.set('window', engine.windows[Number(state.window)] ?? state.window);
+  for (const key of NUMBERS) {
+    if (key === 'fc2' && Number(state.type) < 2) continue;
+    q.set(key, state[key]);
+  }
+  if (state.rule !== 'host') q.set('rule', state.rule);
+  for (const key of RULE_FIELDS[state.rule] ?? []) q.set(key, state[key]);
+  if (state.minimumPhase) q.set('phase', 'minimum');
+  return url.href;
+}
+
+// The controls' values an address gives; what it leaves out stays as it is.
+export function readDesign(href, engine) {
+  const q = new URL(href).searchParams;
+  const state = {};
+  const code = (name, lookup) => {
+    const c = lookup(name);
+    return c >= 0 ? String(c) : null;
+  };
+  if (q.has('type')) {
+    const c = code(q.get('type'), (n) => engine.typeFromName(n));
+    if (c !== null) state.type = c;
+  }
+  if (q.has('window')) {
+    const c = code(q.get('window'), (n) => engine.windowFromName(n));
+    if (c !== null) state.window = c;
+  }
+  for (const key of [...NUMBERS, 'taps', 'beta', 'atten']) if (q.has(key)) state[key] = q.get(key);
+  const rule = q.get('rule') ?? 'host';
+  state.rule = rule in RULE_FIELDS ? rule : 'host';
+  state.minimumPhase = q.get('phase') === 'minimum';
+  return state;
+}

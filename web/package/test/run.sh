@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The npm package's tests: installs the tarball `npm pack` made into a fresh
+# folder (offline: it has no dependencies), then runs Node's test runner there.
+#   web/package/test/run.sh TARBALL
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenzel-npm-install-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+echo '{"name": "quenzel-package-test", "private": true, "type": "module"}' > package.json
+npm install --offline --no-audit --no-fund --loglevel=error "$tarball" >/dev/null
+cp "$here/quenzel.test.js" .
+node --test quenzel.test.js
