@@ -1,11 +1,14 @@
 # Cross build for Windows x86-64 with Debian's mingw-w64 (g++-mingw-w64-x86-64,
-# the win32 thread model). Tests run under wine; see tests/windows.
+# the posix thread model, whose libstdc++ has std::thread and std::mutex for
+# GoogleTest and the threaded suites; the DLLs use neither and come out the
+# same as with the win32 model but for the compiler's name in their .comment
+# strings). Tests run under wine; see tests/windows.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 
 set(QUENZEL_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QUENZEL_MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${QUENZEL_MINGW_TRIPLE}-g++)
+set(CMAKE_C_COMPILER ${QUENZEL_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUENZEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUENZEL_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${QUENZEL_MINGW_TRIPLE}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUENZEL_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")

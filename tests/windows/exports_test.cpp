@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
@@ -90,7 +91,6 @@ std::vector<float> RevealKernel(const FilterParameters& p, std::size_t maxFrames
 }
 
 void CheckExportTable(HMODULE module) {
-    check::Section("the four exports, by name and by ordinal");
     static const char* const names[] = {"fnApplyFilterCallback", "fnFiltersGetParameters",
                                         "fnFiltersSendCommand", "fnFiltersSetParameters"};
     const void* found[4] = {};
@@ -98,15 +98,15 @@ void CheckExportTable(HMODULE module) {
         const char* name = names[ordinal - 1];
         const FARPROC byName = GetProcAddress(module, name);
         const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-        CHECK_MSG(byName != nullptr, "%s not found by name", name);
-        CHECK_MSG(byName == byOrdinal, "%s: by name %p, ordinal %u gives %p", name,
+        EXPECT_TRUE(byName != nullptr) << host::Format("%s not found by name", name);
+        EXPECT_TRUE(byName == byOrdinal) << host::Format("%s: by name %p, ordinal %u gives %p", name,
                   reinterpret_cast<void*>(byName), ordinal, reinterpret_cast<void*>(byOrdinal));
         found[ordinal - 1] = reinterpret_cast<const void*>(byName);
     }
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j) CHECK(found[i] != found[j]);
-    CHECK(GetProcAddress(module, MAKEINTRESOURCEA(5)) == nullptr);
-    CHECK(GetProcAddress(module, "DllMain") == nullptr);
+        for (int j = i + 1; j < 4; ++j) EXPECT_TRUE(found[i] != found[j]);
+    EXPECT_TRUE(GetProcAddress(module, MAKEINTRESOURCEA(5)) == nullptr);
+    EXPECT_TRUE(GetProcAddress(module, "DllMain") == nullptr);
     dll.apply = found[0];
     dll.get = found[1];
     dll.send = found[2];
@@ -123,11 +123,10 @@ LONG CALLBACK SkipPlantedSpill(EXCEPTION_POINTERS* e) {
 }
 
 void CheckStackPhases() {
-    check::Section("the call helper sets both stack phases, and one of them faults an aligned spill");
     for (const std::uintptr_t phase : StackPhases) {
         const std::uintptr_t rsp =
             CallWithStackPhase(reinterpret_cast<const void*>(&StackAtCall), 0, 0, phase);
-        CHECK_MSG(rsp % 32 == phase, "asked for %u, got rsp %% 32 = %u",
+        EXPECT_TRUE(rsp % 32 == phase) << host::Format("asked for %u, got rsp %% 32 = %u",
                   static_cast<unsigned>(phase), static_cast<unsigned>(rsp % 32));
     }
     // What the two phases are for: an aligned ymm spill faults at exactly one.
@@ -144,15 +143,14 @@ void CheckStackPhases() {
         faults[i] = spillFaults;
     }
     RemoveVectoredExceptionHandler(handler);
-    CHECK_MSG(faults[0] == 1 && faults[1] == 0, "planted spill faulted %d time(s) at phase 0, %d at phase 16",
+    EXPECT_TRUE(faults[0] == 1 && faults[1] == 0) << host::Format("planted spill faulted %d time(s) at phase 0, %d at phase 16",
               faults[0], faults[1]);
 }
 
 void CheckLoadDefaultsAndSendCommand() {
-    check::Section("load-time defaults and fnFiltersSendCommand");
     for (const std::uintptr_t phase : StackPhases) {
         const FilterParameters p = Get(phase);
-        CHECK_MSG(SameBits(p, Defaults), "phase %u: Channels %d FilterType %d WindowType %d "
+        EXPECT_TRUE(SameBits(p, Defaults)) << host::Format("phase %u: Channels %d FilterType %d WindowType %d "
                   "Fs %g Fc1 %g Fc2 %g Gain %g dF %g", static_cast<unsigned>(phase), p.Channels,
                   p.FilterType, p.WindowType, static_cast<double>(p.Fs), static_cast<double>(p.Fc1),
                   static_cast<double>(p.Fc2), static_cast<double>(p.Gain), static_cast<double>(p.dF));
@@ -162,27 +160,26 @@ void CheckLoadDefaultsAndSendCommand() {
     for (const std::uintptr_t phase : StackPhases)
         for (const auto& args : junk) {
             const std::uintptr_t result = CallWithStackPhase(dll.send, args[0], args[1], phase);
-            CHECK_MSG(static_cast<std::uint32_t>(result) == 0, "returned %u",
+            EXPECT_TRUE(static_cast<std::uint32_t>(result) == 0) << host::Format("returned %u",
                       static_cast<unsigned>(result));
         }
-    CHECK(SameBits(Get(0), Defaults));
+    EXPECT_TRUE(SameBits(Get(0), Defaults));
 }
 
 // Runs first, before any set: the kernel DllMain installed.
 std::vector<float> CheckDefaultKernel() {
-    check::Section("default kernel: 45 taps summing to 1");
     std::vector<float> block(128, 0.0f);
     block[0] = 1.0f;
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), 16);
     std::size_t taps = block.size();
     while (taps > 0 && block[taps - 1] == 0.0f) --taps;
-    CHECK_MSG(taps == 45, "the impulse response has %u taps", static_cast<unsigned>(taps));
+    EXPECT_TRUE(taps == 45) << host::Format("the impulse response has %u taps", static_cast<unsigned>(taps));
     std::vector<float> h(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(taps));
     double sum = 0.0;
     for (const float v : h) sum += static_cast<double>(v);
-    CHECK_MSG(std::fabs(sum - 1.0) < 1e-5, "taps sum to %.9g", sum);
+    EXPECT_TRUE(std::fabs(sum - 1.0) < 1e-5) << host::Format("taps sum to %.9g", sum);
     for (std::size_t i = 0; i < h.size(); ++i)
-        CHECK_MSG(std::fabs(h[i] - h[h.size() - 1 - i]) <= 1e-7f, "h[%u] = %a, its mirror %a",
+        EXPECT_TRUE(std::fabs(h[i] - h[h.size() - 1 - i]) <= 1e-7f) << host::Format("h[%u] = %a, its mirror %a",
                   static_cast<unsigned>(i), static_cast<double>(h[i]),
                   static_cast<double>(h[h.size() - 1 - i]));
 
@@ -193,8 +190,7 @@ std::vector<float> CheckDefaultKernel() {
         std::vector<float> again(128, 0.0f);
         again[0] = 1.0f;
         Apply(again.data(), static_cast<std::uint32_t>(again.size() * sizeof(float)), phase);
-        CHECK_MSG(std::memcmp(again.data(), block.data(), again.size() * sizeof(float)) == 0,
-                  "phase %u: the rebuilt kernel differs", static_cast<unsigned>(phase));
+        EXPECT_TRUE(std::memcmp(again.data(), block.data(), again.size() * sizeof(float)) == 0) << host::Format("phase %u: the rebuilt kernel differs", static_cast<unsigned>(phase));
     }
     return h;
 }
@@ -207,7 +203,6 @@ struct StreamCase {
 };
 
 void CheckStreaming() {
-    check::Section("streaming is bit-identical to the reference loop");
     const StreamCase cases[] = {
         // One block longer than any the host hands over in one piece (70001 samples).
         {"mono default lowpass", Defaults, 64, {1, 44, 45, 46, 1000, 70001, 7}},
@@ -223,9 +218,9 @@ void CheckStreaming() {
     for (const StreamCase& c : cases) {
         const std::size_t C = static_cast<std::size_t>(c.p.Channels);
         const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
-        if (!CHECK_MSG(h.size() >= 5 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
-                       static_cast<unsigned>(h.size())))
-            continue;
+        EXPECT_TRUE(h.size() >= 5 && h.size() < c.maxTaps) << host::Format("%s: %u taps revealed", c.name,
+                       static_cast<unsigned>(h.size()));
+        if (!(h.size() >= 5 && h.size() < c.maxTaps)) continue;
         std::size_t total = 0;
         for (const std::size_t s : c.blockSamples) total += s;
         const std::vector<float> x = Signal(total, static_cast<std::uint32_t>(total));
@@ -241,7 +236,7 @@ void CheckStreaming() {
         std::size_t mismatches = 0, first = 0;
         for (std::size_t j = 0; j < y.size(); ++j)
             if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
-        CHECK_MSG(mismatches == 0, "%s (%u taps): %u of %u samples differ, first at %u: %a, expected %a",
+        EXPECT_TRUE(mismatches == 0) << host::Format("%s (%u taps): %u of %u samples differ, first at %u: %a, expected %a",
                   c.name, static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
                   static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
                   static_cast<double>(y[first]), static_cast<double>(expected[first]));
@@ -252,12 +247,11 @@ void CheckStreaming() {
     std::vector<float> block = Signal(33, 3);
     const std::vector<float> before = block;
     Apply(block.data(), 32 * sizeof(float) + 3);
-    CHECK(Bits(block[32]) == Bits(before[32]));
-    CHECK(std::memcmp(block.data(), before.data(), 32 * sizeof(float)) != 0);
+    EXPECT_TRUE(Bits(block[32]) == Bits(before[32]));
+    EXPECT_TRUE(std::memcmp(block.data(), before.data(), 32 * sizeof(float)) != 0);
 }
 
 void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
-    check::Section("bypass on a rejected set, recovery on the next valid one");
     const FilterParameters band = Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f);
     Set(band);
     std::vector<float> warmup = Signal(2000, 11);
@@ -275,28 +269,26 @@ void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
     for (const FilterParameters& r : rejected) {
         Set(r);
         for (const std::uintptr_t phase : StackPhases) {
-            CHECK(SameBits(Get(phase), r));
+            EXPECT_TRUE(SameBits(Get(phase), r));
             std::vector<float> block = Signal(999, 5);
             const std::vector<float> input = block;
             Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), phase);
-            CHECK_MSG(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0,
-                      "a block changed in bypass (Channels %d, FilterType %d, Fc1 %g)", r.Channels,
+            EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0) << host::Format("a block changed in bypass (Channels %d, FilterType %d, Fc1 %g)", r.Channels,
                       r.FilterType, static_cast<double>(r.Fc1));
         }
     }
 
     // The next valid set filters again, from a cleared history.
     const std::vector<float> h = RevealKernel(Defaults, 64);
-    CHECK_MSG(h.size() == defaultKernel.size() &&
-                  std::memcmp(h.data(), defaultKernel.data(), h.size() * sizeof(float)) == 0,
-              "after recovery the default kernel reads back with %u taps",
+    EXPECT_TRUE(h.size() == defaultKernel.size() &&
+                  std::memcmp(h.data(), defaultKernel.data(), h.size() * sizeof(float)) == 0) << host::Format("after recovery the default kernel reads back with %u taps",
               static_cast<unsigned>(h.size()));
     const std::vector<float> hb = RevealKernel(band, 256);
     Set(band);
     std::vector<float> y = Signal(1200, 9);
     const std::vector<float> expected = ReferenceFilter(hb, 2, y);
     Apply(y.data(), static_cast<std::uint32_t>(y.size() * sizeof(float)));
-    CHECK(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
 }
 
 DWORD WINAPI DoNothing(LPVOID) { return 0; }
@@ -305,13 +297,12 @@ DWORD WINAPI DoNothing(LPVOID) { return 0; }
 // with DLL_THREAD_DETACH; neither may touch the filter.
 void StartAndJoinThread() {
     const HANDLE thread = CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr);
-    if (!CHECK(thread != nullptr)) return;
-    CHECK(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0);
+    ASSERT_TRUE(thread != nullptr);
+    EXPECT_TRUE(WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0);
     CloseHandle(thread);
 }
 
 void CheckThreadNotifications() {
-    check::Section("thread attach and detach leave the filter alone");
     const FilterParameters band = Params(2, Bandpass, Hann, 44100.0f, 500.0f, 5000.0f, 1.5f, 1200.0f);
     const std::vector<float> h = RevealKernel(band, 256);
     const std::vector<float> x = Signal(3000, 21);
@@ -320,11 +311,11 @@ void CheckThreadNotifications() {
     std::vector<float> y = x;
     Apply(y.data(), 1000 * sizeof(float));
     StartAndJoinThread();
-    CHECK(SameBits(Get(0), band));
+    EXPECT_TRUE(SameBits(Get(0), band));
     // The history across the thread's life is intact: the stream goes on
     // exactly as if nothing had happened.
     Apply(y.data() + 1000, 2000 * sizeof(float));
-    CHECK(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
 
     const FilterParameters rejected = Params(1, Lowpass, Hann, 44100.0f, -1.0f, 0.0f, 1.0f, 1000.0f);
     Set(rejected);
@@ -332,9 +323,8 @@ void CheckThreadNotifications() {
     std::vector<float> block = Signal(500, 4);
     const std::vector<float> input = block;
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
-    CHECK_MSG(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0,
-              "bypass was lost");
-    CHECK(SameBits(Get(16), rejected));
+    EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0) << host::Format("bypass was lost");
+    EXPECT_TRUE(SameBits(Get(16), rejected));
 }
 
 bool ResolveExports(HMODULE module) {
@@ -348,46 +338,69 @@ bool ResolveExports(HMODULE module) {
 // Unloading releases everything; loading again starts from the defaults,
 // whatever was set before.
 void CheckReload(HMODULE& module, const std::vector<float>& defaultKernel) {
-    check::Section("unload and reload: back to the load-time defaults");
-    CHECK(FreeLibrary(module) != 0);
-    CHECK(GetModuleHandleA("Quenzel.dll") == nullptr);
+    EXPECT_TRUE(FreeLibrary(module) != 0);
+    EXPECT_TRUE(GetModuleHandleA("Quenzel.dll") == nullptr);
     module = LoadLibraryA(modulePath.c_str());
-    if (!CHECK(module != nullptr) || !CHECK(ResolveExports(module))) return;
-    CHECK(SameBits(Get(0), Defaults));
+    ASSERT_TRUE(module != nullptr);
+    ASSERT_TRUE(ResolveExports(module));
+    EXPECT_TRUE(SameBits(Get(0), Defaults));
     std::vector<float> block(128, 0.0f);
     block[0] = 1.0f;
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
-    CHECK(std::memcmp(block.data(), defaultKernel.data(), defaultKernel.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(std::memcmp(block.data(), defaultKernel.data(), defaultKernel.size() * sizeof(float)) == 0);
     bool restZero = true;
     for (std::size_t k = defaultKernel.size(); k < block.size(); ++k) restZero = restZero && block[k] == 0.0f;
-    CHECK(restZero);
+    EXPECT_TRUE(restZero);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+TEST(StackPhaseHelper, SetsBothPhasesAndOneOfThemFaultsAnAlignedSpill) { CheckStackPhases(); }
+
+// One host session, in the order a host meets the DLL: the default kernel
+// before any set, the reload last.
+TEST(QuenzelDll, HostSession) {
     // By name, the way a host finds it: the loader's search, not a path
     // (unless a test build's directory is given).
-    modulePath = host::ModulePath(argc, argv, "Quenzel.dll");
+    modulePath = host::ModulePath("Quenzel.dll");
     const HMODULE module = LoadLibraryA(modulePath.c_str());
-    check::Section("LoadLibrary(\"Quenzel.dll\")");
-    if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
+    ASSERT_TRUE(module != nullptr) << "LoadLibrary(\"Quenzel.dll\"): error " << GetLastError();
     char path[MAX_PATH] = {};
     GetModuleFileNameA(module, path, MAX_PATH);
     std::printf("loaded %s\n", path);
 
-    CheckExportTable(module);
-    if (dll.apply == nullptr || dll.get == nullptr || dll.send == nullptr || dll.set == nullptr)
-        return check::Finish();
-    CheckStackPhases();
-    CheckLoadDefaultsAndSendCommand();
-    const std::vector<float> defaultKernel = CheckDefaultKernel();
-    CheckStreaming();
-    CheckBypassAndRecovery(defaultKernel);
-    CheckThreadNotifications();
+    {
+        SCOPED_TRACE("the four exports, by name and by ordinal");
+        CheckExportTable(module);
+    }
+    ASSERT_TRUE(dll.apply != nullptr && dll.get != nullptr && dll.send != nullptr && dll.set != nullptr);
+    {
+        SCOPED_TRACE("load-time defaults and fnFiltersSendCommand");
+        CheckLoadDefaultsAndSendCommand();
+    }
+    std::vector<float> defaultKernel;
+    {
+        SCOPED_TRACE("default kernel: 45 taps summing to 1");
+        defaultKernel = CheckDefaultKernel();
+    }
+    {
+        SCOPED_TRACE("streaming is bit-identical to the reference loop");
+        CheckStreaming();
+    }
+    {
+        SCOPED_TRACE("bypass on a rejected set, recovery on the next valid one");
+        CheckBypassAndRecovery(defaultKernel);
+    }
+    {
+        SCOPED_TRACE("thread attach and detach leave the filter alone");
+        CheckThreadNotifications();
+    }
     HMODULE loaded = module;
-    CheckReload(loaded, defaultKernel);
-
-    if (loaded != nullptr) CHECK(FreeLibrary(loaded) != 0);
-    return check::Finish();
+    {
+        SCOPED_TRACE("unload and reload: back to the load-time defaults");
+        CheckReload(loaded, defaultKernel);
+    }
+    if (loaded != nullptr) {
+        EXPECT_TRUE(FreeLibrary(loaded) != 0);
+    }
 }

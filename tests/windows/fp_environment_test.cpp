@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "../fp_environment_cases.h"
 #include "../fp_state.h"
-#include "check.h"
 #include "engine_exports.h"
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel_engine.h"
 #include "stack_phase.h"
 #include "trap_recorder.h"
@@ -50,14 +51,14 @@ void InHostMode(const std::string& what, Call&& call) {
     const DWORD code = TrapRecorder::lastCode;
     void* const address = TrapRecorder::lastAddress;
     host::SetDefaultFpMode();
-    CHECK_MSG(traps == 0, "%s, %s: %ld trap(s) (%ld in the call), last 0x%08lX at %p", mode->name,
-              what.c_str(), static_cast<long>(traps), static_cast<long>(trapsInCall),
-              static_cast<unsigned long>(code), address);
-    CHECK_MSG(after == before,
-              "%s, %s: x87 control/status, MXCSR %04X/%04X, %04X before the call; %04X/%04X, %04X after",
-              mode->name, what.c_str(), before.x87Control, before.x87Status, before.mxcsr,
-              after.x87Control, after.x87Status, after.mxcsr);
-    CHECK_MSG(sums, "%s, %s: the host's own sums came out wrong", mode->name, what.c_str());
+    EXPECT_EQ(traps, 0) << host::Format("%s, %s: %ld trap(s) in the call, last 0x%08lX at %p", mode->name,
+                                        what.c_str(), static_cast<long>(trapsInCall),
+                                        static_cast<unsigned long>(code), address);
+    EXPECT_TRUE(after == before) << host::Format(
+        "%s, %s: x87 control/status, MXCSR %04X/%04X, %04X before the call; %04X/%04X, %04X after", mode->name,
+        what.c_str(), before.x87Control, before.x87Status, before.mxcsr, after.x87Control, after.x87Status,
+        after.mxcsr);
+    EXPECT_TRUE(sums) << mode->name << ", " << what << ": the host's own sums came out wrong";
 }
 
 std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -100,7 +101,9 @@ std::vector<std::vector<float>> HostResponses(const std::string& path) {
     std::vector<std::vector<float>> responses;
     const HMODULE m = LoadLibraryA(path.c_str());
     HostExports e{};
-    if (!CHECK(m != nullptr) || !CHECK(Resolve(m, e))) return responses;
+    const bool found = m != nullptr && Resolve(m, e);
+    EXPECT_TRUE(found) << path << " or its exports not found";
+    if (!found) return responses;
     for (const Design& d : Designs) {
         Call(e.set, 0, Arg(&d.p));
         std::vector<float> block = Impulse(d.p);
@@ -111,16 +114,28 @@ std::vector<std::vector<float>> HostResponses(const std::string& path) {
     return responses;
 }
 
-void CheckHostLibrary(const std::string& path) {
+// One host mode per case; traps are recorded and the mode reset around each.
+class FpEnvironment : public testing::TestWithParam<HostMode> {
+protected:
+    void SetUp() override {
+        host::SetDefaultFpMode();
+        mode = &GetParam();
+    }
+    const TrapRecorder traps_;
+};
+
+}  // namespace
+
+TEST_P(FpEnvironment, HostLibraryLeavesTheHostsState) {
+    const HostMode& m = GetParam();
+    const std::string path = host::ModulePath("Quenzel.dll");
     const std::vector<std::vector<float>> expected = HostResponses(path);
-    if (expected.size() != std::size(Designs)) return;
-    for (const HostMode& m : host::HostModes) {
-        mode = &m;
-        check::Section(std::string("Quenzel.dll: ") + m.name);
+    ASSERT_EQ(expected.size(), std::size(Designs));
+    {
         HMODULE module = nullptr;
         InHostMode("LoadLibrary", [&] { module = LoadLibraryA(path.c_str()); });
         HostExports e{};
-        if (!CHECK(module != nullptr) || !CHECK(Resolve(module, e))) continue;
+        ASSERT_TRUE(module != nullptr && Resolve(module, e));
         for (const std::uintptr_t phase : StackPhases) {
             FilterParameters got{};
             InHostMode(Named("fnFiltersGetParameters", phase), [&] { Call(e.get, phase, Arg(&got)); });
@@ -131,8 +146,8 @@ void CheckHostLibrary(const std::string& path) {
                 std::vector<float> block = Impulse(d.p);
                 InHostMode(Named("fnApplyFilterCallback", phase, d.name),
                            [&] { Call(e.apply, phase, Arg(block.data()), Bytes(block)); });
-                CHECK_MSG(block == expected[i], "%s: %s responds differently than in the default mode", m.name,
-                          d.name);
+                EXPECT_TRUE(block == expected[i]) << m.name << ": " << d.name
+                                                  << " responds differently than in the default mode";
             }
             const FilterParameters rejected{1, Lowpass, Kaiser, 44100.0f, 30000.0f, 0.0f, 1.0f, 1000.0f};
             InHostMode(Named("fnFiltersSetParameters", phase, "a rejected set"),
@@ -143,20 +158,25 @@ void CheckHostLibrary(const std::string& path) {
             InHostMode(Named("fnFiltersSetParameters", phase, "NULL"), [&] { Call(e.set, phase, 0); });
             InHostMode(Named("fnApplyFilterCallback", phase, "NULL"), [&] { Call(e.apply, phase, 0, 64); });
         }
-        InHostMode("FreeLibrary", [&] { CHECK(FreeLibrary(module) != 0); });
+        bool freed = false;
+        InHostMode("FreeLibrary", [&] { freed = FreeLibrary(module) != 0; });
+        EXPECT_TRUE(freed);
     }
 }
 
 // ---- quenzel_engine.dll -----------------------------------------------------
 
-void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<float>>& expected) {
-    for (const HostMode& m : host::HostModes) {
-        mode = &m;
-        check::Section(std::string("quenzel_engine.dll: ") + m.name);
+// Every design must come out as Quenzel.dll's does in the default mode.
+TEST_P(FpEnvironment, EngineLeavesTheHostsState) {
+    const HostMode& m = GetParam();
+    const std::vector<std::vector<float>> expected = HostResponses(host::ModulePath("Quenzel.dll"));
+    ASSERT_EQ(expected.size(), std::size(Designs));
+    const std::string path = host::ModulePath("quenzel_engine.dll");
+    {
         HMODULE module = nullptr;
         InHostMode("LoadLibrary", [&] { module = LoadLibraryA(path.c_str()); });
         host::EngineExports e{};
-        if (!CHECK(module != nullptr) || !CHECK(host::ResolveEngineExports(module, e) == nullptr)) continue;
+        ASSERT_TRUE(module != nullptr && host::ResolveEngineExports(module, e) == nullptr);
         for (const std::uintptr_t phase : StackPhases) {
             InHostMode(Named("quenzel_version", phase), [&] { Call(e.version, phase); });
             FilterParameters defaults{};
@@ -166,12 +186,14 @@ void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<f
                 std::uintptr_t filter = 0;
                 InHostMode(Named("quenzel_filter_new", phase, d.name),
                            [&] { filter = Call(e.create, phase, Arg(&d.p), 0); });
-                if (!CHECK_MSG(filter != 0, "%s: %s rejected", m.name, d.name)) continue;
+                EXPECT_NE(filter, 0u) << m.name << ": " << d.name << " rejected";
+                if (filter == 0) continue;
                 const std::vector<float> input = Impulse(d.p);
                 std::vector<float> output(input.size(), -1.0f);
                 InHostMode(Named("quenzel_filter_process", phase, d.name),
                            [&] { Call(e.process, phase, filter, Arg(input.data()), Arg(output.data()), ImpulseFrames); });
-                CHECK_MSG(output == expected[i], "%s: the engine's %s differs from Quenzel.dll's", m.name, d.name);
+                EXPECT_TRUE(output == expected[i]) << m.name << ": the engine's " << d.name
+                                                   << " differs from Quenzel.dll's";
                 InHostMode(Named("quenzel_filter_reset", phase), [&] { Call(e.reset, phase, filter); });
                 InHostMode(Named("quenzel_filter_prime", phase),
                            [&] { Call(e.prime, phase, filter, Arg(input.data()), 3); });
@@ -187,12 +209,12 @@ void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<f
             std::uintptr_t designed = 0;
             InHostMode(Named("quenzel_filter_new_designed", phase, "Kaiser, 301 taps, beta 9.5"),
                        [&] { designed = Call(e.createDesigned, phase, Arg(&kaiser), 301, FloatArg(9.5f), 0); });
-            CHECK(designed != 0);
+            EXPECT_NE(designed, 0u);
             const float taps[] = {0.25f, -0.5f, 1.0f, 0.75f};
             std::uintptr_t own = 0;
             InHostMode(Named("quenzel_filter_new_with_taps", phase),
                        [&] { own = Call(e.createWithTaps, phase, Arg(taps), 4, 2, 0); });
-            CHECK(own != 0);
+            EXPECT_NE(own, 0u);
             std::vector<float> block = host::Signal(2 * 300, 3);
             InHostMode(Named("quenzel_filter_process", phase, "in place"),
                        [&] { Call(e.process, phase, own, Arg(block.data()), Arg(block.data()), 300); });
@@ -200,40 +222,29 @@ void CheckEngineLibrary(const std::string& path, const std::vector<std::vector<f
             std::uintptr_t none = 1;
             InHostMode(Named("quenzel_filter_new", phase, "a rejected set"),
                        [&] { none = Call(e.create, phase, Arg(&rejected), 0); });
-            CHECK(none == 0);
+            EXPECT_EQ(none, 0u);
             InHostMode(Named("quenzel_filter_free", phase, "both"), [&] {
                 Call(e.destroy, phase, designed);
                 Call(e.destroy, phase, own);
             });
         }
-        InHostMode("FreeLibrary", [&] { CHECK(FreeLibrary(module) != 0); });
+        bool freed = false;
+        InHostMode("FreeLibrary", [&] { freed = FreeLibrary(module) != 0; });
+        EXPECT_TRUE(freed);
     }
 }
 
 // A control: loading a system DLL leaves a host's state alone, so a change
 // seen above is the library's, not the loader's.
-void CheckControl() {
-    for (const HostMode& m : host::HostModes) {
-        mode = &m;
-        check::Section(std::string("control, a system DLL: ") + m.name);
-        HMODULE module = nullptr;
-        InHostMode("LoadLibrary(version.dll)", [&] { module = LoadLibraryA("version.dll"); });
-        if (CHECK(module != nullptr)) InHostMode("FreeLibrary(version.dll)", [&] { FreeLibrary(module); });
-    }
+TEST_P(FpEnvironment, ControlSystemDllLeavesTheHostsState) {
+    HMODULE module = nullptr;
+    InHostMode("LoadLibrary(version.dll)", [&] { module = LoadLibraryA("version.dll"); });
+    ASSERT_TRUE(module != nullptr);
+    InHostMode("FreeLibrary(version.dll)", [&] { FreeLibrary(module); });
 }
 
-}  // namespace
+INSTANTIATE_TEST_SUITE_P(HostModes, FpEnvironment, testing::ValuesIn(host::HostModes),
+                         [](const testing::TestParamInfo<HostMode>& param) {
+                             return "Mode" + std::to_string(param.index);  // its name is in each message
+                         });
 
-int main(int argc, char** argv) {
-    const TrapRecorder traps;
-    host::SetDefaultFpMode();
-    CheckControl();
-    const std::string hostPath = host::ModulePath(argc, argv, "Quenzel.dll");
-    check::Section("impulse responses in the default mode");
-    const std::vector<std::vector<float>> expected = HostResponses(hostPath);
-    CHECK(expected.size() == std::size(Designs));
-    CheckHostLibrary(hostPath);
-    if (expected.size() == std::size(Designs))
-        CheckEngineLibrary(host::ModulePath(argc, argv, "quenzel_engine.dll"), expected);
-    return check::Finish();
-}

@@ -12,9 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel_engine.h"
 
 namespace {
@@ -73,43 +74,42 @@ bool EngineCycle(const char* path) {
     return FreeLibrary(m) != 0 && GetModuleHandleA("quenzel_engine.dll") == nullptr;
 }
 
-void CheckCycles(const char* name, const std::string& path, bool (*cycle)(const char*)) {
-    check::Section(std::string(name) + ": 1000 load/unload cycles leave the heap as it was");
-    // One cycle first: whatever the C runtime sets up on first use stays.
-    if (!CHECK_MSG(cycle(path.c_str()), "the first cycle failed")) return;
+// One cycle first: whatever the C runtime sets up on first use stays.
+void ExpectNoHeapGrowth(const char* name, bool (*cycle)(const char*)) {
+    const std::string path = host::ModulePath(name);
+    ASSERT_TRUE(cycle(path.c_str())) << "the first cycle failed";
     const HeapUse before = HeapInUse();
     int failed = 0;
     for (int i = 0; i < Cycles; ++i)
         if (!cycle(path.c_str())) ++failed;
     const HeapUse after = HeapInUse();
-    CHECK_MSG(failed == 0, "%d cycles failed to load, use or unload the DLL", failed);
-    CHECK(before.walked && after.walked);
+    EXPECT_EQ(failed, 0) << "cycles that failed to load, use or unload the DLL";
+    EXPECT_TRUE(before.walked && after.walked);
     std::printf("%s: heap in use %zu bytes in %zu blocks before, %zu bytes in %zu blocks after\n", name,
                 before.bytes, before.blocks, after.bytes, after.blocks);
-    CHECK_MSG(after.bytes == before.bytes && after.blocks == before.blocks,
-              "%lld bytes in %lld blocks more after %d cycles",
-              static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
-              static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks), Cycles);
+    EXPECT_TRUE(after.bytes == before.bytes && after.blocks == before.blocks)
+        << host::Format("%lld bytes in %lld blocks more after %d cycles",
+                        static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
+                        static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks), Cycles);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // The walk must see what a DLL leaves behind: a block of our own, freed
-    // or not, changes the count.
-    check::Section("the heap walk sees a block of the size allocated");
+// The walk must see what a DLL leaves behind: a block of our own, freed or
+// not, changes the count.
+TEST(HeapWalk, SeesABlockOfTheSizeAllocated) {
     const HeapUse empty = HeapInUse();
     probeBlock = std::malloc(74752);
     const HeapUse one = HeapInUse();
     std::free(probeBlock);
     const HeapUse freed = HeapInUse();
-    CHECK(empty.walked);
-    CHECK_MSG(one.blocks == empty.blocks + 1 && one.bytes >= empty.bytes + 74752,
-              "%zu blocks, %zu bytes; then %zu blocks, %zu bytes", empty.blocks, empty.bytes, one.blocks,
-              one.bytes);
-    CHECK(freed.blocks == empty.blocks && freed.bytes == empty.bytes);
-
-    CheckCycles("Quenzel.dll", host::ModulePath(argc, argv, "Quenzel.dll"), HostCycle);
-    CheckCycles("quenzel_engine.dll", host::ModulePath(argc, argv, "quenzel_engine.dll"), EngineCycle);
-    return check::Finish();
+    EXPECT_TRUE(empty.walked);
+    EXPECT_TRUE(one.blocks == empty.blocks + 1 && one.bytes >= empty.bytes + 74752)
+        << host::Format("%zu blocks, %zu bytes; then %zu blocks, %zu bytes", empty.blocks, empty.bytes,
+                        one.blocks, one.bytes);
+    EXPECT_TRUE(freed.blocks == empty.blocks && freed.bytes == empty.bytes);
 }
+
+TEST(LoadUnloadCycles, HostLibraryLeavesTheHeapAsItWas) { ExpectNoHeapGrowth("Quenzel.dll", HostCycle); }
+
+TEST(LoadUnloadCycles, EngineLeavesTheHeapAsItWas) { ExpectNoHeapGrowth("quenzel_engine.dll", EngineCycle); }

@@ -6,13 +6,14 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "check.h"
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel.h"
 #include "stack_phase.h"
 
@@ -106,72 +107,78 @@ struct Case {
     std::size_t maxBlockFrames;
 };
 
-void CheckStreams() {
-    check::Section("streams of special samples, 1 to 8 channels, bit-identical to the plain loop");
-    const Case cases[] = {
-        {"mono Kaiser lowpass, 4411 taps", {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f}, 5000, 12000, 1500},
-        {"mono Hamming highpass", {1, Highpass, Hamming, 44100.0f, 2000.0f, 0.0f, 1.0f, 800.0f}, 400, 6000, 300},
-        {"stereo rectangular bandpass", {2, Bandpass, Rectangular, 48000.0f, 500.0f, 3000.0f, 2.0f, 1000.0f}, 400, 6000, 200},
-        {"3 channels Kaiser bandstop", {3, Bandstop, Kaiser, 44100.0f, 1000.0f, 4000.0f, 1.0f, 700.0f}, 800, 3000, 500},
-        {"4 channels Hamming lowpass", {4, Lowpass, Hamming, 44100.0f, 5000.0f, 0.0f, 1.0f, 1500.0f}, 200, 3000, 100},
-        {"5 channels rectangular lowpass", {5, Lowpass, Rectangular, 44100.0f, 5000.0f, 0.0f, 1.0f, 2000.0f}, 100, 2000, 90},
-        {"6 channels Kaiser highpass", {6, Highpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f}, 1200, 2000, 700},
-        {"7 channels Hamming bandpass", {7, Bandpass, Hamming, 44100.0f, 1000.0f, 5000.0f, 1.0f, 1200.0f}, 200, 1500, 64},
-        {"8 channels rectangular highpass", {8, Highpass, Rectangular, 44100.0f, 6000.0f, 0.0f, 1.0f, 900.0f}, 200, 1500, 40},
-    };
-    Lcg cuts{99};
-    for (const Case& c : cases) {
-        const std::size_t C = static_cast<std::size_t>(c.p.Channels);
-        const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
-        if (!CHECK_MSG(h.size() % 2 == 1 && h.size() < c.maxTaps, "%s: %u taps revealed", c.name,
-                       static_cast<unsigned>(h.size())))
-            continue;
-        const std::vector<float> designed = DesignedTaps(c.p);
-        CHECK_MSG(designed.size() == h.size() &&
-                      std::memcmp(designed.data(), h.data(), h.size() * sizeof(float)) == 0,
-                  "%s: the impulse response is not the %u designed taps", c.name,
-                  static_cast<unsigned>(designed.size()));
-        const std::vector<float> x = SpecialSignal(c.frames * C, static_cast<std::uint32_t>(h.size()));
-        const std::vector<float> expected = ReferenceFilter(h, C, x);
-        std::vector<float> y = x;
-        for (std::size_t at = 0; at < y.size();) {
-            // Whole frames: now and then none, or a single one.
-            const std::size_t frames = cuts.Below(static_cast<std::uint32_t>(c.maxBlockFrames + 1));
-            const std::size_t n = frames * C < y.size() - at ? frames * C : y.size() - at;
-            Apply(y.data() + at, n);
-            at += n;
-        }
-        std::size_t mismatches = 0, first = 0;
-        for (std::size_t j = 0; j < y.size(); ++j)
-            if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
-        CHECK_MSG(mismatches == 0, "%s (%u taps): %u of %u samples differ, first at %u: 0x%08X, expected 0x%08X",
-                  c.name, static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
-                  static_cast<unsigned>(y.size()), static_cast<unsigned>(first), Bits(y[first]),
-                  Bits(expected[first]));
+const Case Cases[] = {
+    {"MonoKaiserLowpass4411Taps", {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f}, 5000, 12000, 1500},
+    {"MonoHammingHighpass", {1, Highpass, Hamming, 44100.0f, 2000.0f, 0.0f, 1.0f, 800.0f}, 400, 6000, 300},
+    {"StereoRectangularBandpass", {2, Bandpass, Rectangular, 48000.0f, 500.0f, 3000.0f, 2.0f, 1000.0f}, 400, 6000, 200},
+    {"ThreeChannelsKaiserBandstop", {3, Bandstop, Kaiser, 44100.0f, 1000.0f, 4000.0f, 1.0f, 700.0f}, 800, 3000, 500},
+    {"FourChannelsHammingLowpass", {4, Lowpass, Hamming, 44100.0f, 5000.0f, 0.0f, 1.0f, 1500.0f}, 200, 3000, 100},
+    {"FiveChannelsRectangularLowpass", {5, Lowpass, Rectangular, 44100.0f, 5000.0f, 0.0f, 1.0f, 2000.0f}, 100, 2000, 90},
+    {"SixChannelsKaiserHighpass", {6, Highpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f}, 1200, 2000, 700},
+    {"SevenChannelsHammingBandpass", {7, Bandpass, Hamming, 44100.0f, 1000.0f, 5000.0f, 1.0f, 1200.0f}, 200, 1500, 64},
+    {"EightChannelsRectangularHighpass", {8, Highpass, Rectangular, 44100.0f, 6000.0f, 0.0f, 1.0f, 900.0f}, 200, 1500, 40},
+};
+
+// Both DLLs loaded once for every case, as a host keeps them.
+class DllKernels : public testing::TestWithParam<Case> {
+protected:
+    static void SetUpTestSuite() {
+        module = LoadLibraryA(host::ModulePath("Quenzel.dll").c_str());
+        engine = LoadLibraryA(host::ModulePath("quenzel_engine.dll").c_str());
+        if (module == nullptr || engine == nullptr) return;
+        applyFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnApplyFilterCallback"));
+        setFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
+        engineNew = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_new"));
+        engineTaps = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_taps"));
+        engineTapCount = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_tap_count"));
+        engineFree = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_free"));
+        char path[MAX_PATH] = {};
+        GetModuleFileNameA(module, path, MAX_PATH);
+        std::printf("loaded %s\n", path);
     }
-}
+    static void TearDownTestSuite() {
+        EXPECT_TRUE(engine == nullptr || FreeLibrary(engine) != 0);
+        EXPECT_TRUE(module == nullptr || FreeLibrary(module) != 0);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(module != nullptr && engine != nullptr) << "LoadLibrary: error " << GetLastError();
+        ASSERT_TRUE(applyFn && setFn && engineNew && engineTaps && engineTapCount && engineFree);
+    }
+    static inline HMODULE module = nullptr;
+    static inline HMODULE engine = nullptr;
+};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const HMODULE module = LoadLibraryA(host::ModulePath(argc, argv, "Quenzel.dll").c_str());
-    check::Section("LoadLibrary(\"Quenzel.dll\")");
-    if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
-    applyFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnApplyFilterCallback"));
-    setFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
-    if (!CHECK(applyFn != nullptr && setFn != nullptr)) return check::Finish();
-    const HMODULE engine = LoadLibraryA(host::ModulePath(argc, argv, "quenzel_engine.dll").c_str());
-    if (!CHECK(engine != nullptr)) return check::Finish();
-    engineNew = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_new"));
-    engineTaps = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_taps"));
-    engineTapCount = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_tap_count"));
-    engineFree = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_free"));
-    if (!CHECK(engineNew && engineTaps && engineTapCount && engineFree)) return check::Finish();
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(module, path, MAX_PATH);
-    std::printf("loaded %s\n", path);
-    CheckStreams();
-    CHECK(FreeLibrary(engine) != 0);
-    CHECK(FreeLibrary(module) != 0);
-    return check::Finish();
+// Streams of special samples, 1 to 8 channels, bit-identical to the plain loop.
+TEST_P(DllKernels, StreamMatchesThePlainLoop) {
+    const Case& c = GetParam();
+    const std::size_t C = static_cast<std::size_t>(c.p.Channels);
+    const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
+    ASSERT_TRUE(h.size() % 2 == 1 && h.size() < c.maxTaps) << h.size() << " taps revealed";
+    const std::vector<float> designed = DesignedTaps(c.p);
+    EXPECT_TRUE(designed.size() == h.size() &&
+                std::memcmp(designed.data(), h.data(), h.size() * sizeof(float)) == 0)
+        << "the impulse response is not the " << designed.size() << " designed taps";
+    const std::vector<float> x = SpecialSignal(c.frames * C, static_cast<std::uint32_t>(h.size()));
+    const std::vector<float> expected = ReferenceFilter(h, C, x);
+    std::vector<float> y = x;
+    Lcg cuts{static_cast<std::uint32_t>(99 + h.size())};
+    for (std::size_t at = 0; at < y.size();) {
+        // Whole frames: now and then none, or a single one.
+        const std::size_t frames = cuts.Below(static_cast<std::uint32_t>(c.maxBlockFrames + 1));
+        const std::size_t n = frames * C < y.size() - at ? frames * C : y.size() - at;
+        Apply(y.data() + at, n);
+        at += n;
+    }
+    std::size_t mismatches = 0, first = 0;
+    for (std::size_t j = 0; j < y.size(); ++j)
+        if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
+    EXPECT_EQ(mismatches, 0u) << host::Format(
+        "%u taps: %u of %u samples differ, first at %u: 0x%08X, expected 0x%08X", static_cast<unsigned>(h.size()),
+        static_cast<unsigned>(mismatches), static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
+        Bits(y[first]), Bits(expected[first]));
 }
+
+INSTANTIATE_TEST_SUITE_P(SpecialSamples, DllKernels, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });

@@ -9,15 +9,20 @@
 namespace host {
 
 // The module a test loads: by bare name, as a host finds it through the
-// loader's search, or, given a directory on the command line (a test build
-// of the DLL), that subdirectory of the program's own directory.
-inline std::string ModulePath(int argc, char** argv, const char* name) {
-    if (argc < 2) return name;
+// loader's search, or, given a directory (a test build of the DLL), that
+// subdirectory of the program's own directory.
+inline std::string ModulePathIn(const std::string& directory, const char* name) {
+    if (directory.empty()) return name;
     char program[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, MAX_PATH);
     std::string path(program);
     path.erase(path.find_last_of("\\/") + 1);
-    return path + argv[1] + "\\" + name;
+    return path + directory + "\\" + name;
+}
+
+// The directory, if any, is the program's first argument.
+inline std::string ModulePath(int argc, char** argv, const char* name) {
+    return ModulePathIn(argc < 2 ? std::string() : std::string(argv[1]), name);
 }
 
 }  // namespace host

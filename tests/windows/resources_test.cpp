@@ -13,7 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "gtest_host.h"
 #include "resource_ids.h"
 
 namespace {
@@ -64,7 +66,6 @@ BOOL CALLBACK OnType(HMODULE module, LPWSTR type, LONG_PTR inventory) {
 }
 
 void CheckInventory(HMODULE module) {
-    check::Section("resources: exactly the expected ones, all US English");
     Inventory items;
     EnumResourceTypesW(module, OnType, reinterpret_cast<LONG_PTR>(&items));
     Inventory expected = {
@@ -75,13 +76,13 @@ void CheckInventory(HMODULE module) {
     };
     for (std::uintptr_t icon = 1; icon <= 9; ++icon)
         expected.insert({reinterpret_cast<std::uintptr_t>(RT_ICON), icon});
-    CHECK_MSG(items == expected, "%u resources found, %u expected",
+    EXPECT_TRUE(items == expected) << host::Format("%u resources found, %u expected",
               static_cast<unsigned>(items.size()), static_cast<unsigned>(expected.size()));
     for (const auto& [type, id] : items) {
         std::set<WORD> languages;
         EnumResourceLanguagesW(module, reinterpret_cast<LPCWSTR>(type), reinterpret_cast<LPCWSTR>(id),
                                OnLanguage, reinterpret_cast<LONG_PTR>(&languages));
-        CHECK_MSG(languages == std::set<WORD>{UsEnglish}, "type %u id %u: %u languages",
+        EXPECT_TRUE(languages == std::set<WORD>{UsEnglish}) << host::Format("type %u id %u: %u languages",
                   static_cast<unsigned>(type), static_cast<unsigned>(id),
                   static_cast<unsigned>(languages.size()));
     }
@@ -90,32 +91,36 @@ void CheckInventory(HMODULE module) {
 // ---- version block ----------------------------------------------------------
 
 void CheckVersion(HMODULE module) {
-    check::Section("version block 1: numbers, strings, translation");
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(module, path, MAX_PATH);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
-    if (!CHECK(size > 0)) return;
+    ASSERT_TRUE(size > 0);
     std::vector<std::uint8_t> info(size);
-    if (!CHECK(GetFileVersionInfoW(path, 0, size, info.data()))) return;
+    ASSERT_TRUE(GetFileVersionInfoW(path, 0, size, info.data()));
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (CHECK(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
-              length == sizeof(VS_FIXEDFILEINFO))) {
-        CHECK(fixed->dwSignature == 0xFEEF04BDu);
-        CHECK(fixed->dwFileVersionMS == 0x00010000u && fixed->dwFileVersionLS == 0x00000001u);
-        CHECK(fixed->dwProductVersionMS == 0x00010000u && fixed->dwProductVersionLS == 0x00000001u);
-        CHECK(fixed->dwFileType == VFT_DLL);
-        CHECK(fixed->dwFileOS == VOS_NT_WINDOWS32);
-        CHECK((fixed->dwFileFlags & fixed->dwFileFlagsMask) == 0);  // no debug, no pre-release
+    const bool fixedFound =
+        VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && length == sizeof(VS_FIXEDFILEINFO);
+    EXPECT_TRUE(fixedFound);
+    if (fixedFound) {
+        EXPECT_TRUE(fixed->dwSignature == 0xFEEF04BDu);
+        EXPECT_TRUE(fixed->dwFileVersionMS == 0x00010000u && fixed->dwFileVersionLS == 0x00000001u);
+        EXPECT_TRUE(fixed->dwProductVersionMS == 0x00010000u && fixed->dwProductVersionLS == 0x00000001u);
+        EXPECT_TRUE(fixed->dwFileType == VFT_DLL);
+        EXPECT_TRUE(fixed->dwFileOS == VOS_NT_WINDOWS32);
+        EXPECT_TRUE((fixed->dwFileFlags & fixed->dwFileFlagsMask) == 0);  // no debug, no pre-release
     }
 
     WORD* translation = nullptr;
-    if (CHECK(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
-                             reinterpret_cast<void**>(&translation), &length)))
-        CHECK_MSG(length == 4 && translation[0] == 0x0409 && translation[1] == 1200,
-                  "%u bytes, first pair %04x %u", length, translation[0], translation[1]);
+    const bool translationFound =
+        VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length);
+    EXPECT_TRUE(translationFound);
+    if (translationFound) {
+        EXPECT_TRUE(length == 4 && translation[0] == 0x0409 && translation[1] == 1200)
+            << host::Format("%u bytes, first pair %04x %u", length, translation[0], translation[1]);
+    }
 
     struct Field {
         const wchar_t* name;
@@ -133,12 +138,15 @@ void CheckVersion(HMODULE module) {
         wchar_t* text = nullptr;
         const bool found = VerQueryValueW(info.data(), key.c_str(), reinterpret_cast<void**>(&text),
                                           &length) != 0 && text != nullptr;
-        if (!CHECK_MSG(found, "%s missing", Narrow(f.name).c_str())) continue;
+        EXPECT_TRUE(found) << host::Format("%s missing", Narrow(f.name).c_str());
+        if (!found) continue;
         const std::wstring value(text);
-        if (f.value != nullptr)
-            CHECK_MSG(value == f.value, "%s is \"%s\"", Narrow(f.name).c_str(), Narrow(value).c_str());
-        else
-            CHECK_MSG(!value.empty(), "%s is empty", Narrow(f.name).c_str());
+        if (f.value != nullptr) {
+            EXPECT_TRUE(value == f.value) << host::Format("%s is \"%s\"", Narrow(f.name).c_str(),
+                                                          Narrow(value).c_str());
+        } else {
+            EXPECT_FALSE(value.empty()) << host::Format("%s is empty", Narrow(f.name).c_str());
+        }
     }
 }
 
@@ -158,46 +166,43 @@ struct GroupIconEntry {
 static_assert(sizeof(GroupIconEntry) == 14, "GRPICONDIRENTRY is 14 bytes");
 
 void CheckIconGroup(HMODULE module) {
-    check::Section("icon group 103: nine images, 16/32/48 at 4/8/32 bits");
     const Blob group = Resource(module, RT_GROUP_ICON, IDI_QUENZEL);
-    if (!CHECK(group.data != nullptr && group.size >= sizeof(GroupIconHeader))) return;
+    ASSERT_TRUE(group.data != nullptr && group.size >= sizeof(GroupIconHeader));
     GroupIconHeader header;
     std::memcpy(&header, group.data, sizeof header);
-    CHECK(header.reserved == 0 && header.type == 1);
-    if (!CHECK_MSG(header.count == 9 && group.size == sizeof header + 9 * sizeof(GroupIconEntry),
-                   "%u entries in %lu bytes", header.count, group.size))
-        return;
+    EXPECT_TRUE(header.reserved == 0 && header.type == 1);
+    ASSERT_TRUE(header.count == 9 && group.size == sizeof header + 9 * sizeof(GroupIconEntry)) << host::Format("%u entries in %lu bytes", header.count, group.size);
 
     std::set<std::pair<int, int>> shapes;  // (size, bits)
     for (int i = 0; i < 9; ++i) {
         GroupIconEntry e;
         std::memcpy(&e, group.data + sizeof header + static_cast<std::size_t>(i) * sizeof e, sizeof e);
         shapes.insert({e.width, e.bitCount});
-        CHECK(e.width == e.height && e.planes == 1);
-        CHECK(e.colours == (e.bitCount == 4 ? 16 : 0));
+        EXPECT_TRUE(e.width == e.height && e.planes == 1);
+        EXPECT_TRUE(e.colours == (e.bitCount == 4 ? 16 : 0));
         // The image the entry names: a DIB of that size and depth, twice as
         // high (colour bitmap, then the AND mask), that the system accepts.
         const Blob image = Resource(module, RT_ICON, e.id);
-        if (!CHECK_MSG(image.data != nullptr && image.size == e.bytes, "image %u: %lu bytes, entry says %lu",
-                       e.id, image.size, e.bytes))
-            continue;
+        EXPECT_TRUE(image.data != nullptr && image.size == e.bytes) << host::Format("image %u: %lu bytes, entry says %lu",
+                       e.id, image.size, e.bytes);
+        if (!(image.data != nullptr && image.size == e.bytes)) continue;
         BITMAPINFOHEADER bih;
         std::memcpy(&bih, image.data, sizeof bih);
-        CHECK(bih.biSize == sizeof bih && bih.biWidth == e.width && bih.biHeight == 2 * e.height);
-        CHECK(bih.biBitCount == e.bitCount && bih.biCompression == BI_RGB);
+        EXPECT_TRUE(bih.biSize == sizeof bih && bih.biWidth == e.width && bih.biHeight == 2 * e.height);
+        EXPECT_TRUE(bih.biBitCount == e.bitCount && bih.biCompression == BI_RGB);
         const HICON icon = CreateIconFromResourceEx(const_cast<PBYTE>(image.data), image.size, TRUE,
                                                     0x00030000, e.width, e.height, LR_DEFAULTCOLOR);
-        CHECK_MSG(icon != nullptr, "image %u (%ux%u, %u bits) rejected", e.id, e.width, e.height,
+        EXPECT_TRUE(icon != nullptr) << host::Format("image %u (%ux%u, %u bits) rejected", e.id, e.width, e.height,
                   e.bitCount);
         if (icon != nullptr) DestroyIcon(icon);
     }
     std::set<std::pair<int, int>> expected;
     for (const int size : {16, 32, 48})
         for (const int bits : {4, 8, 32}) expected.insert({size, bits});
-    CHECK(shapes == expected);
+    EXPECT_TRUE(shapes == expected);
 
     const HANDLE big = LoadImageW(module, MAKEINTRESOURCEW(IDI_QUENZEL), IMAGE_ICON, 48, 48, 0);
-    CHECK(big != nullptr);
+    EXPECT_TRUE(big != nullptr);
     if (big != nullptr) DestroyIcon(static_cast<HICON>(big));
 }
 
@@ -266,30 +271,30 @@ struct DialogTemplate {
 
 void CheckTemplate(HMODULE module, const DialogTemplate& want) {
     const Blob blob = Resource(module, RT_DIALOG, want.id);
-    if (!CHECK_MSG(blob.data != nullptr, "dialog %u missing", want.id)) return;
+    ASSERT_TRUE(blob.data != nullptr) << host::Format("dialog %u missing", want.id);
     TemplateReader r(blob);
     const DWORD style = r.Read<DWORD>();
-    if (!CHECK_MSG(HIWORD(style) != 0xFFFF, "dialog %u is an extended template", want.id)) return;
-    CHECK_MSG(style == want.style, "dialog %u style %08lx, expected %08lx", want.id, style, want.style);
-    CHECK(r.Read<DWORD>() == 0);  // extended style
+    ASSERT_TRUE(HIWORD(style) != 0xFFFF) << host::Format("dialog %u is an extended template", want.id);
+    EXPECT_TRUE(style == want.style) << host::Format("dialog %u style %08lx, expected %08lx", want.id, style, want.style);
+    EXPECT_TRUE(r.Read<DWORD>() == 0);  // extended style
     const WORD count = r.Read<WORD>();
     const short x = r.Read<short>(), y = r.Read<short>(), cx = r.Read<short>(), cy = r.Read<short>();
-    CHECK_MSG(x == 0 && y == 0 && cx == want.cx && cy == want.cy, "dialog %u at %d,%d size %dx%d",
+    EXPECT_TRUE(x == 0 && y == 0 && cx == want.cx && cy == want.cy) << host::Format("dialog %u at %d,%d size %dx%d",
               want.id, x, y, cx, cy);
     int ordinal = 0;
-    CHECK(r.NameOrOrdinal(ordinal).empty() && ordinal == -1);  // no menu
-    CHECK(r.NameOrOrdinal(ordinal).empty() && ordinal == -1);  // the standard dialog class
+    EXPECT_TRUE(r.NameOrOrdinal(ordinal).empty() && ordinal == -1);  // no menu
+    EXPECT_TRUE(r.NameOrOrdinal(ordinal).empty() && ordinal == -1);  // the standard dialog class
     const std::wstring title = r.String();
     if (want.title != nullptr)
-        CHECK_MSG(title == want.title, "dialog %u title \"%s\"", want.id, Narrow(title).c_str());
+        EXPECT_TRUE(title == want.title) << host::Format("dialog %u title \"%s\"", want.id, Narrow(title).c_str());
     else
-        CHECK(!title.empty());
+        EXPECT_TRUE(!title.empty());
     const WORD points = r.Read<WORD>();
     const std::wstring font = r.String();
-    CHECK_MSG(points == 8 && font == L"MS Sans Serif", "dialog %u font %u pt \"%s\"", want.id, points,
+    EXPECT_TRUE(points == 8 && font == L"MS Sans Serif") << host::Format("dialog %u font %u pt \"%s\"", want.id, points,
               Narrow(font).c_str());
 
-    if (!CHECK_MSG(count == want.controls.size(), "dialog %u has %u controls", want.id, count)) return;
+    ASSERT_TRUE(count == want.controls.size()) << host::Format("dialog %u has %u controls", want.id, count);
     for (const Control& c : want.controls) {
         r.AlignDword();
         const DWORD cstyle = r.Read<DWORD>();
@@ -300,19 +305,19 @@ void CheckTemplate(HMODULE module, const DialogTemplate& want) {
         const std::wstring className = r.NameOrOrdinal(atom);
         const std::wstring text = r.NameOrOrdinal(titleOrdinal);
         const WORD extra = r.Read<WORD>();
-        CHECK_MSG(cstyle == c.style && cexstyle == 0, "%s: style %08lx, expected %08lx", c.what, cstyle,
+        EXPECT_TRUE(cstyle == c.style && cexstyle == 0) << host::Format("%s: style %08lx, expected %08lx", c.what, cstyle,
                   c.style);
-        CHECK_MSG(ix == c.x && iy == c.y && icx == c.cx && icy == c.cy, "%s at %d,%d size %dx%d", c.what,
+        EXPECT_TRUE(ix == c.x && iy == c.y && icx == c.cx && icy == c.cy) << host::Format("%s at %d,%d size %dx%d", c.what,
                   ix, iy, icx, icy);
-        CHECK_MSG(id == c.id, "%s: id %u", c.what, id);
-        CHECK_MSG(className.empty() && atom == c.classAtom, "%s: class %d", c.what, atom);
+        EXPECT_TRUE(id == c.id) << host::Format("%s: id %u", c.what, id);
+        EXPECT_TRUE(className.empty() && atom == c.classAtom) << host::Format("%s: class %d", c.what, atom);
         if (c.text != nullptr)
-            CHECK_MSG(titleOrdinal == -1 && text == c.text, "%s: text \"%s\"", c.what, Narrow(text).c_str());
+            EXPECT_TRUE(titleOrdinal == -1 && text == c.text) << host::Format("%s: text \"%s\"", c.what, Narrow(text).c_str());
         else
-            CHECK_MSG(titleOrdinal == c.titleOrdinal, "%s: title ordinal %d", c.what, titleOrdinal);
-        CHECK(extra == 0);
+            EXPECT_TRUE(titleOrdinal == c.titleOrdinal) << host::Format("%s: title ordinal %d", c.what, titleOrdinal);
+        EXPECT_TRUE(extra == 0);
     }
-    CHECK_MSG(r.ok() && r.AtEnd(), "dialog %u: template of %lu bytes not read exactly", want.id, blob.size);
+    EXPECT_TRUE(r.ok() && r.AtEnd()) << host::Format("dialog %u: template of %lu bytes not read exactly", want.id, blob.size);
 }
 
 constexpr int ButtonAtom = 0x80;
@@ -337,7 +342,6 @@ const DialogTemplate WrongParameter = {
       IDI_QUENZEL}}};
 
 void CheckTemplates(HMODULE module) {
-    check::Section("dialog templates 101 and 102, field by field");
     CheckTemplate(module, About);
     CheckTemplate(module, WrongParameter);
 }
@@ -362,20 +366,20 @@ std::wstring ClassOf(HWND window) {
 
 void CheckCreatedDialog(HMODULE module, const DialogTemplate& want) {
     const HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(want.id), nullptr, DialogProc, 0);
-    if (!CHECK_MSG(dialog != nullptr, "CreateDialogParam(%u) failed, error %lu", want.id, GetLastError()))
-        return;
+    ASSERT_TRUE(dialog != nullptr) << host::Format("CreateDialogParam(%u) failed, error %lu", want.id, GetLastError());
     const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
-    CHECK(((style & WS_SYSMENU) != 0) == ((want.style & WS_SYSMENU) != 0));
-    CHECK((style & WS_CAPTION) == WS_CAPTION);
-    if (want.title != nullptr) CHECK(Text(dialog) == want.title);
+    EXPECT_TRUE(((style & WS_SYSMENU) != 0) == ((want.style & WS_SYSMENU) != 0));
+    EXPECT_TRUE((style & WS_CAPTION) == WS_CAPTION);
+    if (want.title != nullptr) {
+        EXPECT_TRUE(Text(dialog) == want.title);
+    }
 
     // The client area is the template's extent in dialog units of its font.
     RECT units = {0, 0, want.cx, want.cy};
     MapDialogRect(dialog, &units);
     RECT client = {};
     GetClientRect(dialog, &client);
-    CHECK_MSG(client.right == units.right && client.bottom == units.bottom,
-              "dialog %u: client %ldx%ld, template maps to %ldx%ld", want.id, client.right,
+    EXPECT_TRUE(client.right == units.right && client.bottom == units.bottom) << host::Format("dialog %u: client %ldx%ld, template maps to %ldx%ld", want.id, client.right,
               client.bottom, units.right, units.bottom);
 
     if (want.style & DS_CENTER) {
@@ -385,15 +389,16 @@ void CheckCreatedDialog(HMODULE module, const DialogTemplate& want) {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         const long dx = (frame.left + frame.right) - (work.left + work.right);
         const long dy = (frame.top + frame.bottom) - (work.top + work.bottom);
-        CHECK_MSG(dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2, "dialog %u at %ld,%ld-%ld,%ld in %ld,%ld-%ld,%ld",
+        EXPECT_TRUE(dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2) << host::Format("dialog %u at %ld,%ld-%ld,%ld in %ld,%ld-%ld,%ld",
                   want.id, frame.left, frame.top, frame.right, frame.bottom, work.left, work.top, work.right,
                   work.bottom);
     }
 
     for (const Control& c : want.controls) {
         const HWND control = GetDlgItem(dialog, c.id);
-        if (!CHECK_MSG(control != nullptr, "%s not created", c.what)) continue;
-        CHECK_MSG(ClassOf(control) == (c.classAtom == ButtonAtom ? L"Button" : L"Static"), "%s: class %s",
+        EXPECT_TRUE(control != nullptr) << host::Format("%s not created", c.what);
+        if (!(control != nullptr)) continue;
+        EXPECT_TRUE(ClassOf(control) == (c.classAtom == ButtonAtom ? L"Button" : L"Static")) << host::Format("%s: class %s",
                   c.what, Narrow(ClassOf(control)).c_str());
         // Position and size are converted from dialog units one by one.
         RECT mapped = {c.x, c.y, c.cx, c.cy};
@@ -403,37 +408,44 @@ void CheckCreatedDialog(HMODULE module, const DialogTemplate& want) {
         GetWindowRect(control, &actual);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&actual), 2);
         if (c.text != nullptr) {
-            CHECK_MSG(EqualRect(&where, &actual), "%s at %ld,%ld-%ld,%ld, expected %ld,%ld-%ld,%ld", c.what,
+            EXPECT_TRUE(EqualRect(&where, &actual)) << host::Format("%s at %ld,%ld-%ld,%ld, expected %ld,%ld-%ld,%ld", c.what,
                       actual.left, actual.top, actual.right, actual.bottom, where.left, where.top,
                       where.right, where.bottom);
-            CHECK(Text(control) == c.text);
+            EXPECT_TRUE(Text(control) == c.text);
         } else {
             // An icon control sizes itself to its icon; it shows the module's.
-            CHECK(actual.left == where.left && actual.top == where.top);
-            CHECK(SendMessageW(control, STM_GETICON, 0, 0) != 0);
+            EXPECT_TRUE(actual.left == where.left && actual.top == where.top);
+            EXPECT_TRUE(SendMessageW(control, STM_GETICON, 0, 0) != 0);
         }
     }
-    CHECK(SendMessageW(dialog, DM_GETDEFID, 0, 0) == MAKELRESULT(IDOK, DC_HASDEFID));
+    EXPECT_TRUE(SendMessageW(dialog, DM_GETDEFID, 0, 0) == MAKELRESULT(IDOK, DC_HASDEFID));
     DestroyWindow(dialog);
 }
 
 void CheckDialogs(HMODULE module) {
-    check::Section("both dialogs created from the module's resources");
     CheckCreatedDialog(module, About);
     CheckCreatedDialog(module, WrongParameter);
 }
 
 }  // namespace
 
-int main() {
-    const HMODULE module = LoadLibraryW(L"Quenzel.dll");
-    check::Section("LoadLibrary(\"Quenzel.dll\")");
-    if (!CHECK_MSG(module != nullptr, "error %lu", GetLastError())) return check::Finish();
-    CheckInventory(module);
-    CheckVersion(module);
-    CheckIconGroup(module);
-    CheckTemplates(module);
-    CheckDialogs(module);
-    FreeLibrary(module);
-    return check::Finish();
-}
+// Quenzel.dll loaded once, as the host that shows its dialogs keeps it.
+class Resources : public testing::Test {
+protected:
+    static void SetUpTestSuite() { module = LoadLibraryW(L"Quenzel.dll"); }
+    static void TearDownTestSuite() {
+        if (module != nullptr) FreeLibrary(module);
+    }
+    void SetUp() override { ASSERT_TRUE(module != nullptr) << "LoadLibrary(\"Quenzel.dll\"): error " << GetLastError(); }
+    static inline HMODULE module = nullptr;
+};
+
+TEST_F(Resources, ExactlyTheExpectedOnesAllUsEnglish) { CheckInventory(module); }
+
+TEST_F(Resources, VersionBlockNumbersStringsTranslation) { CheckVersion(module); }
+
+TEST_F(Resources, IconGroupNineImages) { CheckIconGroup(module); }
+
+TEST_F(Resources, DialogTemplatesFieldByField) { CheckTemplates(module); }
+
+TEST_F(Resources, BothDialogsCreatedFromTheModulesResources) { CheckDialogs(module); }

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "../fp_state.h"
-#include "check.h"
+#include <gtest/gtest.h>
+
+#include "gtest_host.h"
 #include "host_support.h"
-#include "module_path.h"
 #include "quenzel_engine.h"
 #include "trap_recorder.h"
 
@@ -56,15 +57,16 @@ public:
         step_ = &step;
         SetEvent(go_);
         WaitForSingleObject(done_, INFINITE);
-        CHECK_MSG(TrapRecorder::count == 0, "%s thread, %s: %ld trap(s), last 0x%08lX", name_, what,
-                  static_cast<long>(TrapRecorder::count), static_cast<unsigned long>(TrapRecorder::lastCode));
-        CHECK_MSG(before_ == own_, "%s thread, before %s: %04X/%04X, %04X, not its own %04X/%04X, %04X", name_,
-                  what, before_.x87Control, before_.x87Status, before_.mxcsr, own_.x87Control, own_.x87Status,
-                  own_.mxcsr);
-        CHECK_MSG(after_ == before_, "%s thread, %s: %04X/%04X, %04X before, %04X/%04X, %04X after", name_, what,
-                  before_.x87Control, before_.x87Status, before_.mxcsr, after_.x87Control, after_.x87Status,
-                  after_.mxcsr);
-        CHECK_MSG(sums_, "%s thread, %s: the thread's own sums came out wrong", name_, what);
+        EXPECT_EQ(TrapRecorder::count, 0)
+            << host::Format("%s thread, %s: trap(s), last 0x%08lX", name_, what,
+                            static_cast<unsigned long>(TrapRecorder::lastCode));
+        EXPECT_TRUE(before_ == own_) << host::Format(
+            "%s thread, before %s: %04X/%04X, %04X, not its own %04X/%04X, %04X", name_, what, before_.x87Control,
+            before_.x87Status, before_.mxcsr, own_.x87Control, own_.x87Status, own_.mxcsr);
+        EXPECT_TRUE(after_ == before_) << host::Format(
+            "%s thread, %s: %04X/%04X, %04X before, %04X/%04X, %04X after", name_, what, before_.x87Control,
+            before_.x87Status, before_.mxcsr, after_.x87Control, after_.x87Status, after_.mxcsr);
+        EXPECT_TRUE(sums_) << name_ << " thread, " << what << ": the thread's own sums came out wrong";
     }
 
 private:
@@ -133,7 +135,9 @@ std::vector<float> RunHostSession(const std::string& path, const Runner& load, c
         s.set = Find<void (*)(const FilterParameters*)>(s.module, "fnFiltersSetParameters");
         s.apply = Find<void (*)(float*, std::uint32_t)>(s.module, "fnApplyFilterCallback");
     });
-    if (!CHECK(s.module != nullptr && s.set != nullptr && s.apply != nullptr)) return {};
+    const bool found = s.module != nullptr && s.set != nullptr && s.apply != nullptr;
+    EXPECT_TRUE(found) << path << " or its exports not found";
+    if (!found) return {};
     const FilterParameters designs[] = {
         {2, Bandpass, Kaiser, 48000.0f, 300.0f, 5000.0f, 1.5f, 600.0f},
         {3, Lowpass, Blackman, 44100.0f, 4000.0f, 0.0f, 1.0f, 1100.0f},
@@ -183,8 +187,9 @@ std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
         s.reset = Find<decltype(s.reset)>(s.module, "quenzel_filter_reset");
         s.destroy = Find<decltype(s.destroy)>(s.module, "quenzel_filter_free");
     });
-    if (!CHECK(s.module != nullptr && s.create && s.createWithTaps && s.process && s.reset && s.destroy))
-        return {};
+    const bool found = s.module != nullptr && s.create && s.createWithTaps && s.process && s.reset && s.destroy;
+    EXPECT_TRUE(found) << path << " or its exports not found";
+    if (!found) return {};
     QuenzelFilter* filters[2] = {};
     const std::size_t channels[2] = {2, 1};
     const FilterParameters p{2, Highpass, Hamming, 44100.0f, 2500.0f, 0.0f, 0.8f, 700.0f};
@@ -193,7 +198,9 @@ std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
         filters[0] = s.create(&p, nullptr);
         filters[1] = s.createWithTaps(taps.data(), static_cast<int32_t>(taps.size()), 1, nullptr);
     });
-    if (!CHECK(filters[0] != nullptr && filters[1] != nullptr)) return {};
+    const bool made = filters[0] != nullptr && filters[1] != nullptr;
+    EXPECT_TRUE(made) << "a filter was not made";
+    if (!made) return {};
     const std::size_t blocks[] = {700, 1, 9000, 33, 2048};
     for (int round = 0; round < 2; ++round) {
         for (std::size_t b = 0; b < std::size(blocks); ++b) {
@@ -216,25 +223,25 @@ std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
 
 using Session = std::vector<float> (*)(const std::string&, const Runner&, const Runner&, const Runner&);
 
-void CheckAcrossThreads(const char* name, Session session, const std::string& path) {
-    check::Section(std::string(name) + ": loaded, configured and fed on three threads, as on one");
+void ExpectSameAcrossThreads(const char* name, Session session) {
+    const TrapRecorder traps;
+    host::SetDefaultFpMode();
+    const std::string path = host::ModulePath(name);
     const Runner here = [](const char*, const Step& step) { step(); };
     const std::vector<float> oneThread = session(path, here, here, here);
-    CHECK(!oneThread.empty());
+    ASSERT_FALSE(oneThread.empty());
 
     Threads t;
     const auto on = [](Worker& w) { return Runner([&w](const char* what, const Step& step) { w.Run(what, step); }); };
     const std::vector<float> threeThreads = session(path, on(t.loader), on(t.configurer), on(t.filterer));
-    CHECK_MSG(SameBits(threeThreads, oneThread), "%zu samples on three threads, %zu on one, or different bits",
-              threeThreads.size(), oneThread.size());
+    EXPECT_TRUE(SameBits(threeThreads, oneThread))
+        << host::Format("%zu samples on three threads, %zu on one, or different bits", threeThreads.size(),
+                        oneThread.size());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const TrapRecorder traps;
-    host::SetDefaultFpMode();
-    CheckAcrossThreads("Quenzel.dll", RunHostSession, host::ModulePath(argc, argv, "Quenzel.dll"));
-    CheckAcrossThreads("quenzel_engine.dll", RunEngineSession, host::ModulePath(argc, argv, "quenzel_engine.dll"));
-    return check::Finish();
-}
+// Loaded, configured and fed on three threads, as on one.
+TEST(ThreeHostThreads, HostLibraryAsOnOne) { ExpectSameAcrossThreads("Quenzel.dll", RunHostSession); }
+
+TEST(ThreeHostThreads, EngineAsOnOne) { ExpectSameAcrossThreads("quenzel_engine.dll", RunEngineSession); }

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
+# The Debian packages as a user meets them: installed with apt-get from the
+# .deb files, used through the installed paths alone (the CLI, a C program
+# built with pkg-config, the plugins found by lv2ls and listplugins), then
+# purged, after which none of their files may be left.
+#
+#   tests/packages/install_test.sh DIR    (DIR holds the four .deb files)
+#
+# Needs root (it installs into the system) and refuses to touch a system
+# where any of the packages is installed already.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+debs_dir=$(cd "${1:?usage: install_test.sh DIR_WITH_DEBS}" && pwd)
+packages=(libquenzel1 libquenzel-dev quenzel quenzel-plugins)
+version=$(head -n 1 "$here/../../VERSION")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || fail "needs root: it installs the packages with apt-get"
+for p in "${packages[@]}"; do
+  if dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed; then
+    fail "$p is installed already; purge it first"
+  fi
+done
+mapfile -t debs < <(for p in "${packages[@]}"; do ls "$debs_dir/${p}_${version}_"*.deb; done)
+[ ${#debs[@]} -eq ${#packages[@]} ] || fail "expected ${packages[*]} $version in $debs_dir"
+
+work=$(mktemp -d)
+purge() { apt-get -o DPkg::Lock::Timeout=900 purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true; }
+trap 'purge; rm -rf "$work"' EXIT
+# Only the system's defaults: no search path of a build tree.
+unset LV2_PATH LADSPA_PATH LD_LIBRARY_PATH PKG_CONFIG_PATH
+
+# Every path the packages hold, and which of them the system had before.
+for deb in "${debs[@]}"; do dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }'; done |
+  sed 's#/$##' | grep . | sort -u >"$work/paths"
+while read -r path; do [ -e "$path" ] && echo "$path"; done <"$work/paths" >"$work/before" || true
+
+echo "== apt-get install ${debs[*]##*/}"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+  --no-install-recommends "${debs[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install"; }
+for p in "${packages[@]}"; do dpkg -L "$p"; done | sort -u >"$work/files"
+echo "   $(wc -l <"$work/files") paths installed"
+
+echo "== quenzel -V"
+[ "$(command -v quenzel)" = /usr/bin/quenzel ] || fail "quenzel is not /usr/bin/quenzel"
+quenzel -V | tee "$work/version"
+grep -qx "quenzel $version" "$work/version" || fail "quenzel -V does not say $version"
+
+echo "== quenzel filter"
+# 200 Hz on the left, 9 kHz on the right, through a 2 kHz lowpass: the left
+# passes, the right is stopped (what is left of it is the clicks where the
+# tone starts and stops).
+sox -n -r 48000 -c 2 -b 16 "$work/in.wav" synth 1 sine 200 sine 9000 vol 0.5
+quenzel filter "$work/in.wav" "$work/out.wav" --type lowpass --fc1 2k --df 500 --window hamming
+[ "$(soxi -s "$work/out.wav")" = 48000 ] || fail "the filtered file does not have the input's 48000 frames"
+peak() { sox "$work/out.wav" -n remix "$1" stat 2>&1 | awk '/Maximum amplitude/ { print $3 }'; }
+left=$(peak 1) right=$(peak 2)
+awk -v l="$left" -v r="$right" 'BEGIN { exit !(l > 0.45 && l < 0.55 && r < 0.1) }' ||
+  fail "lowpass peaks: 200 Hz $left, 9 kHz $right (input 0.5 each)"
+echo "   peaks out of 0.5 in: 200 Hz $left, 9 kHz $right"
+
+echo "== cc \$(pkg-config --cflags --libs quenzel-engine)"
+pkg-config --modversion quenzel-engine | grep -qx "$version" || fail "quenzel-engine.pc is not $version"
+# shellcheck disable=SC2046
+cc -std=c11 -Wall -Werror "$here/engine_consumer.c" -o "$work/consumer" $(pkg-config --cflags --libs quenzel-engine)
+ldd "$work/consumer" | grep -Eq "libquenzel_engine.so.1 => (/usr)?/lib/" || fail "consumer does not load the installed engine"
+"$work/consumer"
+
+echo "== lv2ls, listplugins"
+lv2ls >"$work/lv2"
+grep -qx "urn:quenzel:lv2:mono" "$work/lv2" && grep -qx "urn:quenzel:lv2:stereo" "$work/lv2" ||
+  fail "lv2ls does not list urn:quenzel:lv2:mono and :stereo"
+# Debian's listplugins searches a literal "DEFAULT_LADSPA_PATH" when
+# LADSPA_PATH is unset, so it gets the system directory hosts search.
+LADSPA_PATH=/usr/lib/ladspa:/usr/local/lib/ladspa listplugins >"$work/ladspa"
+grep -q "quenzel_ladspa.so" "$work/ladspa" || fail "listplugins does not find quenzel_ladspa.so"
+grep -q "Quenzel FIR filter (stereo)" "$work/ladspa" || fail "listplugins lacks the stereo plugin"
+grep -hE "urn:quenzel|quenzel_ladspa|Quenzel FIR" "$work/lv2" "$work/ladspa" | sed 's/^/   /'
+
+echo "== apt-get purge"
+apt-get -o DPkg::Lock::Timeout=900 purge -y -qq "${packages[@]}" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; fail "apt-get purge"; }
+while read -r path; do [ -e "$path" ] && echo "$path"; done <"$work/paths" >"$work/after" || true
+if ! cmp -s "$work/before" "$work/after"; then
+  comm -13 "$work/before" "$work/after" | sed 's/^/   left behind: /' >&2
+  fail "paths left after purge"
+fi
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ -z "$status" ] || [ "$status" = not-installed ] || fail "$p is $status after purge"
+done
+echo "ok: installed, used and purged without a trace"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
+# The Windows zip as a host developer meets it: unzipped, a host compiled
+# against its headers and import libraries only, run under wine from the
+# unzipped tree (so both DLLs load from there).
+#
+#   tests/packages/windows_zip_test.sh ZIP
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+zip=$(cd "$(dirname "${1:?usage: windows_zip_test.sh ZIP}")" && pwd)/$(basename "$1")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine) || fail "needs wine64"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$work" && cmake -E tar xf "$zip")
+tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
+[ "$(find "$work" -mindepth 1 -maxdepth 1 | wc -l)" = 1 ] || fail "the zip has more than one top-level entry"
+for f in Quenzel.dll Quenzel.lib quenzel.def quenzel_engine.dll quenzel_engine.lib quenzel_engine.def \
+         include/quenzel.h include/quenzel_engine.h LICENSE README.txt; do
+  [ -s "$tree/$f" ] || fail "$(basename "$tree")/$f is missing"
+done
+x86_64-w64-mingw32-objdump -p "$tree/quenzel_engine.dll" | grep -q "DLL Name: .*fftw" &&
+  fail "quenzel_engine.dll imports FFTW"
+
+x86_64-w64-mingw32-gcc -std=c11 -Wall -Wextra -Werror -I"$tree/include" "$here/windows_zip_host.c" \
+  "$tree/Quenzel.lib" "$tree/quenzel_engine.lib" -static -o "$tree/zip_host.exe"
+export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$wine" wineboot -i >/dev/null 2>&1
+(cd "$tree" && "$wine" zip_host.exe)
+echo "ok: $(basename "$zip") unzipped, linked and loaded"
