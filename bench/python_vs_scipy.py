@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """quenzel for Python against scipy.signal, in one process, and
 quenzel.dask on a LocalCluster against one process.
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Checks of the Python-level arguments: clear TypeErrors and ValueErrors
 before anything reaches the library."""
 

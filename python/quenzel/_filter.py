@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """quenzel.Filter and quenzel.design: the engine's filters with Python's
 protocols (pickle, copy, ==, repr) and scipy's calling habits."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """quenzel.dask: the library's filters on dask arrays, for signals larger
 than one machine holds.
 

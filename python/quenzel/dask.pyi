@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Type stubs of quenzel.dask.
 from typing import Literal, SupportsIndex, Union
 

@@ -29,7 +29,8 @@ struct Vocabulary {
 };
 
 constexpr Vocabulary TypeVocabulary{QUENZEL_TYPE_COUNT, quenzel_type_name, quenzel_type_from_name};
-constexpr Vocabulary WindowVocabulary{QUENZEL_WINDOW_COUNT, quenzel_window_name, quenzel_window_from_name};
+constexpr Vocabulary WindowVocabulary{QUENZEL_WINDOW_COUNT, quenzel_window_name,
+                                      quenzel_window_from_name};
 
 int32_t NamedArgument(py::handle value, const char* name, const Vocabulary& names) {
     if (!py::isinstance<py::str>(value)) return Int32Argument(value, name);
@@ -42,7 +43,8 @@ int32_t NamedArgument(py::handle value, const char* name, const Vocabulary& name
         .append(" ")
         .append(py::repr(value).cast<std::string>())
         .append("; expected one of ");
-    for (int32_t i = 0; i < names.count; ++i) message.append("'").append(names.nameOf(i)).append("', ");
+    for (int32_t i = 0; i < names.count; ++i)
+        message.append("'").append(names.nameOf(i)).append("', ");
     message.append("or the library's integer");
     throw py::value_error(message);
 }
@@ -52,11 +54,13 @@ int32_t NamedArgument(py::handle value, const char* name, const Vocabulary& name
 // of an out-of-range double would be undefined).
 float Float32Argument(py::handle value, const char* name) {
     if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) || value.is_none())
-        throw py::type_error(std::string(name) + " must be a real number, not " + PythonTypeName(value));
+        throw py::type_error(std::string(name) + " must be a real number, not " +
+                             PythonTypeName(value));
     const double d = PyFloat_AsDouble(value.ptr());
     if (d == -1.0 && PyErr_Occurred()) {
         PyErr_Clear();
-        throw py::type_error(std::string(name) + " must be a real number, not " + PythonTypeName(value));
+        throw py::type_error(std::string(name) + " must be a real number, not " +
+                             PythonTypeName(value));
     }
     // The midpoint between FLT_MAX and 2^128 rounds (to even) up to infinity.
     constexpr double Overflow = 0x1.ffffffp127;

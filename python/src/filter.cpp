@@ -86,7 +86,8 @@ std::unique_ptr<Engine> Engine::FromTaps(py::handle taps, py::handle channels, b
 std::size_t Engine::PieceFrames() const noexcept {
     if (fft_)
         return std::max(FftPieceFrames, FftPieceTapMultiple * static_cast<std::size_t>(TapCount()));
-    const std::size_t work = static_cast<std::size_t>(TapCount()) * static_cast<std::size_t>(Channels());
+    const std::size_t work =
+        static_cast<std::size_t>(TapCount()) * static_cast<std::size_t>(Channels());
     const std::size_t budget = PieceWork * static_cast<std::size_t>(std::max(1, Threads()));
     return std::max(ShortestPiece, budget / std::max<std::size_t>(1, work));
 }
@@ -128,7 +129,8 @@ void Engine::Prime(py::handle x) {
 
 py::array_t<float> Engine::History() const {
     const int32_t frames = quenzel_filter_history(filter_.get(), nullptr, 0);
-    py::array_t<float> history({static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Channels())});
+    py::array_t<float> history(
+        {static_cast<py::ssize_t>(frames), static_cast<py::ssize_t>(Channels())});
     Exclusive only(busy_);
     quenzel_filter_history(filter_.get(), history.mutable_data(), frames);
     return history;

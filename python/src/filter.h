@@ -38,7 +38,8 @@ public:
                                                     int32_t tapCount, float beta);
     // The caller's taps (1-D, real) over `channels` channels, applied by the
     // direct form or, with `fft`, by the engine's FFT method.
-    static std::unique_ptr<Engine> FromTaps(pybind11::handle taps, pybind11::handle channels, bool fft);
+    static std::unique_ptr<Engine> FromTaps(pybind11::handle taps, pybind11::handle channels,
+                                            bool fft);
 
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

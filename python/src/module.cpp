@@ -20,9 +20,9 @@ using quenzel::python::ParametersFromArguments;
 
 namespace {
 
-#define QUENZEL_RECORD_ARGS                                                               \
-    py::arg("type"), py::arg("fc1"), py::arg("fc2"), py::arg("df"), py::arg("fs"),      \
-        py::arg("window"), py::arg("gain"), py::arg("channels")
+#define QUENZEL_RECORD_ARGS                                                      \
+  py::arg("type"), py::arg("fc1"), py::arg("fc2"), py::arg("df"), py::arg("fs"), \
+      py::arg("window"), py::arg("gain"), py::arg("channels")
 
 // The status codes by name, from the header's own identifiers.
 py::dict StatusCodes() {
@@ -61,7 +61,8 @@ py::array_t<float> MinimumPhase(py::handle taps) {
         status = quenzel_minimum_phase(values, static_cast<int32_t>(h.size()), result);
     }
     if (status == QUENZEL_NO_MEMORY) throw std::bad_alloc();
-    if (status != QUENZEL_OK) throw quenzel::python::RejectedSet(status, quenzel_status_message(status));
+    if (status != QUENZEL_OK)
+        throw quenzel::python::RejectedSet(status, quenzel_status_message(status));
     return out;
 }
 
@@ -84,7 +85,8 @@ PYBIND11_MODULE(_quenzel, m) {
     m.attr("WINDOW_NAMES") = windows;
     m.attr("TYPE_NAMES") = types;
 
-    static py::exception<quenzel::python::RejectedSet> rejected(m, "RejectedError", PyExc_ValueError);
+    static py::exception<quenzel::python::RejectedSet> rejected(m, "RejectedError",
+                                                                PyExc_ValueError);
     rejected.attr("__doc__") = doc::RejectedError;
     rejected.attr("__module__") = "quenzel";
     rejected.attr("status") = static_cast<int>(QUENZEL_OK);

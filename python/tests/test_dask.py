@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """quenzel.dask.lfilter on a real distributed.LocalCluster: two worker
 processes on loopback, each filtering its chunks with the samples before
 them, bit for bit quenzel.lfilter of the whole array."""

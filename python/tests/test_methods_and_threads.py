@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """threads=N and method="direct" | "fft" | "auto": the engine's speed, with
 the direct form's bits whatever the thread count."""
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """What a scipy user reaches for: explicit designs, scipy's argument order
 answered clearly, names in any case, and long calls that Ctrl-C stops."""
 

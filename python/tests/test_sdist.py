@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The package builds like one: `python3 -m build` makes an sdist and, from
 that sdist unpacked elsewhere, a wheel, offline; the wheel's metadata is
 complete, and a build without FFTW says so when the FFT method is asked for."""
@@ -38,7 +40,7 @@ def test_the_sdist_holds_the_library_and_the_bindings(built):
     _, sdist, _ = built
     with tarfile.open(sdist) as tar:
         names = {n.split("/", 1)[1] for n in tar.getnames() if "/" in n}
-    for needed in ["pyproject.toml", "setup.py", "README.md", "quenzel/__init__.py", "quenzel/dask.py",
+    for needed in ["pyproject.toml", "setup.py", "README.md", "LICENSE", "quenzel/__init__.py", "quenzel/dask.py",
                    "quenzel/py.typed", "native/CMakeLists.txt", "native/VERSION", "native/include/quenzel_engine.h",
                    "native/python/CMakeLists.txt", "native/python/src/module.cpp", "native/src/CMakeLists.txt"]:
         assert needed in names, needed
@@ -60,6 +62,7 @@ def test_the_wheel_has_complete_metadata(built):
     assert metadata["Summary"] and "GNU GPL" in metadata.get_payload()  # FFTW's licence, stated
     assert any(n.startswith("quenzel/_quenzel") and n.endswith(".so") for n in names)
     assert {"quenzel/py.typed", "quenzel/__init__.pyi", "quenzel/dask.py"} <= set(names)
+    assert any(n.endswith(".dist-info/LICENSE") for n in names)  # the MIT text itself
 
 
 def test_the_wheel_without_fftw_installs_and_refuses_the_fft_method_clearly(built):

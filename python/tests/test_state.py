@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The stream state: scipy's zi/zf, Filter.history and prime, and the Python
 protocols built on them (pickle, copy, deepcopy, ==, repr)."""
 
