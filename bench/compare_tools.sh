@@ -1,34 +1,37 @@
 #!/usr/bin/env bash
-# End to end, as a user would run them: `quenzel filter` against sox and
-# scipy on a generated 10-minute stereo 44.1 kHz file, 16-bit and float,
-# timed with hyperfine in one run so that the ratios compare.
+# End to end, as a user would run them: `quenzel filter` beside sox,
+# sndfile-convert, ffmpeg's afir and scipy on a generated 10-minute stereo
+# 44.1 kHz file, 16-bit and float, timed by hyperfine in one run per job so
+# that the ratios compare, and each target of the CLI judged met or missed.
 #
 # Usage: bench/compare_tools.sh [QUENZEL_BINARY] [OUTPUT_DIR]
 #   QUENZEL_BINARY  default build/release/apps/quenzel/quenzel
-#   OUTPUT_DIR      default build/compare (the sound files, ~300 MB, and
-#                   the tables: compare.md, one hyperfine table per case)
+#   OUTPUT_DIR      default build/compare (the sound files, ~300 MB, and the
+#                   tables: compare.md, one hyperfine table per job)
 # Environment: QUENZEL_COMPARE_SECONDS (default 600) shortens the file;
-#   QUENZEL_COMPARE_RUNS (default 3) runs per command (slow ones: 1).
+#   QUENZEL_COMPARE_RUNS (default 5) runs per command.
 #
-# The filters, the same kernel for every tool:
-#   default  the library's load-time default: 45-tap rectangular-window
-#            lowpass at 3 kHz (sox: sinc -b 0 -n 45 -3000)
-#   2205     Kaiser (β 6.76) lowpass at 3 kHz, dF 200 Hz: 2205 taps
-#   22051    the same with dF 20 Hz: 22051 taps
-# quenzel runs each with --method direct on one thread and on all cores,
-# and with --method fft; sox (sinc -b 6.76 -n N) convolves by FFT; scipy
-# (Debian's /usr/bin/python3) runs oaconvolve, and lfilter (direct form)
-# where it finishes in reasonable time (the default filter only).
+# The jobs, the same kernel for every tool:
+#   copy      no filter: quenzel --taps 1 --dither none, sox and
+#             sndfile-convert copying the file
+#   default   the library's load-time default: 45-tap rectangular-window
+#             lowpass at 3 kHz (sox: sinc -b 0 -n 45 -3000)
+#   kaiser2205  Kaiser (beta 6.76) lowpass at 3 kHz, dF 200 Hz: 2205 taps,
+#             exact (direct form) on every core
+#   fft22051  the same with dF 20 Hz, 22051 taps, quenzel --method fft
+# sox convolves by FFT; ffmpeg's afir (partitioned FFT) takes the kernel as a
+# mono impulse response, its gain left alone; scipy (Debian's
+# /usr/bin/python3) runs oaconvolve.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 quenzel=${1:-build/release/apps/quenzel/quenzel}
 out=${2:-build/compare}
 seconds=${QUENZEL_COMPARE_SECONDS:-600}
-runs=${QUENZEL_COMPARE_RUNS:-3}
+runs=${QUENZEL_COMPARE_RUNS:-5}
 python=/usr/bin/python3
 mkdir -p "$out"
 
-for tool in sox hyperfine "$python"; do
+for tool in sox soxi sndfile-convert ffmpeg hyperfine "$python" "$quenzel"; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (./dev deps installs it)" >&2; exit 1; }
 done
 
@@ -38,49 +41,78 @@ if [ ! -f "$out/in16.wav" ] || [ "$(soxi -D "$out/in16.wav")" != "$(printf '%.6f
   sox "$out/in16.wav" -e floating-point -b 32 "$out/inf32.wav"
 fi
 
-# Does this quenzel have the method and thread options?
-have_quenzel=0
-if [ -x "$quenzel" ] && "$quenzel" filter --help 2>&1 | grep -q -- '--method'; then
-  have_quenzel=1
-else
-  echo "note: $quenzel has no 'filter --method'; quenzel rows are left out" >&2
-fi
+# The kernels as impulse responses for afir, designed by quenzel itself.
+impulse_response() {
+  local name=$1; shift
+  [ -f "$out/$name.wav" ] && return
+  "$quenzel" design -q --fs 44100 "$@" --save-taps "$out/$name.npy"
+  "$python" -c "import sys, numpy, soundfile; soundfile.write(sys.argv[2], numpy.load(sys.argv[1]), 44100, subtype='FLOAT')" \
+    "$out/$name.npy" "$out/$name.wav"
+}
+impulse_response ir45
+impulse_response ir2205 --window kaiser --df 200
+impulse_response ir22051 --window kaiser --df 20
 
 scipy_script=$here/compare_scipy.py
 summary=$out/compare.md
 : > "$summary"
 
-# One hyperfine table per (filter, format).
+# One hyperfine run per (job, format); the commands' names are what the
+# targets below look up.
 measure() {
-  local label=$1 format=$2 taps=$3 qargs=$4 sincargs=$5
+  local job=$1 format=$2 qargs=$3 sincargs=$4 ir=$5 taps=$6
   local input=$out/in$format.wav
-  local encoding="-b 16"
-  [ "$format" = f32 ] && encoding="-e floating-point -b 32"
-  local cmds=() names=()
-  local slow=$runs
-  if [ "$have_quenzel" -eq 1 ]; then
-    names+=("quenzel direct, 1 thread") cmds+=("$quenzel filter $qargs --method direct --threads 1 $input $out/q.wav")
-    names+=("quenzel direct, all cores") cmds+=("$quenzel filter $qargs --method direct $input $out/q.wav")
-    names+=("quenzel fft") cmds+=("$quenzel filter $qargs --method fft $input $out/q.wav")
+  local encoding="-b 16" codec=pcm_s16le
+  [ "$format" = f32 ] && encoding="-e floating-point -b 32" codec=pcm_f32le
+  local names=() cmds=()
+  names+=("quenzel") cmds+=("$quenzel filter -q $qargs $input $out/q.wav")
+  if [ "$job" = copy ]; then
+    names+=("sox") cmds+=("sox $input $encoding $out/s.wav")
+    names+=("sndfile-convert") cmds+=("sndfile-convert $input $out/c.wav")
+  else
+    names+=("sox") cmds+=("sox $input $encoding $out/s.wav sinc $sincargs")
+    names+=("ffmpeg afir") cmds+=("ffmpeg -nostdin -loglevel error -y -i $input -i $out/$ir.wav -lavfi '[0:a][1:a]afir=gtype=none:irfmt=mono' -c:a $codec $out/f.wav")
+    names+=("scipy oaconvolve") cmds+=("$python $scipy_script oaconvolve $taps $input $out/p.wav")
   fi
-  names+=("sox sinc") cmds+=("sox $input $encoding $out/s.wav sinc $sincargs")
-  names+=("scipy oaconvolve") cmds+=("$python $scipy_script oaconvolve $taps $input $out/p.wav")
-  if [ "$taps" -lt 1000 ]; then
-    names+=("scipy lfilter") cmds+=("$python $scipy_script lfilter $taps $input $out/p.wav")
-  fi
-  [ "$taps" -gt 10000 ] && slow=1
   local args=()
   for i in "${!cmds[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
-  echo "== $label, $format" >&2
-  hyperfine --style basic --runs "$slow" --export-markdown "$out/$label-$format.md" "${args[@]}" >&2
-  { echo "### $label, $format"; echo; cat "$out/$label-$format.md"; echo; } >> "$summary"
+  echo "== $job, $format" >&2
+  hyperfine --style basic --warmup 1 --runs "$runs" --export-markdown "$out/$job-$format.md" \
+    --export-json "$out/$job-$format.json" "${args[@]}" >&2
+  { echo "### $job, $format"; echo; cat "$out/$job-$format.md"; echo; } >> "$summary"
 }
 
 for format in 16 f32; do
-  measure default "$format" 45 "" "-b 0 -n 45 -3000"
-  measure kaiser2205 "$format" 2205 "--window kaiser --df 200" "-b 6.76 -n 2205 -3000"
-  measure kaiser22051 "$format" 22051 "--window kaiser --df 20" "-b 6.76 -n 22051 -3000"
+  measure copy "$format" "--taps 1 --dither none" "" "" 0
+  measure default "$format" "" "-b 0 -n 45 -3000" ir45 45
+  measure kaiser2205 "$format" "--window kaiser --df 200" "-b 6.76 -n 2205 -3000" ir2205 2205
+  measure fft22051 "$format" "--window kaiser --df 20 --method fft" "-b 6.76 -n 22051 -3000" ir22051 22051
 done
+
+# Each target: quenzel's mean time over the peer's, met or missed.
+"$python" - "$out" >> "$summary" <<'PY'
+import json, sys
+out = sys.argv[1]
+def mean(job, fmt, name):
+    results = json.load(open(f"{out}/{job}-{fmt}.json"))["results"]
+    return next(r["mean"] for r in results if r["command"] == name)
+targets = [
+    ("copy", "sndfile-convert", 1.1, "at most 1.1x sndfile-convert's time"),
+    ("default", "sox", 0.7, "at most 0.7x sox's time"),
+    ("kaiser2205", "sox", 1.0, "exact on all cores, no slower than sox"),
+    ("fft22051", "sox", 0.5, "--method fft at least 2x faster than sox"),
+    ("fft22051", "ffmpeg afir", 1.0, "--method fft no slower than ffmpeg afir"),
+]
+print("### Targets\n")
+print("| job | format | target | quenzel s | peer s | ratio | |")
+print("|---|---|---|---:|---:|---:|---|")
+for job, peer, limit, text in targets:
+    for fmt, label in (("16", "16-bit"), ("f32", "float")):
+        q, p = mean(job, fmt, "quenzel"), mean(job, fmt, peer)
+        verdict = "met" if q <= limit * p else "missed"
+        print(f"| {job} | {label} | {text} | {q:.3f} | {p:.3f} | {q / p:.2f} | {verdict} |")
+print()
+PY
 {
   echo "Machine: $(nproc) cores; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 } >> "$summary"

@@ -4,8 +4,8 @@ _quenzel() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in filter | design | demo) sub=${COMP_WORDS[i]}; break ;; esac
     done
-    local filter_design="--type --fc1 --fc2 --df --gain --gain-db --window --taps --beta --atten -q --quiet -h --help"
-    local filter_only="--format --container --dither --host-latency --in-place --force --block --threads --method"
+    local filter_design="--type --fc1 --fc2 --df --gain --gain-db --window --taps --beta --atten --phase -q --quiet -h --help"
+    local filter_only="--format --container --dither --host-latency --in-place --force --lenient --block --threads --method --kernel --raw -j --jobs"
     local design_only="--fs --channels --csv --plot --save-taps --points --linear --force --json"
     case $prev in
     --type) COMPREPLY=($(compgen -W "lowpass highpass bandpass bandstop" -- "$cur")); return ;;
@@ -14,8 +14,9 @@ _quenzel() {
     --container) COMPREPLY=($(compgen -W "wav flac ogg opus mp3 aiff caf au w64 rf64" -- "$cur")); return ;;
     --dither) COMPREPLY=($(compgen -W "tpdf none" -- "$cur")); return ;;
     --method) COMPREPLY=($(compgen -W "direct fft auto" -- "$cur")); return ;;
-    --csv | --plot | --save-taps) COMPREPLY=($(compgen -f -- "$cur")); return ;;
-    --fc1 | --fc2 | --df | --gain | --gain-db | --taps | --beta | --atten | --block | --threads | --fs | --channels | --points) return ;;
+    --phase) COMPREPLY=($(compgen -W "linear minimum" -- "$cur")); return ;;
+    --csv | --plot | --save-taps | --kernel) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    --fc1 | --fc2 | --df | --gain | --gain-db | --taps | --beta | --atten | --block | --threads | --fs | --channels | --points | --raw | -j | --jobs) return ;;
     esac
     if [[ -z $sub ]]; then
         COMPREPLY=($(compgen -W "filter design demo -h --help -V --version" -- "$cur"))

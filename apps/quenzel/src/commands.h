@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "filter_design.h"
 #include "filter_options.h"
+#include "messages.h"
 #include "output_format.h"
 #include "response.h"
 #include "svg_plot.h"
@@ -20,9 +21,15 @@ namespace quenzel::cli {
 
 // Every option of `quenzel filter`, registered in AddFilterCommand alone.
 struct FilterCommand {
-    std::string input;
+    std::vector<std::string> inputs;  // IN...
+    std::string input;                // the one a run reads
     std::string output;
+    int32_t jobs = 1;      // -j: files filtered at once
+    bool brief = false;    // one line of summary per file, for several
     FilterOptions filter;
+    std::string raw;     // --raw RATE,CHANNELS,FORMAT: headerless input
+    std::string kernel;  // --kernel: the user's taps instead of a design
+    CLI::Option* kernelOption = nullptr;
     int64_t blockFrames = 512;
     CLI::Option* blockOption = nullptr;  // whether --block was given
     int32_t threads = 0;                 // 0: every core
@@ -34,10 +41,15 @@ struct FilterCommand {
     bool hostLatency = false;
     bool inPlace = false;
     bool force = false;
+    bool lenient = false;  // keep what a damaged IN holds
     bool quiet = false;
 };
 CLI::App* AddFilterCommand(CLI::App& app, FilterCommand& command);
+// Filters command.input into command.output.
 int RunFilter(const FilterCommand& command, const FilterParameters& defaults);
+// Every IN: one into OUT, or each into the directory OUT under its own name
+// (files_command.cpp).
+int RunFilterFiles(const FilterCommand& command, const FilterParameters& defaults);
 
 struct DesignCommand {
     FilterOptions filter;
@@ -64,18 +76,9 @@ struct DemoCommand {
 CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& command);
 int RunDemo(const DemoCommand& command, const FilterParameters& defaults);
 
-// The library's message on one line: its blank line becomes a space.
-std::string OneLine(const std::string& message);
-
-// The failure for a set the library rejected, with the hint that says what to do.
-Failure Rejected(const char* message, const std::string& hint);
-
 // The response as CSV: frequency, magnitude (linear and dB), phase.
 std::string ResponseCsv(const std::vector<ResponsePoint>& points);
 // Title and corner markers for the plot of `p`'s response.
 PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, FrequencyAxis axis);
-
-// "quenzel: warning: TEXT" on stderr.
-void Warn(const std::string& text);
 
 }  // namespace quenzel::cli

@@ -12,7 +12,7 @@
 #include "response.h"
 #include "output_file.h"
 #include "sound_file.h"
-#include "stream.h"
+#include "filter_stream.h"
 #include "svg_plot.h"
 
 namespace quenzel::cli {

@@ -1,12 +1,14 @@
 #include <cmath>
 #include <cstdio>
-#include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "commands.h"
 #include "errors.h"
+#include "file_names.h"
 #include "filter_design.h"
+#include "interrupt.h"
 #include "json_text.h"
 #include "output_file.h"
 #include "parameter_hints.h"
@@ -43,15 +45,6 @@ double LevelAt(const std::vector<float>& h, double fs, double hz) {
     return Decibels(std::abs(ResponseAt(h, fs, hz)));
 }
 
-std::string Extension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot + 1);
-    for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return e;
-}
-
 // Everything the report says about an accepted design, measured once.
 struct Measurements {
     double atDc, atFc1, atFc2, atNyquist;
@@ -86,7 +79,7 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
         j += "  " + JsonString(name) + ": " + value + (last ? "\n" : ",\n");
     };
     field("verdict", JsonString(design.accepted() ? "accepted" : "rejected"));
-    field("message", JsonString(design.accepted() ? "No Error" : design.rejection));
+    field("message", JsonString(quenzel_status_message(design.status)));
     if (!design.accepted()) field("hint", JsonString(hint));
     field("type", JsonString(TypeName(p.FilterType)));
     field("window", JsonString(WindowName(p.WindowType)));
@@ -104,6 +97,7 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
     }
     const Measurements m = Measure(p, design.kernel);
     field("taps", std::to_string(design.taps()));
+    field("phase", JsonString(design.minimumPhase ? "minimum" : "linear"));
     field("latency_frames", std::to_string(design.latency()));
     field("latency_ms", JsonNumber(1000.0 * design.latency() / static_cast<double>(p.Fs)));
     field("level_db", "{\"dc\": " + JsonNumber(m.atDc) + ", \"fc1\": " + JsonNumber(m.atFc1) +
@@ -139,8 +133,11 @@ void PrintReport(std::FILE* to, const FilterParameters& p, const FilterDesign& d
     const Measurements m = Measure(p, design.kernel);
     std::fprintf(to, "%-13s accepted\n", "verdict:");
     std::fprintf(to, "%-13s %d\n", "taps:", design.taps());
-    std::fprintf(to, "%-13s %d frames (%.3f ms)\n", "latency:", design.latency(),
-                 1000.0 * design.latency() / fs);
+    if (design.minimumPhase)
+        std::fprintf(to, "%-13s minimum: nearly no delay, not one number of frames\n", "phase:");
+    else
+        std::fprintf(to, "%-13s %d frames (%.3f ms)\n", "latency:", design.latency(),
+                     1000.0 * design.latency() / fs);
     const auto level = [&](const char* label, double db, double hz) {
         std::fprintf(to, "%-13s %s (%s)\n", label, Db(db).c_str(), Hz(hz).c_str());
     };
@@ -243,10 +240,10 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         p.Channels = c.channels;
         origin.channels = "--channels";
     }
-    if (!c.plot.empty() && c.plot != "-" && Extension(c.plot) != "svg")
+    if (!c.plot.empty() && c.plot != "-" && LowerExtension(c.plot) != ".svg")
         throw UsageError("--plot " + c.plot + ": the plot is drawn as SVG only; name it " +
-                         (Extension(c.plot).empty() ? c.plot : c.plot.substr(0, c.plot.size() - Extension(c.plot).size() - 1)) +
-                         ".svg (then, for PNG: rsvg-convert -o x.png x.svg)");
+                         std::filesystem::path(c.plot).replace_extension(".svg").string() +
+                         " (then, for PNG: rsvg-convert -o x.png x.svg)");
     int toStdout = 0;
     for (const std::string* f : {&c.csv, &c.plot, &c.saveTaps}) toStdout += *f == "-" ? 1 : 0;
     if (toStdout > 1) throw UsageError("only one of --csv, --plot and --save-taps can be - (standard output)");
@@ -255,11 +252,16 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     const DesignPlan plan = c.filter.Plan(p);
     const FilterDesign design = DesignFor(p, plan);
     const std::string hint =
-        design.accepted() ? "" : RejectionHint(design.rejection, p, c.filter, origin, plan);
+        design.accepted() ? "" : RejectionHint(design.status, p, c.filter, origin, plan);
     std::FILE* report = toStdout > 0 ? stderr : stdout;
     if (c.json) {
-        std::fputs(Json(p, design, plan, hint).c_str(), stdout);
+        const std::string json = [&] {
+            const ExitOnInterrupt measuring;
+            return Json(p, design, plan, hint);
+        }();
+        std::fputs(json.c_str(), stdout);
     } else if (!c.quiet) {
+        const ExitOnInterrupt measuring;
         PrintReport(report, p, design, plan);
     }
     if (!design.accepted()) throw Rejected(design.rejection, hint);
@@ -271,7 +273,10 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         if (!c.quiet && !c.json) std::fprintf(report, "%-13s %s\n", label, path == "-" ? "standard output" : path.c_str());
     };
     if (!c.csv.empty() || !c.plot.empty()) {
-        const auto points = SampleResponse(design.kernel, fs, FrequencyGrid(fs, c.points, axis));
+        const auto points = [&] {
+            const ExitOnInterrupt measuring;
+            return SampleResponse(design.kernel, fs, FrequencyGrid(fs, c.points, axis));
+        }();
         if (!c.csv.empty()) {
             WriteTextFile(c.csv, ResponseCsv(points), c.force);
             wrote("csv:", c.csv);

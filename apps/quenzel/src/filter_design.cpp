@@ -1,13 +1,16 @@
 #include "filter_design.h"
 
+#include "interrupt.h"
+
 namespace quenzel::cli {
 
 namespace {
 
-FilterDesign From(QuenzelFilter* made, const char* message) {
+FilterDesign From(QuenzelFilter* made, QuenzelStatus status) {
     FilterDesign design;
     if (made == nullptr) {
-        design.rejection = message;
+        design.status = status;
+        design.rejection = quenzel_status_message(status);
         return design;
     }
     design.filter.reset(made);
@@ -19,15 +22,29 @@ FilterDesign From(QuenzelFilter* made, const char* message) {
 }  // namespace
 
 FilterDesign DesignFilter(const FilterParameters& p) {
-    const char* message = nullptr;
-    QuenzelFilter* made = quenzel_filter_new(&p, &message);
-    return From(made, message);
+    QuenzelStatus status = QUENZEL_OK;
+    const ExitOnInterrupt designing;
+    QuenzelFilter* made = quenzel_filter_create(&p, &status);
+    return From(made, status);
 }
 
 FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
-    const char* message = nullptr;
-    QuenzelFilter* made = quenzel_filter_new_designed(&p, taps, beta, &message);
-    return From(made, message);
+    QuenzelStatus status = QUENZEL_OK;
+    const ExitOnInterrupt designing;
+    QuenzelFilter* made = quenzel_filter_create_designed(&p, taps, beta, &status);
+    return From(made, status);
+}
+
+FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels) {
+    FilterDesign design;
+    std::vector<float> taps(linear.kernel.size());
+    const ExitOnInterrupt designing;
+    const QuenzelStatus status = quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
+    if (status != QUENZEL_OK) return From(nullptr, status);
+    QuenzelStatus made = QUENZEL_OK;
+    design = From(quenzel_filter_create_with_taps(taps.data(), linear.taps(), channels, &made), made);
+    design.minimumPhase = design.accepted();
+    return design;
 }
 
 FilterParameters LoadTimeDefaults() {

@@ -16,19 +16,31 @@ struct FilterDeleter {
 using FilterHandle = std::unique_ptr<QuenzelFilter, FilterDeleter>;
 
 struct FilterDesign {
-    // The library's message for a rejected set; nullptr when accepted.
+    // The library's verdict, and its message for a rejected set (nullptr
+    // when accepted).
+    QuenzelStatus status = QUENZEL_OK;
     const char* rejection = nullptr;
     // For an accepted set: the filter, and a copy of its kernel.
     FilterHandle filter;
     std::vector<float> kernel;
 
+    // The kernel is the minimum-phase one of a design.
+    bool minimumPhase = false;
+
     bool accepted() const { return rejection == nullptr; }
     int32_t taps() const { return static_cast<int32_t>(kernel.size()); }
-    // Frames by which the output trails the input: the centre tap.
-    int32_t latency() const { return accepted() ? (taps() - 1) / 2 : 0; }
+    // Frames by which the output trails the input: the centre tap of a
+    // linear-phase kernel; none to remove for a minimum-phase one, whose
+    // delay is nearly none and not one number.
+    int32_t latency() const { return accepted() && !minimumPhase ? (taps() - 1) / 2 : 0; }
 };
 
-// The host's rule: the tap count from dF, Kaiser beta 6.76. Judged exactly as
+// The minimum-phase kernel of an accepted design's magnitude, as a filter
+// of `channels` channels (quenzel_minimum_phase); rejected with the
+// library's message when it cannot be made.
+FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels);
+
+// The host's rule: the tap count from dF, Kaiser beta QUENZEL_KAISER_BETA. Judged exactly as
 // fnFiltersSetParameters judges it.
 FilterDesign DesignFilter(const FilterParameters& p);
 

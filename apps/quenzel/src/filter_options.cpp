@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <utility>
+#include <system_error>
 
 #include "errors.h"
 #include "kaiser_order.h"
@@ -13,19 +16,15 @@ namespace quenzel::cli {
 
 namespace {
 
-const std::map<std::string, int32_t> TypeNames = {
-    {"lowpass", Lowpass}, {"highpass", Highpass}, {"bandpass", Bandpass}, {"bandstop", Bandstop}};
-const std::map<std::string, int32_t> WindowNames = {{"hamming", Hamming},
-                                                    {"hann", Hann},
-                                                    {"blackman", Blackman},
-                                                    {"rectangular", Rectangular},
-                                                    {"kaiser", Kaiser}};
-
-std::string NameOf(const std::map<std::string, int32_t>& names, int32_t value) {
-    for (const auto& [name, v] : names)
-        if (v == value) return name;
-    return "type " + std::to_string(value);
+// The library's names, each to its code.
+std::map<std::string, int32_t> NamesFrom(const char* (*name)(int32_t), int32_t count) {
+    std::map<std::string, int32_t> names;
+    for (int32_t value = 0; value < count; ++value) names.emplace(name(value), value);
+    return names;
 }
+
+const std::map<std::string, int32_t> TypeNames = NamesFrom(quenzel_type_name, QUENZEL_TYPE_COUNT);
+const std::map<std::string, int32_t> WindowNames = NamesFrom(quenzel_window_name, QUENZEL_WINDOW_COUNT);
 
 std::string Number(double v, const char* format = "%g") {
     char text[64];
@@ -35,117 +34,193 @@ std::string Number(double v, const char* format = "%g") {
 
 }  // namespace
 
+namespace {
+
+enum class Kind { Type, Window, Phase, Frequency, Decibels, Number, Count };
+
+// One row per option: adding an option is adding a row (and, for a design
+// option, reading it in Plan).
+struct Row {
+    FilterOption option;
+    const char* flag;
+    const char* valueName;
+    Kind kind;
+    bool design;  // beyond the host's rule, in its own help group
+    // The parameter it sets, and how (design options set none).
+    std::optional<Field> field;
+    void (*put)(FilterParameters& p, const std::string& text);
+    std::string (*help)(const FilterParameters& defaults);
+};
+
+float AsFloat(const std::string& text) {
+    float v = 0.0f;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+double AsDouble(const std::string& text) {
+    double v = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+int32_t AsInt(const std::string& text) {
+    int32_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+const std::map<std::string, int32_t> PhaseNames = {{"linear", 0}, {"minimum", 1}};
+
+const std::array<Row, 11> Rows = {{
+    {FilterOption::Type, "--type", "TYPE", Kind::Type, false, Field::Type,
+     [](FilterParameters& p, const std::string& t) { p.FilterType = AsInt(t); },
+     [](const FilterParameters& d) {
+         return "Response type: lowpass, highpass, bandpass, bandstop (default " +
+                TypeName(d.FilterType) + ")";
+     }},
+    {FilterOption::Fc1, "--fc1", "HZ", Kind::Frequency, false, Field::Fc1,
+     [](FilterParameters& p, const std::string& t) { p.Fc1 = AsFloat(t); },
+     [](const FilterParameters& d) {
+         return "First corner frequency: 3000, 3000Hz, 3k, 3kHz (default " + FormatFloat(d.Fc1) +
+                " Hz)";
+     }},
+    {FilterOption::Fc2, "--fc2", "HZ", Kind::Frequency, false, Field::Fc2,
+     [](FilterParameters& p, const std::string& t) { p.Fc2 = AsFloat(t); },
+     [](const FilterParameters& d) {
+         return "Second corner frequency, needed by bandpass and bandstop (default " +
+                FormatFloat(d.Fc2) + ", unset)";
+     }},
+    {FilterOption::TransitionWidth, "--df", "HZ", Kind::Frequency, false, Field::TransitionWidth,
+     [](FilterParameters& p, const std::string& t) { p.dF = AsFloat(t); },
+     [](const FilterParameters& d) {
+         return "Transition width; sets the tap count unless --taps does (default " +
+                FormatFloat(d.dF) + " Hz)";
+     }},
+    {FilterOption::Gain, "--gain", "G", Kind::Number, false, Field::Gain,
+     [](FilterParameters& p, const std::string& t) { p.Gain = AsFloat(t); },
+     [](const FilterParameters& d) {
+         return "Passband gain, a linear factor (default " + FormatFloat(d.Gain) + ")";
+     }},
+    {FilterOption::GainDb, "--gain-db", "DB", Kind::Decibels, false, Field::Gain,
+     [](FilterParameters& p, const std::string& t) {
+         p.Gain = static_cast<float>(std::pow(10.0, AsDouble(t) / 20.0));
+     },
+     [](const FilterParameters&) { return std::string("Passband gain in dB: -6, -6dB (default 0 dB)"); }},
+    {FilterOption::Window, "--window", "WINDOW", Kind::Window, false, Field::Window,
+     [](FilterParameters& p, const std::string& t) { p.WindowType = AsInt(t); },
+     [](const FilterParameters& d) {
+         return "Window: hamming, hann, blackman, rectangular, kaiser (default " +
+                WindowName(d.WindowType) + ")";
+     }},
+    {FilterOption::Taps, "--taps", "N", Kind::Count, true, std::nullopt, nullptr,
+     [](const FilterParameters&) {
+         return std::string("Odd tap count, instead of the one dF gives (default: from dF)");
+     }},
+    {FilterOption::Beta, "--beta", "B", Kind::Number, true, std::nullopt, nullptr,
+     [](const FilterParameters&) {
+         return "Kaiser window beta, 0 to " + FormatFloat(QUENZEL_MAX_KAISER_BETA) + " (default " +
+                FormatFloat(QUENZEL_KAISER_BETA) + ", or from --atten)";
+     }},
+    {FilterOption::Atten, "--atten", "DB", Kind::Decibels, true, std::nullopt, nullptr,
+     [](const FilterParameters&) {
+         return std::string("Stopband attenuation to reach within dF: taps and beta by Kaiser's "
+                            "formulas, Kaiser window (default: none)");
+     }},
+    {FilterOption::Phase, "--phase", "PHASE", Kind::Phase, true, std::nullopt, nullptr,
+     [](const FilterParameters&) {
+         return std::string("linear: the design's delay of (taps-1)/2 frames; minimum: the same "
+                            "magnitude with nearly no delay, the phase no longer linear (default linear)");
+     }},
+}};
+
+CLI::Validator TransformFor(Kind kind) {
+    switch (kind) {
+    case Kind::Type: return NamedValue(TypeNames, "type");
+    case Kind::Window: return NamedValue(WindowNames, "window");
+    case Kind::Phase: return NamedValue(PhaseNames, "phase");
+    case Kind::Frequency: return FrequencyText();
+    case Kind::Decibels: return DecibelText();
+    case Kind::Number: return NumberText();
+    case Kind::Count: return CountText();
+    }
+    return NumberText();
+}
+
+std::size_t IndexOf(FilterOption option) {
+    return static_cast<std::size_t>(option);
+}
+
+}  // namespace
+
 void FilterOptions::AddTo(CLI::App& app) {
     const FilterParameters d = LoadTimeDefaults();
-    const std::string group = "Filter (defaults: the host library's load-time set)";
-    typeOption_ = app.add_option("--type", type_,
-                                 "Response type: lowpass, highpass, bandpass, bandstop (default " +
-                                     TypeName(d.FilterType) + ")")
-                      ->transform(NamedValue(TypeNames, "type"))
-                      ->option_text("TYPE")
-                      ->group(group);
-    fc1Option_ = app.add_option("--fc1", fc1_,
-                                "First corner frequency: 3000, 3000Hz, 3k, 3kHz (default " +
-                                    FormatFloat(d.Fc1) + " Hz)")
-                     ->transform(FrequencyText())
-                     ->option_text("HZ")
-                     ->group(group);
-    fc2Option_ = app.add_option("--fc2", fc2_,
-                                "Second corner frequency, needed by bandpass and bandstop "
-                                "(default " + FormatFloat(d.Fc2) + ", unset)")
-                     ->transform(FrequencyText())
-                     ->option_text("HZ")
-                     ->group(group);
-    dFOption_ = app.add_option("--df", dF_,
-                               "Transition width; sets the tap count unless --taps does (default " +
-                                   FormatFloat(d.dF) + " Hz)")
-                    ->transform(FrequencyText())
-                    ->option_text("HZ")
-                    ->group(group);
-    gainOption_ = app.add_option("--gain", gain_,
-                                 "Passband gain, a linear factor (default " + FormatFloat(d.Gain) + ")")
-                      ->option_text("G")
-                      ->group(group);
-    gainDbOption_ = app.add_option("--gain-db", gainDb_, "Passband gain in dB: -6, -6dB (default 0 dB)")
-                        ->transform(DecibelText())
-                        ->option_text("DB")
-                        ->excludes(gainOption_)
-                        ->group(group);
-    gainOption_->excludes(gainDbOption_);
-    windowOption_ = app.add_option("--window", window_,
-                                   "Window: hamming, hann, blackman, rectangular, kaiser (default " +
-                                       WindowName(d.WindowType) + ")")
-                        ->transform(NamedValue(WindowNames, "window"))
-                        ->option_text("WINDOW")
-                        ->group(group);
+    const std::string host = "Filter (defaults: the host library's load-time set)";
+    const std::string design =
+        "Design beyond the host's rule (default: taps from dF, Kaiser beta " + FormatFloat(QUENZEL_KAISER_BETA) + ")";
+    for (const Row& row : Rows) {
+        const std::size_t i = IndexOf(row.option);
+        options_[i] = app.add_option(row.flag, texts_[i], row.help(d))
+                          ->transform(TransformFor(row.kind))
+                          ->option_text(row.valueName)
+                          ->group(row.design ? design : host);
+    }
+    // Two ways to say one gain.
+    for (const Row& row : Rows)
+        for (const Row& other : Rows)
+            if (&row != &other && row.field && row.field == other.field)
+                options_[IndexOf(row.option)]->excludes(options_[IndexOf(other.option)]);
+}
 
-    const std::string design = "Design beyond the host's rule (default: taps from dF, Kaiser beta 6.76)";
-    tapsOption_ = app.add_option("--taps", taps_, "Odd tap count, instead of the one dF gives (default: from dF)")
-                      ->option_text("N")
-                      ->group(design);
-    betaOption_ = app.add_option("--beta", beta_,
-                                 "Kaiser window beta (default 6.76, or from --atten)")
-                      ->option_text("B")
-                      ->group(design);
-    attenOption_ = app.add_option("--atten", atten_,
-                                  "Stopband attenuation to reach within dF: taps and beta by "
-                                  "Kaiser's formulas, Kaiser window (default: none)")
-                       ->transform(DecibelText())
-                       ->option_text("DB")
-                       ->group(design);
+void FilterOptions::ExcludedBy(CLI::Option* other) {
+    for (CLI::Option* o : options_) {
+        o->excludes(other);
+        other->excludes(o);
+    }
+}
+
+bool FilterOptions::Given(FilterOption option) const {
+    const CLI::Option* o = options_[IndexOf(option)];
+    return o != nullptr && o->count() > 0;
+}
+
+const std::string& FilterOptions::Text(FilterOption option) const {
+    return texts_[IndexOf(option)];
 }
 
 FilterParameters FilterOptions::Apply(FilterParameters p) const {
-    if (typeOption_->count() > 0) p.FilterType = type_;
-    if (windowOption_->count() > 0) p.WindowType = window_;
-    if (fc1Option_->count() > 0) p.Fc1 = fc1_;
-    if (fc2Option_->count() > 0) p.Fc2 = fc2_;
-    if (dFOption_->count() > 0) p.dF = dF_;
-    if (gainOption_->count() > 0) p.Gain = gain_;
-    if (gainDbOption_->count() > 0) p.Gain = static_cast<float>(std::pow(10.0, gainDb_ / 20.0));
+    for (const Row& row : Rows)
+        if (row.put != nullptr && Given(row.option)) row.put(p, Text(row.option));
     return WithImpliedWindow(p);
 }
 
 FilterParameters FilterOptions::WithImpliedWindow(FilterParameters p) const {
-    if (windowOption_->count() == 0 && (attenOption_->count() > 0 || betaOption_->count() > 0))
+    if (!Given(FilterOption::Window) && (Given(FilterOption::Atten) || Given(FilterOption::Beta)))
         p.WindowType = Kaiser;
     return p;
 }
 
 bool FilterOptions::Given(Field field) const {
-    switch (field) {
-    case Field::Type: return typeOption_->count() > 0;
-    case Field::Window: return windowOption_->count() > 0;
-    case Field::Fc1: return fc1Option_->count() > 0;
-    case Field::Fc2: return fc2Option_->count() > 0;
-    case Field::TransitionWidth: return dFOption_->count() > 0;
-    case Field::Gain: return gainOption_->count() > 0 || gainDbOption_->count() > 0;
-    case Field::Fs:
-    case Field::Channels: return false;
-    }
+    for (const Row& row : Rows)
+        if (row.field == field && Given(row.option)) return true;
     return false;
 }
 
 std::string FilterOptions::OriginOf(Field field, const StreamOrigin& stream) const {
-    switch (field) {
-    case Field::Type: return Given(field) ? "--type" : "the default";
-    case Field::Window: return Given(field) ? "--window" : "the default";
-    case Field::Fc1: return Given(field) ? "--fc1" : "the default";
-    case Field::Fc2: return Given(field) ? "--fc2" : "the default";
-    case Field::TransitionWidth: return Given(field) ? "--df" : "the default";
-    case Field::Gain:
-        return gainDbOption_->count() > 0 ? "--gain-db" : gainOption_->count() > 0 ? "--gain" : "the default";
-    case Field::Fs: return stream.fs;
-    case Field::Channels: return stream.channels;
-    }
+    if (field == Field::Fs) return stream.fs;
+    if (field == Field::Channels) return stream.channels;
+    for (const Row& row : Rows)
+        if (row.field == field && Given(row.option)) return row.flag;
     return "the default";
 }
 
 DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     DesignPlan plan;
-    const bool taps = tapsOption_->count() > 0;
-    const bool beta = betaOption_->count() > 0;
-    const bool atten = attenOption_->count() > 0;
+    plan.minimumPhase = Given(FilterOption::Phase) && AsInt(Text(FilterOption::Phase)) == 1;
+    const bool taps = Given(FilterOption::Taps);
+    const bool beta = Given(FilterOption::Beta);
+    const bool atten = Given(FilterOption::Atten);
+    const double attenDb = atten ? AsDouble(Text(FilterOption::Atten)) : 0.0;
     if (!taps && !beta && !atten) return plan;
     if ((beta || atten) && p.WindowType != Kaiser)
         throw UsageError(std::string(atten ? "--atten" : "--beta") +
@@ -154,20 +229,20 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     plan.hostRule = false;
     std::string how;
     if (atten) {
-        const auto order = KaiserOrderFor(atten_, static_cast<double>(p.dF), static_cast<double>(p.Fs));
+        const auto order = KaiserOrderFor(attenDb, static_cast<double>(p.dF), static_cast<double>(p.Fs));
         if (!order) {
-            if (!(atten_ >= 8.0))
-                throw UsageError("--atten " + Number(atten_) +
+            if (!(attenDb >= 8.0))
+                throw UsageError("--atten " + Number(attenDb) +
                                  ": Kaiser's formulas hold from 8 dB up; give at least 8");
             throw UsageError("--atten needs 0 < dF <= Fs/2: dF is " + FormatFloat(p.dF) +
                              " Hz, Fs " + FormatFloat(p.Fs) + " Hz");
         }
         plan.taps = order->taps;
         plan.beta = static_cast<float>(order->beta);
-        how = "--atten " + Number(atten_) + " dB within dF " + FormatFloat(p.dF) + " Hz";
+        how = "--atten " + Number(attenDb) + " dB within dF " + FormatFloat(p.dF) + " Hz";
     }
-    if (taps) plan.taps = taps_;
-    if (beta) plan.beta = beta_;
+    if (taps) plan.taps = AsInt(Text(FilterOption::Taps));
+    if (beta) plan.beta = AsFloat(Text(FilterOption::Beta));
     if (!atten && !taps) {
         // --beta alone: the count the host's rule gives for this dF (in mono,
         // since the explicit design's history is larger). A set the rule
@@ -175,7 +250,11 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
         FilterParameters mono = p;
         mono.Channels = 1;
         const FilterDesign host = DesignFilter(mono);
-        if (!host.accepted()) return DesignPlan{};
+        if (!host.accepted()) {
+            DesignPlan rejected;
+            rejected.minimumPhase = plan.minimumPhase;
+            return rejected;
+        }
         plan.taps = host.taps();
     }
     plan.description = std::to_string(plan.taps) + " taps (" +
@@ -187,15 +266,19 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
 }
 
 FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan) {
-    return plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
+    FilterDesign design = plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
+    if (plan.minimumPhase && design.accepted()) return MinimumPhaseOf(std::move(design), p.Channels);
+    return design;
 }
 
 std::string TypeName(int32_t type) {
-    return NameOf(TypeNames, type);
+    const char* name = quenzel_type_name(type);
+    return name != nullptr ? name : "type " + std::to_string(type);
 }
 
 std::string WindowName(int32_t window) {
-    return NameOf(WindowNames, window);
+    const char* name = quenzel_window_name(window);
+    return name != nullptr ? name : "window " + std::to_string(window);
 }
 
 std::string FormatFloat(float v) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <array>
+#include <cstddef>
 #include <cctype>
 #include <cstdint>
 #include <map>
@@ -11,12 +13,13 @@
 
 #include "filter_design.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel::cli {
 
 // The Kaiser beta of the host's rule, which --taps keeps unless --beta or
 // --atten says otherwise.
-inline constexpr float HostKaiserBeta = 6.76f;
+inline constexpr float HostKaiserBeta = QUENZEL_KAISER_BETA;
 
 enum class Field { Type, Window, Fc1, Fc2, TransitionWidth, Gain, Fs, Channels };
 
@@ -26,26 +29,33 @@ struct StreamOrigin {
     std::string channels = "the default";
 };
 
-// How the kernel is made: the host's rule (taps from dF, beta 6.76), or an
+// How the kernel is made: the host's rule (taps from dF, QUENZEL_KAISER_BETA), or an
 // explicit count and beta from --taps, --beta and --atten.
 struct DesignPlan {
     bool hostRule = true;
     int32_t taps = 0;
     float beta = HostKaiserBeta;
     std::string description;  // empty for the host's rule
+    // --phase minimum: the design's magnitude with its energy first.
+    bool minimumPhase = false;
 };
+
+// The options, one row each in the table of filter_options.cpp.
+enum class FilterOption { Type, Fc1, Fc2, TransitionWidth, Gain, GainDb, Window, Taps, Beta, Atten, Phase };
 
 class FilterOptions {
 public:
-    // --type, --fc1, --fc2, --df, --gain, --gain-db, --window, --taps,
-    // --beta, --atten on `app`.
+    // Every option of the table on `app`.
     void AddTo(CLI::App& app);
+    // None of these options may be given with `other` (which designs no filter).
+    void ExcludedBy(CLI::Option* other);
     // `base` with every option given on the command line put in.
     FilterParameters Apply(FilterParameters base) const;
     // How the value of `field` was set: "--fc1", "the default" (Fs and
     // Channels from `stream`).
     std::string OriginOf(Field field, const StreamOrigin& stream) const;
     bool Given(Field field) const;
+    bool Given(FilterOption option) const;
     // The plan for `p` (after Apply). Throws a usage error for options
     // that contradict each other or cannot give a design.
     DesignPlan Plan(const FilterParameters& p) const;
@@ -53,26 +63,12 @@ public:
     FilterParameters WithImpliedWindow(FilterParameters p) const;
 
 private:
-    int32_t type_ = 0;
-    int32_t window_ = 0;
-    float fc1_ = 0.0f;
-    float fc2_ = 0.0f;
-    float dF_ = 0.0f;
-    float gain_ = 0.0f;
-    double gainDb_ = 0.0;
-    int32_t taps_ = 0;
-    float beta_ = 0.0f;
-    double atten_ = 0.0;
-    CLI::Option* typeOption_ = nullptr;
-    CLI::Option* windowOption_ = nullptr;
-    CLI::Option* fc1Option_ = nullptr;
-    CLI::Option* fc2Option_ = nullptr;
-    CLI::Option* dFOption_ = nullptr;
-    CLI::Option* gainOption_ = nullptr;
-    CLI::Option* gainDbOption_ = nullptr;
-    CLI::Option* tapsOption_ = nullptr;
-    CLI::Option* betaOption_ = nullptr;
-    CLI::Option* attenOption_ = nullptr;
+    static constexpr std::size_t Count = static_cast<std::size_t>(FilterOption::Phase) + 1;
+    // The text of each option as its transform left it: a plain number.
+    const std::string& Text(FilterOption option) const;
+
+    std::array<std::string, Count> texts_{};
+    std::array<CLI::Option*, Count> options_{};
 };
 
 // The design `plan` describes for `p`.

@@ -1,13 +1,31 @@
 #include "interrupt.h"
 
+#include <unistd.h>
+
+#include <atomic>
+
 namespace quenzel::cli {
 
-volatile std::sig_atomic_t interruptSignal = 0;
+std::atomic<int> interruptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 namespace {
 
+// How many ExitOnInterrupt scopes are open, on every thread (files filtered
+// side by side each open their own); lock-free, so the handler may read it.
+std::atomic<int> exitAtOnce{0};
+
 extern "C" void OnInterrupt(int signal) {
     interruptSignal = signal;
+    if (exitAtOnce.load() == 0) return;
+    // Only async-signal-safe calls here.
+    static const char interrupted[] = "quenzel: error: interrupted\n";
+    static const char terminated[] = "quenzel: error: terminated\n";
+    if (signal == SIGTERM)
+        (void)!::write(STDERR_FILENO, terminated, sizeof terminated - 1);
+    else
+        (void)!::write(STDERR_FILENO, interrupted, sizeof interrupted - 1);
+    ::_exit(signal == SIGTERM ? ExitTerminated : ExitInterrupted);
 }
 
 }  // namespace
@@ -18,6 +36,15 @@ void CatchInterrupts() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+ExitOnInterrupt::ExitOnInterrupt(bool checkFirst) {
+    if (checkFirst && interruptSignal != 0) throw Interrupted();
+    exitAtOnce.fetch_add(1);
+}
+
+ExitOnInterrupt::~ExitOnInterrupt() {
+    exitAtOnce.fetch_sub(1);
 }
 
 Failure Interrupted() {

@@ -8,23 +8,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "errors.h"
+#include "interrupt.h"
 
 namespace quenzel::cli {
 
 namespace {
 
 std::string Directory(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? "." : parent.string();
 }
 
 std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::filesystem::path(path).filename().string();
 }
 
 Failure CannotWrite(const std::string& name, int error) {
@@ -88,8 +88,19 @@ int AnonymousTemporaryFile() {
 OutputFile::OutputFile(const std::string& path, bool force)
     : path_(path), name_(path == "-" ? "standard output" : path) {
     if (path == "-") {
+        // `> out.wav`: a regular file, written in place from where it stands.
+        // Opened again for reading too, since a header may be read back.
+        struct stat out {};
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        const off_t at = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+        if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && flags >= 0 &&
+            (flags & O_APPEND) == 0 && at >= 0) {
+            fd_ = ::open("/proc/self/fd/1", O_RDWR | O_CLOEXEC);
+            if (fd_ >= 0 && ::lseek(fd_, at, SEEK_SET) == at) return;
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+        }
         direct_ = STDOUT_FILENO;
-        fd_ = AnonymousTemporaryFile();
         return;
     }
     struct stat st {};
@@ -100,7 +111,6 @@ OutputFile::OutputFile(const std::string& path, bool force)
         // the name given, so that /dev/stdout and the like reach the kernel.
         direct_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (direct_ < 0) throw CannotWrite(path, errno);
-        fd_ = AnonymousTemporaryFile();
         return;
     }
     // A symlink's target is replaced, in the target's directory.
@@ -112,7 +122,10 @@ OutputFile::OutputFile(const std::string& path, bool force)
         target_ = FollowSymlinks(path);
     }
     if (exists) {
-        const bool writable = ::access(target_.c_str(), W_OK) == 0 && (st.st_mode & 0222) != 0;
+        // A read-only mount is no matter of permission: --force cannot help.
+        const bool accessible = ::access(target_.c_str(), W_OK) == 0;
+        if (!accessible && errno == EROFS) throw CannotWrite(path, EROFS);
+        const bool writable = accessible && (st.st_mode & 0222) != 0;
         if (!writable && !force) {
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
@@ -149,6 +162,10 @@ OutputFile::~OutputFile() {
     Discard();
 }
 
+void OutputFile::Spool() {
+    if (fd_ < 0) fd_ = AnonymousTemporaryFile();
+}
+
 void OutputFile::Discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -160,10 +177,16 @@ void OutputFile::Discard() noexcept {
 
 void OutputFile::Commit() {
     if (!replace_) {
-        // Copy the finished content to the device, FIFO or pipe.
+        // Written in place, or as it came.
+        if (fd_ < 0 || direct_ < 0) {
+            Discard();
+            return;
+        }
+        // Copy the spooled content to the device, FIFO or pipe.
         if (::lseek(fd_, 0, SEEK_SET) != 0) throw CannotWrite(name_, errno);
         char buffer[1 << 16];
         for (;;) {
+            if (interruptSignal != 0) throw Interrupted();
             const ssize_t n = ::read(fd_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) throw CannotWrite(name_, errno);
@@ -211,7 +234,7 @@ void OutputFile::Commit() {
 
 void WriteTextFile(const std::string& path, const std::string& content, bool force) {
     OutputFile out(path, force);
-    WriteAll(out.fd(), content.data(), content.size(), out.name());
+    WriteAll(out.isStream() ? out.streamFd() : out.fd(), content.data(), content.size(), out.name());
     out.Commit();
 }
 

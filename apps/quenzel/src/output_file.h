@@ -9,8 +9,9 @@
 // without any write bit) is refused unless `force`.
 //
 // Output that is not a seekable regular file (a pipe, a terminal, a FIFO) is
-// spooled to an unnamed temporary file and copied out by Commit(), since
-// most sound formats rewrite their header when they close.
+// a stream: written as it comes where the format allows, else spooled to an
+// unnamed temporary file (Spool()) and copied out by Commit(). Standard
+// output that is a regular file (`> out.wav`) is written in place.
 #pragma once
 
 #include <string>
@@ -24,8 +25,17 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // A seekable descriptor to write the whole content to, from offset 0.
+    // A seekable descriptor to write the whole content to, from its offset
+    // at the start; -1 for a stream that is not spooled.
     int fd() const { return fd_; }
+    // A pipe, FIFO or device, written forward only through streamFd().
+    bool isStream() const { return direct_ >= 0; }
+    // Whether Commit() puts a new file in place of OUT (else OUT is being
+    // written as it goes).
+    bool replaces() const { return replace_; }
+    int streamFd() const { return direct_; }
+    // Makes fd() a temporary file that Commit() copies to the stream.
+    void Spool();
     // The path as given, for messages ("standard output" for "-").
     const std::string& name() const { return name_; }
     bool toStandardOutput() const { return path_ == "-"; }
@@ -44,7 +54,7 @@ private:
     std::string target_;  // where a replaced file goes, symlinks resolved
     std::string notice_;
     int fd_ = -1;
-    int direct_ = -1;       // a non-regular destination, copied to at Commit()
+    int direct_ = -1;       // a non-regular destination
     bool replace_ = false;  // fd_ is a temporary to link over target_
     bool named_ = false;    // the temporary has a name (no O_TMPFILE)
     std::string temporaryName_;

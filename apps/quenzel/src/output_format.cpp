@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_names.h"
 
 namespace quenzel::cli {
 
@@ -25,11 +26,10 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// "wav" for "OUT.WAV": the extension without its dot.
 std::string Extension(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return Lower(path.substr(dot + 1));
+    const std::string extension = LowerExtension(path);
+    return extension.empty() ? extension : extension.substr(1);
 }
 
 bool CanWrite(int format, int channels, int rate) {
@@ -128,6 +128,21 @@ std::vector<int> Nearest(int wanted) {
     }
 }
 
+// Bits of each sample a subtype keeps (float: its 24-bit significand and
+// its range).
+int Precision(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: return 8;
+    case SF_FORMAT_PCM_16: return 16;
+    case SF_FORMAT_PCM_24: return 24;
+    case SF_FORMAT_FLOAT: return 25;
+    case SF_FORMAT_PCM_32: return 32;
+    case SF_FORMAT_DOUBLE: return 53;
+    default: return 0;
+    }
+}
+
 bool SameFamily(int a, int b) {
     const auto wav = [](int m) { return m == SF_FORMAT_WAV || m == SF_FORMAT_WAVEX; };
     return a == b || (wav(a) && wav(b));
@@ -146,6 +161,7 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
     const int inputMajor = r.inputFormat & SF_FORMAT_TYPEMASK;
     const int inputSubtype = r.inputFormat & SF_FORMAT_SUBMASK;
 
+    OutputFormatChoice choice;
     Container container{inputMajor, 0};
     if (r.container) {
         const auto it = Containers().find(Lower(*r.container));
@@ -165,6 +181,13 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
                             "extension '." + extension + "'; it writes: " + WritableContainers());
         container = it->second;
     }
+    if (r.container && r.outputPath != "-") {
+        const auto named = Containers().find(Extension(r.outputPath));
+        if (named != Containers().end() &&
+            (!SameFamily(named->second.major, container.major) || named->second.codec != container.codec))
+            choice.warning = what + " is named ." + Extension(r.outputPath) + ", but --container " +
+                             Lower(*r.container) + " writes " + FormatInfoName(container.major) + " into it";
+    }
     const bool sameContainer = SameFamily(container.major, inputMajor) && container.codec == 0;
     int major = container.major;
     // WAVE_FORMAT_EXTENSIBLE carries the channel mask: kept when IN had one.
@@ -181,7 +204,6 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
     std::vector<int> candidates = Nearest(wanted);
     if (container.codec != 0) candidates.push_back(container.codec);
 
-    OutputFormatChoice choice;
     for (const int subtype : candidates) {
         const bool fits = CanWrite(major | subtype | endian, r.channels, r.sampleRate) ||
                           (endian != 0 && CanWrite(major | subtype, r.channels, r.sampleRate));
@@ -190,9 +212,12 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
                         (CanWrite(major | subtype | endian, r.channels, r.sampleRate) ? endian : 0);
         const bool eightBitSign = (wanted == SF_FORMAT_PCM_S8 && subtype == SF_FORMAT_PCM_U8) ||
                                   (wanted == SF_FORMAT_PCM_U8 && subtype == SF_FORMAT_PCM_S8);
-        if (subtype != wanted && !eightBitSign)
+        if (subtype != wanted && !eightBitSign) {
+            choice.lossy = Precision(subtype) < Precision(wanted);
             choice.notice = FormatInfoName(major) + " cannot hold " + FormatInfoName(wanted) +
-                            " samples: writing " + FormatInfoName(subtype);
+                            " samples: writing " + FormatInfoName(subtype) +
+                            (choice.lossy ? ", which keeps less of each sample" : "");
+        }
         break;
     }
     if (choice.format == 0)
@@ -208,6 +233,12 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
                             std::to_string(rate) + " Hz (resample first, e.g. sox IN -r 48000 ...)");
     }
     return choice;
+}
+
+bool WritesEmptyFiles(int format) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    return major != SF_FORMAT_FLAC && major != SF_FORMAT_MPEG && subtype != SF_FORMAT_OPUS;
 }
 
 std::string DescribeFormat(int format) {

@@ -12,6 +12,8 @@ enum class RequestedFormat { Pcm8, Pcm16, Pcm24, Pcm32, Float, Double };
 struct OutputFormatChoice {
     int format = 0;      // libsndfile's major | subtype | endianness
     std::string notice;  // why the sample format differs from the one asked for, or empty
+    bool lossy = false;  // and it keeps less of each sample: a warning, not a note
+    std::string warning;  // --container at odds with OUT's extension, or empty
 };
 
 struct OutputRequest {
@@ -33,6 +35,11 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& request);
 
 // The names --container takes and extensions OUT may have, comma-separated.
 std::string WritableContainers();
+
+// Whether libsndfile writes a file of this format that reads back when it
+// holds no frames (not FLAC, Opus or MP3, whose encoders write nothing
+// readable then).
+bool WritesEmptyFiles(int format);
 
 // "WAV (Microsoft), 16 bit PCM" and the like.
 std::string DescribeFormat(int format);

@@ -8,11 +8,12 @@
 
 #include "filter_options.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel::cli {
 
-// The line that follows the library's message `rejection` for `p`.
-std::string RejectionHint(const char* rejection, const FilterParameters& p,
+// The line that follows the library's message for `p`, refused with `status`.
+std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
                           const FilterOptions& options, const StreamOrigin& stream,
                           const DesignPlan& plan);
 

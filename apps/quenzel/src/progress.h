@@ -16,9 +16,12 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void Advance(int64_t frames);
+    // Shows 100 % and clears the line, before anything else is printed.
+    void Finish();
 
 private:
-    void Draw();
+    void Draw(bool now = false);
+    void Clear();
 
     bool shown_;
     int64_t total_;

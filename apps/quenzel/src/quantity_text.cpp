@@ -3,7 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <system_error>
 
 namespace quenzel::cli {
 
@@ -17,10 +18,13 @@ std::string Lower(std::string s) {
 // The number at the start of `text` and the unit after it (spaces dropped).
 std::optional<std::pair<double, std::string>> Split(const std::string& text) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value)) return std::nullopt;
-    std::string unit(end);
+    // from_chars takes no '+'; people write one.
+    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || !std::isfinite(value)) return std::nullopt;
+    std::string unit(end, last);
     while (!unit.empty() && unit.front() == ' ') unit.erase(unit.begin());
     return std::make_pair(value, Lower(unit));
 }
@@ -46,6 +50,43 @@ std::optional<double> ParseDecibels(const std::string& text) {
     const auto split = Split(text);
     if (!split || !(split->second.empty() || split->second == "db")) return std::nullopt;
     return split->first;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    const auto split = Split(text);
+    if (!split || !split->second.empty()) return std::nullopt;
+    return split->first;
+}
+
+std::optional<int64_t> ParseCount(const std::string& text) {
+    int64_t value = 0;
+    const char* first = text.data() + (!text.empty() && text.front() == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || first == last) return std::nullopt;
+    return value;
+}
+
+CLI::Validator NumberText() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const auto v = ParseNumber(text);
+            if (!v) return "'" + text + "' is not a number";
+            text = Plain(*v);
+            return std::string();
+        },
+        "NUMBER");
+}
+
+CLI::Validator CountText() {
+    return CLI::Validator(
+        [](std::string& text) {
+            const auto v = ParseCount(text);
+            if (!v || *v < INT32_MIN || *v > INT32_MAX) return "'" + text + "' is not a whole number in range";
+            text = std::to_string(*v);
+            return std::string();
+        },
+        "INTEGER");
 }
 
 CLI::Validator FrequencyText() {

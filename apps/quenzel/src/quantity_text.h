@@ -2,6 +2,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,14 @@ std::optional<double> ParseFrequency(const std::string& text);
 // dB: a number, optionally followed by dB.
 std::optional<double> ParseDecibels(const std::string& text);
 
+// A plain number, and a whole one (read with from_chars, so in any locale).
+std::optional<double> ParseNumber(const std::string& text);
+std::optional<int64_t> ParseCount(const std::string& text);
+
 // Transforms for CLI11 that turn such text into the plain number.
 CLI::Validator FrequencyText();
 CLI::Validator DecibelText();
+CLI::Validator NumberText();
+CLI::Validator CountText();
 
 }  // namespace quenzel::cli

@@ -86,11 +86,10 @@ double GoldenMaximum(const std::vector<float>& h, double fs, double a, double b)
 }  // namespace
 
 Complex ResponseAt(const std::vector<float>& h, double fs, double hz) {
-    const double omega = 2.0 * std::numbers::pi * hz / fs;
-    Complex sum = 0.0;
-    for (std::size_t i = 0; i < h.size(); ++i)
-        sum += static_cast<double>(h[i]) * std::polar(1.0, -omega * static_cast<double>(i));
-    return sum;
+    double magnitude = 0.0;
+    double phase = 0.0;
+    quenzel_frequency_response(h.data(), static_cast<int32_t>(h.size()), fs, &hz, 1, &magnitude, &phase);
+    return std::polar(magnitude, phase);
 }
 
 double Decibels(double magnitude) {
@@ -116,14 +115,16 @@ std::vector<double> FrequencyGrid(double fs, int points, FrequencyAxis axis) {
 
 std::vector<ResponsePoint> SampleResponse(const std::vector<float>& h, double fs,
                                           const std::vector<double>& frequencies) {
+    std::vector<double> magnitude(frequencies.size());
+    std::vector<double> radians(frequencies.size());
+    quenzel_frequency_response(h.data(), static_cast<int32_t>(h.size()), fs, frequencies.data(),
+                               frequencies.size(), magnitude.data(), radians.data());
     std::vector<ResponsePoint> points;
     points.reserve(frequencies.size());
-    for (const double hz : frequencies) {
-        const Complex value = ResponseAt(h, fs, hz);
-        const double magnitude = std::abs(value);
-        double phase = magnitude == 0.0 ? 0.0 : std::arg(value) * 180.0 / std::numbers::pi;
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        double phase = magnitude[i] == 0.0 ? 0.0 : radians[i] * 180.0 / std::numbers::pi;
         if (phase <= -180.0) phase += 360.0;
-        points.push_back({hz, magnitude, Decibels(magnitude), phase});
+        points.push_back({frequencies[i], magnitude[i], Decibels(magnitude[i]), phase});
     }
     return points;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel::cli {
 

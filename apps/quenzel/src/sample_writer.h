@@ -37,6 +37,13 @@ struct Quantised {
 };
 Quantised Quantise(float x, int bits, double ditherLsb = 0.0);
 
+// Quantise over a block, with the same results, in a loop the compiler
+// vectorises: no libm call, no branch. `dither` holds one value per sample,
+// or is null. Codes go to `out` left-aligned in its type (int16_t for up to
+// 16 bits, int32_t otherwise). Returns the samples clipped.
+template <class Code>
+int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size_t count, int bits);
+
 // Integer output of this many bits or fewer is dithered unless told not to.
 inline constexpr int DitheredBits = 16;
 
@@ -48,8 +55,10 @@ public:
 
     SampleCoding coding() const { return format_.coding; }
     bool dithered() const { return dither_; }
-    // For Integer output.
+    int bits() const { return format_.bits; }
+    // For Integer output, left-aligned in 32 bits, or, for up to 16 bits, in 16.
     const std::vector<int32_t>& ToIntegers(const float* x, std::size_t count);
+    const std::vector<int16_t>& ToShorts(const float* x, std::size_t count);
     // For Bounded output.
     const std::vector<float>& ToBounded(const float* x, std::size_t count);
     // For Float output: passes the samples, noting their peak.
@@ -61,8 +70,13 @@ public:
 private:
     SampleFormatInfo format_;
     bool dither_;
+    // The dither for `count` samples, or null without dither.
+    const double* Noise(std::size_t count);
+
     TpdfDither noise_;
+    std::vector<double> ditherValues_;
     std::vector<int32_t> integers_;
+    std::vector<int16_t> shorts_;
     std::vector<float> bounded_;
     int64_t clipped_ = 0;
     float peak_ = 0.0f;

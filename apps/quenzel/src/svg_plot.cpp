@@ -98,7 +98,11 @@ std::string XmlEscape(const std::string& text) {
     return out;
 }
 
-std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayout& layout) {
+namespace {
+
+// The axes' ranges: the points' frequencies, and whole 10 dB steps around
+// their levels, at least 40 dB and at most 140 dB deep.
+Frame FrameFor(const std::vector<ResponsePoint>& points, FrequencyAxis axis) {
     double highest = -std::numeric_limits<double>::infinity();
     double lowest = std::numeric_limits<double>::infinity();
     for (const ResponsePoint& p : points) {
@@ -107,24 +111,17 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayo
         lowest = std::min(lowest, p.decibels);
     }
     if (!std::isfinite(highest)) highest = lowest = 0.0;
-    Frame f{layout.axis, points.empty() ? 0.0 : points.front().hz,
-            points.empty() ? 1.0 : points.back().hz, 0.0, 0.0};
+    Frame f{axis, points.empty() ? 0.0 : points.front().hz, points.empty() ? 1.0 : points.back().hz,
+            0.0, 0.0};
     if (f.axis == FrequencyAxis::Log) f.low = std::max(f.low, 1e-3);
     if (!(f.high > f.low)) f.high = f.low + 1.0;
     f.dbTop = std::ceil((highest + 1.0) / 10.0) * 10.0;
     f.dbBottom = std::clamp(std::floor(lowest / 10.0) * 10.0, f.dbTop - 140.0, f.dbTop - 40.0);
+    return f;
+}
 
-    std::string svg;
-    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(Width) + "\" height=\"" +
-           Number(Height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(Height) +
-           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + Number(Width / 2) +
-           "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + XmlEscape(layout.title) +
-           "</text>\n";
-
-    svg += "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
+std::string Grid(const Frame& f) {
+    std::string svg = "<g stroke=\"#dddddd\" stroke-width=\"1\">\n";
     for (const auto& [hz, labelled] : FrequencyTicks(f))
         svg += "<line x1=\"" + Number(f.X(hz)) + "\" y1=\"" + Number(Top) + "\" x2=\"" +
                Number(f.X(hz)) + "\" y2=\"" + Number(Height - Bottom) + "\"" +
@@ -132,7 +129,11 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayo
     for (double db = f.dbTop; db >= f.dbBottom; db -= 10.0)
         svg += "<line x1=\"" + Number(Left) + "\" y1=\"" + Number(f.Y(db)) + "\" x2=\"" +
                Number(Width - Right) + "\" y2=\"" + Number(f.Y(db)) + "\"/>\n";
-    svg += "</g>\n<g fill=\"#333333\">\n";
+    return svg + "</g>\n";
+}
+
+std::string AxisLabels(const Frame& f) {
+    std::string svg = "<g fill=\"#333333\">\n";
     for (const auto& [hz, labelled] : FrequencyTicks(f))
         if (labelled)
             svg += "<text x=\"" + Number(f.X(hz)) + "\" y=\"" + Number(Height - Bottom + 16) +
@@ -146,8 +147,12 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayo
            "\" text-anchor=\"middle\">frequency (Hz)</text>\n";
     svg += "<text transform=\"translate(16 " + Number((Top + Height - Bottom) / 2) +
            ") rotate(-90)\" text-anchor=\"middle\">magnitude (dB)</text>\n</g>\n";
+    return svg;
+}
 
-    for (const PlotMarker& m : layout.markers) {
+std::string Markers(const Frame& f, const std::vector<PlotMarker>& markers) {
+    std::string svg;
+    for (const PlotMarker& m : markers) {
         if (m.hz < f.low || m.hz > f.high) continue;
         svg += "<line x1=\"" + Number(f.X(m.hz)) + "\" y1=\"" + Number(Top) + "\" x2=\"" +
                Number(f.X(m.hz)) + "\" y2=\"" + Number(Height - Bottom) +
@@ -155,13 +160,31 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayo
         svg += "<text x=\"" + Number(f.X(m.hz) + 4) + "\" y=\"" + Number(Top + 14) +
                "\" fill=\"#c0392b\">" + XmlEscape(m.label) + "</text>\n";
     }
+    return svg;
+}
 
-    svg += "<polyline fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.6\" points=\"";
+std::string Curve(const Frame& f, const std::vector<ResponsePoint>& points) {
+    std::string svg = "<polyline fill=\"none\" stroke=\"#1f5fa8\" stroke-width=\"1.6\" points=\"";
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (i > 0) svg += ' ';
         svg += Number(f.X(points[i].hz)) + "," + Number(f.Y(points[i].decibels));
     }
-    svg += "\"/>\n";
+    return svg + "\"/>\n";
+}
+
+}  // namespace
+
+std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayout& layout) {
+    const Frame f = FrameFor(points, layout.axis);
+    std::string svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(Width) + "\" height=\"" +
+           Number(Height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(Height) +
+           "\" font-family=\"sans-serif\" font-size=\"12\">\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    svg += "<text x=\"" + Number(Width / 2) + "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" +
+           XmlEscape(layout.title) + "</text>\n";
+    svg += Grid(f) + AxisLabels(f) + Markers(f, layout.markers) + Curve(f, points);
     svg += "<rect x=\"" + Number(Left) + "\" y=\"" + Number(Top) + "\" width=\"" +
            Number(Width - Left - Right) + "\" height=\"" + Number(Height - Top - Bottom) +
            "\" fill=\"none\" stroke=\"#333333\"/>\n";

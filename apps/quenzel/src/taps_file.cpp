@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "file_names.h"
+
 namespace quenzel::cli {
 
 std::string TapsText(const std::vector<float>& taps) {
@@ -40,9 +42,8 @@ std::string TapsNpy(const std::vector<float>& taps) {
     return out;
 }
 
-std::string TapsFileFor(const std::string& path, const std::vector<float>& taps) {
-    const bool npy = path.size() >= 4 && path.compare(path.size() - 4, 4, ".npy") == 0;
-    return npy ? TapsNpy(taps) : TapsText(taps);
+std::string TapsFileFor(const std::filesystem::path& path, const std::vector<float>& taps) {
+    return LowerExtension(path) == ".npy" ? TapsNpy(taps) : TapsText(taps);
 }
 
 }  // namespace quenzel::cli

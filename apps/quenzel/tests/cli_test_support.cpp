@@ -165,6 +165,39 @@ std::string ReadBytes(const std::string& path) {
     return text.str();
 }
 
+namespace {
+
+uint32_t Le32At(const std::string& bytes, std::size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+// Where the data chunk's header starts, or npos.
+std::size_t DataChunkAt(const std::string& bytes) {
+    if (bytes.size() < 12 || bytes.compare(8, 4, "WAVE") != 0) return std::string::npos;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        if (bytes.compare(at, 4, "data") == 0) return at;
+        const uint32_t size = Le32At(bytes, at + 4);
+        at += 8 + size + (size & 1);
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string WavData(const std::string& bytes) {
+    const std::size_t at = DataChunkAt(bytes);
+    if (at == std::string::npos) return "";
+    const uint32_t size = Le32At(bytes, at + 4);
+    return bytes.substr(at + 8, IsStreamedWav(bytes) ? std::string::npos : size);
+}
+
+bool IsStreamedWav(const std::string& bytes) {
+    const std::size_t at = DataChunkAt(bytes);
+    return at != std::string::npos && Le32At(bytes, at + 4) == 0x7FFFF000u;
+}
+
 bool Exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
@@ -239,6 +272,14 @@ double Magnitude(const std::vector<float>& h, double fs, double hz) {
                std::exp(std::complex<double>(
                    0.0, -2.0 * std::numbers::pi * hz * static_cast<double>(i) / fs));
     return std::abs(sum);
+}
+
+std::string RunPython(const ScratchDirectory& dir, const std::string& program) {
+    std::ofstream(dir / "check.py") << program;
+    const int status = Shell("/usr/bin/python3 '" + dir / "check.py" + "' '" + dir.path() + "' > '" +
+                             dir / "py.out" + "' 2>&1");
+    return status == 0 ? ReadBytes(dir / "py.out")
+                       : "exit " + std::to_string(status) + ": " + ReadBytes(dir / "py.out");
 }
 
 }  // namespace quenzel::cli::testing

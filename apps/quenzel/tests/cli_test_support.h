@@ -53,6 +53,11 @@ private:
     std::string path_;
 };
 
+// Runs a Python program (Debian's /usr/bin/python3, with numpy and scipy)
+// with the directory as its argument: what it printed ("ok" when it found
+// nothing wrong), or its exit status and output.
+std::string RunPython(const ScratchDirectory& dir, const std::string& program);
+
 struct Sound {
     SF_INFO info{};
     std::vector<float> samples;  // interleaved
@@ -68,6 +73,14 @@ Sound ReadSound(const std::string& path);
 std::vector<int32_t> ReadCodes(const std::string& path, int bits);
 
 std::string ReadBytes(const std::string& path);
+
+// A WAV file's data chunk: its bytes up to the size it gives, or to the end
+// for a streamed file whose header leaves the size open. Empty when there
+// is none.
+std::string WavData(const std::string& bytes);
+// Whether a WAV file's header is one streamed to a pipe (its data size is
+// sox's "unknown", 0x7FFFF000).
+bool IsStreamedWav(const std::string& bytes);
 bool Exists(const std::string& path);
 
 // Uniform noise in [-amplitude, amplitude), rounded to `bits` when nonzero.

@@ -18,8 +18,6 @@ namespace {
 
 using namespace testing;
 
-const char* const Python = "/usr/bin/python3";
-
 std::vector<float> ReadTapsText(const std::string& path) {
     std::istringstream in(ReadBytes(path));
     std::vector<float> taps;
@@ -31,15 +29,6 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// Runs a Python program with the scratch directory as its argument; it
-// prints "ok" or what went wrong.
-std::string RunPython(const ScratchDirectory& dir, const std::string& program) {
-    std::ofstream(dir / "check.py") << program;
-    const int status = Shell(std::string(Python) + " '" + dir / "check.py" + "' '" + dir.path() +
-                             "' > '" + dir / "py.out" + "' 2>&1");
-    return status == 0 ? ReadBytes(dir / "py.out") : "exit " + std::to_string(status) + ": " + ReadBytes(dir / "py.out");
-}
-
 TEST(DesignJson, IsOneObjectWithTheReportsFiguresAndTheTapsFilesHoldTheKernel) {
     ScratchDirectory dir;
     const RunResult r = RunQuenzel({"design", "--json", "--type", "bandpass", "--fc1", "1k", "--fc2",
@@ -49,7 +38,7 @@ TEST(DesignJson, IsOneObjectWithTheReportsFiguresAndTheTapsFilesHoldTheKernel) {
     std::ofstream(dir / "report.json") << r.out;
     ASSERT_EQ(RunQuenzel({"design", "-q", "--type", "bandpass", "--fc1", "1k", "--fc2", "4kHz",
                           "--window", "hamming", "--df", "500", "--fs", "48k", "--save-taps",
-                          dir / "taps.npy"})
+                          dir / "taps.NPY"})
                   .exitCode,
               0);
 
@@ -62,7 +51,7 @@ import json, sys, numpy
 d = sys.argv[1]
 j = json.load(open(d + '/report.json'))
 text = numpy.loadtxt(d + '/taps.txt', dtype=numpy.float32)
-npy = numpy.load(d + '/taps.npy')
+npy = numpy.load(d + '/taps.NPY')
 assert npy.dtype == numpy.float32 and npy.shape == text.shape, (npy.dtype, npy.shape)
 assert (npy.view(numpy.uint32) == text.view(numpy.uint32)).all(), 'npy differs from text'
 assert j['verdict'] == 'accepted' and j['message'] == 'No Error', j

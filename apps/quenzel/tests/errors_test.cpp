@@ -26,7 +26,6 @@ struct ErrorCase {
 const ErrorCase ErrorCases[] = {
     {"missing_input", {"@/absent.wav", "@/out.wav"}, 1, "cannot read '@/absent.wav': No such file", nullptr},
     {"input_not_sound", {"@/notes.txt", "@/out.wav"}, 1, "cannot read '@/notes.txt' as sound", nullptr},
-    {"input_without_audio", {"@/empty.wav", "@/out.wav"}, 1, "'@/empty.wav' holds no audio", nullptr},
     {"input_is_directory", {"@", "@/out.wav"}, 1, "it is a directory", nullptr},
     {"unknown_option", {"@/in.wav", "@/out.wav", "--bogus"}, 64, "--bogus", nullptr},
     {"unknown_type", {"@/in.wav", "@/out.wav", "--type", "allpass"}, 64, "unknown type 'allpass'", nullptr},
@@ -35,6 +34,9 @@ const ErrorCase ErrorCases[] = {
     {"unknown_dither", {"@/in.wav", "@/out.wav", "--dither", "shaped"}, 64, "unknown dither 'shaped'", nullptr},
     {"unknown_container", {"@/in.wav", "@/out", "--container", "xyz"}, 64, "unknown container 'xyz'", nullptr},
     {"not_a_number", {"@/in.wav", "@/out.wav", "--fc1", "3q"}, 64, "--fc1", nullptr},
+    {"taps_not_whole", {"@/in.wav", "@/out.wav", "--taps", "101.5"}, 64, "'101.5' is not a whole number", nullptr},
+    {"taps_beyond_int", {"@/in.wav", "@/out.wav", "--taps", "4294967297"}, 64, "--taps", nullptr},
+    {"gain_with_unit", {"@/in.wav", "@/out.wav", "--gain", "2x"}, 64, "'2x' is not a number", nullptr},
     {"block_zero", {"@/in.wav", "@/out.wav", "--block", "0"}, 64, "--block", nullptr},
     {"missing_output", {"@/in.wav"}, 64, "OUT is required", nullptr},
     {"gain_twice", {"@/in.wav", "@/out.wav", "--gain", "2", "--gain-db", "6"}, 64, "excludes", nullptr},
@@ -80,6 +82,24 @@ const ErrorCase ErrorCases[] = {
      "Filter too long for the history buffer. CONDITION: Taps x Channels <= 65536",
      "dF 20 Hz (--df) with the kaiser window gives 22051 taps; x 6 channels (IN's channels) = "
      "132306 samples, more than 65536: give --df 41 or more, or --taps/--atten"},
+    {"rejected_history_bound_even_for_one_channel_at_192_khz",
+     {"@/high.wav", "@/out.wav", "--window", "kaiser", "--df", "20"},
+     2,
+     "Filter too long for the history buffer.",
+     "dF 20 Hz (--df) with the kaiser window gives 96001 taps; x 1 channel (IN's channels) = "
+     "96001 samples, more than 65536: give --df 30 or more, or --taps/--atten (up to 16777216 samples)"},
+    {"rejected_df_where_no_df_fits_at_1_hz",
+     {"@/one-hertz.wav", "@/out.wav", "--fc1", "0.25"},
+     2,
+     "Wrong frequency transition width (dF) specified.",
+     "dF is 2000 Hz (the default); but with Fs 1 Hz (IN's rate) no dF fits: it must be at least 20 Hz "
+     "and at most Fs/2 = 0.5 Hz, so Fs must be 40 Hz or more"},
+    {"rejected_beta_94", {"@/in.wav", "@/out.wav", "--beta", "94"}, 2, "the library rejected the parameters: ",
+     "--beta 94: beta must lie in 0 <= beta <= 80"},
+    {"rejected_beta_98", {"@/in.wav", "@/out.wav", "--beta", "98"}, 2, "the library rejected the parameters: ",
+     "--beta 98: beta must lie in 0 <= beta <= 80"},
+    {"rejected_beta_1e30", {"@/in.wav", "@/out.wav", "--beta", "1e30"}, 2, "the library rejected the parameters: ",
+     "beta must lie in 0 <= beta <= 80"},
     {"rejected_even_taps",
      {"@/in.wav", "@/out.wav", "--taps", "100"},
      2,
@@ -89,7 +109,6 @@ const ErrorCase ErrorCases[] = {
      {"@/in.wav", "@/no/such/dir/out.wav"},
      1,
      "cannot write '@/no/such/dir/out.wav'", nullptr},
-    {"output_is_directory", {"@/in.wav", "@/sub"}, 1, "cannot write '@/sub': it is a directory", nullptr},
     {"output_extension_unknown",
      {"@/in.wav", "@/out.xyz"},
      1,
@@ -121,8 +140,9 @@ TEST_P(FilterErrors, FailCleanly) {
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2,
                Noise(2000, 0.5f, 16, 1u));
     WriteSound(dir / "six.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 6, Noise(600, 0.5f, 0, 2u));
-    WriteSound(dir / "empty.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, {});
     WriteSound(dir / "five.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5000, 1, Noise(500, 0.5f, 16, 3u));
+    WriteSound(dir / "high.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 192000, 1, Noise(500, 0.5f, 16, 4u));
+    WriteSound(dir / "one-hertz.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 1, Noise(10, 0.5f, 16, 5u));
     std::ofstream(dir / "locked.wav") << "precious";
     chmod((dir / "locked.wav").c_str(), 0444);
     std::ofstream(dir / "notes.txt") << "not a sound file\n";
@@ -171,6 +191,8 @@ TEST(FilterWarnings, SayWhenAnAcceptedFilterDoesNothingUseful) {
         {"highpass_at_nyquist", 44100, {"--type", "highpass", "--fc1", "22.05k"}, "a highpass there stops everything"},
         {"bandstop_fc1_is_fc2", 44100, {"--type", "bandstop", "--fc1", "1k", "--fc2", "1k"},
          "a bandstop with Fc1 = Fc2 = 1000 Hz stops nothing: it only scales by the gain"},
+        {"fc2_given_to_a_lowpass", 44100, {"--fc1", "1k", "--fc2", "5k"},
+         "--fc2 5000 Hz is ignored: a lowpass has one corner, --fc1"},
         {"useful_lowpass", 44100, {"--fc1", "5k"}, ""},
     };
     for (const Case& c : cases) {

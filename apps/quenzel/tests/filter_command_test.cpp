@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -329,6 +330,68 @@ TEST(FilterSpeedOptions, ThreadsGiveTheExactOutputOfOnePass) {
         ASSERT_EQ(out.samples.size(), expected.size());
         EXPECT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)), 0) << label;
         EXPECT_NE(r.out.find("method:  direct"), std::string::npos) << label << r.out;
+    }
+}
+
+// Without --threads, or with 0: one thread per core of the process's CPU
+// affinity (what taskset leaves it), not per core of the machine. And the
+// output, read, filtered and written in chunks on three threads, still lines
+// up with the input across chunk boundaries.
+TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactly) {
+    ScratchDirectory dir;
+    const std::size_t frames = 200003;
+    const std::vector<float> x = Noise(frames * 2, 0.5f, 0, 12u);
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, x);
+    FilterParameters p = DefaultsFor(44100, 2);
+    p.WindowType = Kaiser;
+    p.dF = 300.0f;  // 1471 taps, latency 735
+    const std::size_t latency = 735;
+    std::vector<float> padded = ReadSound(dir / "in.wav").samples;
+    padded.resize(padded.size() + latency * 2, 0.0f);
+    const std::vector<float> onePass = LibraryOnePass(p, padded);
+    const std::vector<float> aligned(onePass.begin() + static_cast<std::ptrdiff_t>(latency * 2), onePass.end());
+
+    for (const std::string threads : {"", "--threads 0"}) {
+        const int status = Shell("taskset -c 0,1 " + Program() + " filter '" + dir / "in.wav" + "' '" +
+                                 dir / "out.wav" + "' --window kaiser --df 300 " + threads + " > '" +
+                                 dir / "summary.txt" + "'");
+        ASSERT_EQ(status, 0) << threads;
+        EXPECT_NE(ReadBytes(dir / "summary.txt").find("direct (exact), 2 threads"), std::string::npos)
+            << threads << ReadBytes(dir / "summary.txt");
+        const Sound out = ReadSound(dir / "out.wav");
+        ASSERT_EQ(out.samples.size(), aligned.size());
+        EXPECT_EQ(std::memcmp(out.samples.data(), aligned.data(), aligned.size() * sizeof(float)), 0) << threads;
+    }
+}
+
+// A file of no frames gives a file of no frames, as sox does, whatever the
+// kernel's delay; where libsndfile cannot write such a file (FLAC, Opus,
+// MP3: nothing readable comes out), an error that leaves OUT alone.
+TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
+    ScratchDirectory dir;
+    for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
+        const std::string in = dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "in.wav" : "in.aiff");
+        WriteSound(in, format, 48000, 2, {});
+        for (const std::vector<std::string>& extra :
+             {std::vector<std::string>{}, {"--window", "kaiser", "--df", "200"}, {"--method", "fft", "--taps", "2001"}}) {
+            const std::string out = dir / ("out" + std::string(in.substr(in.rfind('.'))));
+            std::vector<std::string> args = {"filter", in, out};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const RunResult r = RunQuenzel(args);
+            ASSERT_EQ(r.exitCode, 0) << in << r.err;
+            const Sound s = ReadSound(out);
+            EXPECT_EQ(s.frames(), 0) << in;
+            EXPECT_EQ(s.info.channels, 2);
+            EXPECT_EQ(s.info.format, format);
+            EXPECT_NE(r.out.find("0 frames (0.00 s)"), std::string::npos) << r.out;
+        }
+    }
+    for (const std::string out : {"out.flac", "out.opus", "out.mp3"}) {
+        std::ofstream(dir / out) << "precious";
+        const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / out});
+        EXPECT_EQ(r.exitCode, 1) << out;
+        EXPECT_NE(r.err.find("IN has no frames, and libsndfile writes no"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadBytes(dir / out), "precious");
     }
 }
 

@@ -1,6 +1,6 @@
 // What OUT's container and sample format become, on files sox made: each
 // mapping with its note, every refusal, the channel mask and tags kept,
-// float WAV that sox reads without complaint, truncated input, dither.
+// float WAV that sox reads without complaint, dither.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,9 +58,18 @@ std::string SoxReads(const std::string& path) {
 const FormatCase FormatCases[] = {
     {"float_wav_to_flac_is_24_bit", "-e floating-point -b 32", "in.wav", "out.flac", {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     "note: FLAC (Free Lossless Audio Codec) cannot hold 32 bit float samples: writing Signed 24 bit PCM", {}},
+     "warning: FLAC (Free Lossless Audio Codec) cannot hold 32 bit float samples: writing Signed 24 bit PCM, "
+     "which keeps less of each sample", {}},
     {"pcm32_to_flac_is_24_bit", "-b 16", "in.wav", "out.flac", {"--format", "pcm32"},
-     SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "cannot hold Signed 32 bit PCM samples: writing Signed 24 bit PCM", {}},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+     "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples: writing Signed 24 bit "
+     "PCM, which keeps less of each sample", {}},
+    {"pcm32_in_to_flac_is_24_bit", "-b 32", "in.wav", "out.flac", {},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples", {}},
+    {"pcm8_in_caf_is_signed", "-b 16", "in.wav", "out.caf", {"--format", "pcm8"},
+     SF_FORMAT_CAF | SF_FORMAT_PCM_S8, "", {}},
+    {"flac_into_a_wav_name", "-b 16", "in.wav", "out.wav", {"--container", "flac"},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "warning: '$D/out.wav' is named .wav, but --container flac writes FLAC", {}},
     {"pcm8_in_wav_is_unsigned", "-b 16", "in.wav", "out.wav", {"--format", "pcm8"},
      SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "", {}},
     {"pcm8_in_flac_is_signed", "-b 16", "in.wav", "out.flac", {"--format", "pcm8"},
@@ -112,14 +121,21 @@ TEST_P(Formats, AreMappedKeptOrSaid) {
     // -q keeps notes away; run once more without it for the note.
     const RunResult r = RunQuenzel(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // Warnings stay with -q; notes go.
+    std::string note = c.note;
+    for (std::size_t at; (at = note.find("$D")) != std::string::npos;) note.replace(at, 2, dir.path());
+    if (note.rfind("warning: ", 0) == 0) {
+        EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
     args.erase(args.begin() + 1);
     const RunResult loud = RunQuenzel(args);
     ASSERT_EQ(loud.exitCode, 0) << loud.err;
-    if (*c.note == '\0') {
+    if (note.empty()) {
         EXPECT_EQ(loud.err, "");
     } else {
-        EXPECT_NE(loud.err.find(c.note), std::string::npos) << loud.err;
+        EXPECT_NE(loud.err.find(note), std::string::npos) << loud.err;
     }
     const Sound out = ReadSound(dir / c.out);
     EXPECT_EQ(out.info.format & (SF_FORMAT_TYPEMASK | SF_FORMAT_SUBMASK), c.format)
@@ -129,38 +145,6 @@ TEST_P(Formats, AreMappedKeptOrSaid) {
 
 INSTANTIATE_TEST_SUITE_P(Mappings, Formats, ::testing::ValuesIn(FormatCases),
                          [](const auto& test) { return std::string(test.param.name); });
-
-TEST(Formats, TruncatedInputIsWarnedAndItsFramesFiltered) {
-    struct Case {
-        const char* name;
-        const char* file;
-        std::size_t keep;  // bytes kept of the whole file
-        const char* warning;
-    };
-    // 44100 frames of 16-bit stereo noise (FLAC barely compresses noise).
-    const Case cases[] = {
-        {"wav", "in.wav", 100000, "is truncated: its header promises 44100 frames, 24989 could be read"},
-        {"aiff", "in.aiff", 100000, "is truncated: its header promises 44100 frames, "},
-        {"flac", "in.flac", 60000, "is truncated: its header promises 44100 frames, "},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchDirectory dir;
-        Sox("-n -r 44100 -c 2 -b 16 " + dir / c.file + " synth 1 whitenoise vol 0.5");
-        ASSERT_EQ(truncate((dir / c.file).c_str(), static_cast<off_t>(c.keep)), 0);
-        const RunResult r = RunQuenzel({"filter", "-q", dir / c.file, dir / "out.wav"});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find(std::string("warning: ") + dir / c.file + " " + c.warning), std::string::npos)
-            << r.err;
-        EXPECT_NE(r.err.find("those were filtered"), std::string::npos) << r.err;
-        // The frames read, each filtered: as many out as the warning says were read.
-        const Sound out = ReadSound(dir / "out.wav");
-        const std::size_t at = r.err.find(" frames, ") + 9;
-        EXPECT_EQ(out.frames(), std::atoll(r.err.c_str() + at)) << r.err;
-        EXPECT_GT(out.frames(), 0);
-        EXPECT_LT(out.frames(), 44100);
-    }
-}
 
 TEST(Formats, ShortIntegersAreDitheredDeterministicallyUnlessTurnedOff) {
     ScratchDirectory dir;

@@ -56,7 +56,8 @@ TEST(Help, ShowsEveryOptionsDefaultAndEndsWithExamples) {
         int commands = 0;
         for (std::string line; std::getline(tail, line);) {
             if (line.empty()) continue;
-            EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0) << line;
+            EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0 ||
+                        line.rfind("  mkdir ", 0) == 0) << line;
             ++commands;
         }
         EXPECT_GE(commands, 2);
@@ -130,7 +131,23 @@ TEST(ManPage, HoldsEveryOptionOfEverySubcommand) {
     if (Shell("command -v man > /dev/null") == 0) {
         ScratchDirectory dir;
         EXPECT_EQ(Shell("MANWIDTH=80 man -l '" + path + "' > '" + dir / "man.txt" + "' 2>&1"), 0);
-        EXPECT_NE(ReadBytes(dir / "man.txt").find("--save-taps"), std::string::npos);
+        const std::string text = ReadBytes(dir / "man.txt");
+        EXPECT_NE(text.find("--save-taps"), std::string::npos);
+        // The main help's examples, each on a line of its own (none run together).
+        std::set<std::string> lines;
+        std::istringstream rendered(text);
+        for (std::string line; std::getline(rendered, line);) {
+            line.erase(0, line.find_first_not_of(' '));
+            lines.insert(line);
+        }
+        const std::string help = RunQuenzel({"--help"}).out;
+        std::istringstream examples(help.substr(help.rfind("\nExamples:\n") + 11));
+        int seen = 0;
+        for (std::string line; std::getline(examples, line) && !line.empty(); ++seen) {
+            line.erase(0, line.find_first_not_of(' '));
+            EXPECT_EQ(lines.count(line), 1u) << "not a line of its own in the man page: " << line;
+        }
+        EXPECT_GE(seen, 2);
     }
 }
 

@@ -39,8 +39,9 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
         OnTerminal(program + " filter -q " + dir / "long.wav" + " " + dir / "a.wav", dir);
     EXPECT_NE(long_run.find("\r["), std::string::npos) << long_run;
     EXPECT_NE(long_run.find("%"), std::string::npos) << long_run;
-    // The bar is wiped when the run ends, leaving the terminal's line clean.
-    EXPECT_EQ(long_run.substr(long_run.size() - 4), "\r\033[K") << long_run;
+    // The bar reaches 100 % and is wiped before the run ends, leaving the
+    // terminal's line clean.
+    EXPECT_EQ(long_run.substr(long_run.size() - 8), "100%\r\033[K") << long_run;
 
     const std::string short_run =
         OnTerminal(program + " filter -q " + dir / "short.wav" + " " + dir / "b.wav", dir);
@@ -68,6 +69,28 @@ TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {
         EXPECT_EQ(dir.Entries(), before);
         EXPECT_EQ(ReadBytes(dir / "out.wav"), "kept");
     }
+}
+
+TEST(Interrupt, StopsALongDesignAndItsReport) {
+    // Seconds in the library's designer and in measuring the response, where
+    // no block boundary comes to look at the signal.
+    ScratchDirectory dir;
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(4410, 0.5f, 16, 8u));
+    std::ofstream(dir / "out.wav") << "kept";
+    const std::vector<std::vector<std::string>> runs = {
+        {"filter", "-q", dir / "in.wav", dir / "out.wav", "--taps", "16777215", "--window", "kaiser"},
+        {"design", "--taps", "4000001", "--window", "kaiser"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args[0]);
+        for (const auto& [signal, exitCode] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+            const int status = RunUntilSignalled(args, signal, 200);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), exitCode) << "signal " << signal;
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "out.wav"), "kept");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"in.wav", "out.wav"}));
 }
 
 }  // namespace

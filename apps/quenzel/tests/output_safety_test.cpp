@@ -128,9 +128,13 @@ const SafetyCase SafetyCases[] = {
      {}, 0, "",
      [](const Fixture& f) {
          EXPECT_TRUE(S_ISFIFO(ModeOf(f.dir / "out.wav")));
-         for (int i = 0; i < 100 && ReadBytes(f.dir / "from-fifo").size() < f.reference.size(); ++i)
+         const std::size_t size = WavData(f.reference).size();
+         for (int i = 0; i < 100 && WavData(ReadBytes(f.dir / "from-fifo")).size() < size; ++i)
              std::this_thread::sleep_for(std::chrono::milliseconds(10));
-         EXPECT_EQ(ReadBytes(f.dir / "from-fifo"), f.reference);
+         // Streamed as it came: the same samples after a header of open length.
+         const std::string fifo = ReadBytes(f.dir / "from-fifo");
+         EXPECT_TRUE(IsStreamedWav(fifo));
+         EXPECT_EQ(WavData(fifo), WavData(f.reference));
      }},
     {"character_device_is_written_not_replaced",
      [](const Fixture& f) {
@@ -169,16 +173,21 @@ TEST_P(OutputSafety, LeavesWhatOutNamesAsItShouldBe) {
 INSTANTIATE_TEST_SUITE_P(Kinds, OutputSafety, ::testing::ValuesIn(SafetyCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST(OutputSafety, PipesGetTheSameBytesAsAFile) {
+TEST(OutputSafety, PipesGetTheSamplesOfAFileAndAFileInPlaceItsBytes) {
     Fixture f;
     const std::string in = f.dir / "in.wav";
-    // /dev/stdout on a pipe, and -, both with stdout a pipe.
+    // /dev/stdout on a pipe, and -, both with stdout a pipe: streamed.
     for (const std::string out : {"/dev/stdout", "-"}) {
         SCOPED_TRACE(out);
         const std::string copy = f.dir / "piped.wav";
         ASSERT_EQ(Shell(Program() + " filter -q '" + in + "' " + out + " | cat > '" + copy + "'"), 0);
-        EXPECT_EQ(ReadBytes(copy), f.reference);
+        EXPECT_TRUE(IsStreamedWav(ReadBytes(copy)));
+        EXPECT_EQ(WavData(ReadBytes(copy)), WavData(f.reference));
     }
+    // Standard output that is a file is written in place, as a named OUT.
+    const std::string file = f.dir / "redirected.wav";
+    ASSERT_EQ(Shell(Program() + " filter -q '" + in + "' - > '" + file + "'"), 0);
+    EXPECT_EQ(ReadBytes(file), f.reference);
     // Every other output file goes through the same writer.
     ASSERT_EQ(Shell(Program() + " design -q --csv /dev/stdout | cat > '" + f.dir / "r.csv" + "'"), 0);
     EXPECT_EQ(ReadBytes(f.dir / "r.csv").rfind("frequency_hz,magnitude", 0), 0u);

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "sample_writer.h"
+#include "tpdf_dither.h"
 
 namespace quenzel::cli {
 namespace {
@@ -44,6 +45,67 @@ TEST(Quantise, RoundsToNearestAndSaturatesAtTheCodeRange) {
         EXPECT_EQ(q.value & ((1 << (32 - c.bits)) - 1), 0) << "left-aligned";
         EXPECT_EQ(q.clipped, c.clipped) << c.x << " at " << c.bits << " bits";
     }
+}
+
+// The block quantiser (vectorised) against Quantise, its scalar twin, on the
+// edges that matter (ties, full scale, beyond it, NaN, infinities) and on
+// noise, with and without dither, in both code widths; an odd length covers
+// the tail the vector loop leaves.
+template <class Code>
+void ExpectBlockMatchesScalar(int bits, bool dithered) {
+    const float lsb = std::ldexp(1.0f, 1 - bits);
+    std::vector<float> x = {0.0f, -0.0f, 0.5f * lsb, 1.5f * lsb, -2.5f * lsb, 1.0f, -1.0f,
+                            1.0f - lsb, -1.0f - lsb, 1.0f - 0.5f * lsb, 3.0f, -7.0e30f,
+                            std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::denorm_min()};
+    uint32_t state = 12345u;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state) / 4294967296.0;
+    };
+    while (x.size() < 1003) x.push_back(static_cast<float>(2.4 * next() - 1.2));
+    std::vector<double> dither(x.size());
+    for (std::size_t i = 0; i < dither.size(); ++i)
+        dither[i] = i % 7 == 0 ? (i % 2 == 0 ? 0.5 : -0.5) : 2.0 * next() - 1.0;
+
+    std::vector<Code> codes(x.size());
+    const int64_t clipped = QuantiseBlock(x.data(), dithered ? dither.data() : nullptr, codes.data(),
+                                          x.size(), bits);
+    int64_t expectedClipped = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const Quantised q = Quantise(x[i], bits, dithered ? dither[i] : 0.0);
+        const auto expected = static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
+        ASSERT_EQ(codes[i], expected) << "x " << x[i] << ", " << bits << " bits, dither "
+                                      << (dithered ? dither[i] : 0.0) << ", sample " << i;
+        expectedClipped += q.clipped ? 1 : 0;
+    }
+    EXPECT_EQ(clipped, expectedClipped) << bits << " bits";
+}
+
+TEST(QuantiseBlock, GivesTheScalarTwinsCodesAndClipCount) {
+    for (const bool dithered : {false, true}) {
+        ExpectBlockMatchesScalar<int16_t>(8, dithered);
+        ExpectBlockMatchesScalar<int16_t>(16, dithered);
+        ExpectBlockMatchesScalar<int32_t>(16, dithered);
+        ExpectBlockMatchesScalar<int32_t>(24, dithered);
+        ExpectBlockMatchesScalar<int32_t>(32, dithered);
+    }
+}
+
+// The dither filled four pieces at a time (each begun by a jump) is the
+// sequence of single steps, whatever the lengths asked for in turn.
+TEST(TpdfDither, FillGivesTheValuesOfNextOneByOne) {
+    TpdfDither stepped;
+    TpdfDither filled;
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255},
+                                    std::size_t{256}, std::size_t{257}, std::size_t{1000}, std::size_t{65539}}) {
+        std::vector<double> values(count);
+        filled.Fill(values.data(), count);
+        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(values[i], stepped.Next()) << count << " at " << i;
+    }
+    EXPECT_EQ(filled.Next(), stepped.Next());
 }
 
 TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {

@@ -1,4 +1,6 @@
-// A stream through an engine filter, block by block, as a host plays it.
+// A stream through an engine filter, block by block, as a host plays it:
+// read, filtered and written on three threads that pass chunks of whole
+// blocks along, so that none waits for another and memory stays bounded.
 #pragma once
 
 #include <cstdint>
