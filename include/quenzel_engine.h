@@ -106,6 +106,28 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int3
                                                          int32_t channels,
                                                          const char** message) QUENZEL_NOEXCEPT;
 
+/* Fast convolution for real time: the caller's taps (as
+ * quenzel_filter_new_with_taps checks them) applied by non-uniformly
+ * partitioned overlap-save with the library's own single-precision FFT (no
+ * FFTW: every build has it, the Windows DLL included). The same linear
+ * convolution and latency as the direct form, so it can replace it; no
+ * added delay. quenzel_filter_process allocates nothing, takes no lock and
+ * makes no system call, for blocks of any length (those beyond max_block,
+ * at least 1, are split; max_block sets the shortest partition, 16 to 64
+ * frames). The long partitions' work is spread evenly over the calls:
+ * a call does a share of each partition length's transforms and products,
+ * never a whole length's work at once. Not bit-exact: against a float64
+ * evaluation of the convolution its error stays below 1e-6 of the output's
+ * full scale, where the exact path's own is of that order or larger
+ * (docs/speed.md). Every other function works on it as on any other filter;
+ * quenzel_filter_set_threads leaves it on the caller's thread. *status (when
+ * not NULL) is QUENZEL_OK or why it failed: QUENZEL_BAD_TAPS,
+ * QUENZEL_BAD_CHANNELS, QUENZEL_TOO_LONG, QUENZEL_BAD_ARGUMENT (NULL taps or
+ * max_block < 1), QUENZEL_NO_MEMORY. */
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int32_t count,
+                                                                 int32_t channels, int32_t max_block,
+                                                                 QuenzelStatus* status) QUENZEL_NOEXCEPT;
+
 /* The same constructors, reporting why they failed: *status (when status is
  * not NULL) is QUENZEL_OK on success, otherwise the reason, and
  * quenzel_status_message(*status) is the text the v1 form hands back. */

@@ -83,6 +83,23 @@ alignas(64) float separateOutput[BufferBytes / 4];
 // into a separate output: its process call is held to the same rules.
 QuenzelFilter* engineFilter = nullptr;
 
+// The engine filter beside the host's: the direct form of the host's
+// kernel, or the partitioned method on the same taps; or, for `p` null, the
+// partitioned method on a kernel long enough for every partition length.
+QuenzelFilter* NewEngineFilter(const FilterParameters* p, bool partitioned) {
+    if (p == nullptr) {
+        static float longTaps[30001];
+        for (std::size_t k = 0; k < std::size(longTaps); ++k) longTaps[k] = 1.0f / static_cast<float>(k + 1);
+        return quenzel_filter_new_partitioned(longTaps, static_cast<int32_t>(std::size(longTaps)), 2, 64, nullptr);
+    }
+    QuenzelFilter* direct = quenzel_filter_new(p, nullptr);
+    if (!partitioned || direct == nullptr) return direct;
+    QuenzelFilter* f = quenzel_filter_new_partitioned(quenzel_filter_taps(direct), quenzel_filter_tap_count(direct),
+                                                      p->Channels, 64, nullptr);
+    quenzel_filter_free(direct);
+    return f;
+}
+
 uint32_t noise = 12345u;
 
 // The host side of the stream, itself free of allocations, locks and calls.
@@ -149,19 +166,33 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     ASSERT_EQ(DisarmRealtimeCounters().locks, 1) << "the lock counter does not see pthread_mutex_lock";
 
     // Setting parameters may allocate: it is not the per-block path.
-    for (const FilterParameters& p : Configurations) {
-        fnFiltersSetParameters(&p);
-        ASSERT_EQ(filterState.bypass, 0);
-        engineFilter = quenzel_filter_new(&p, nullptr);
-        ASSERT_NE(engineFilter, nullptr);
-        const RealtimeCounts counts = CountWhileStreaming(2);
-        quenzel_filter_free(engineFilter);
-        engineFilter = nullptr;
-        if (countsAllocations) {
-            EXPECT_EQ(counts.allocations, 0) << "the per-block path allocated, Channels " << p.Channels;
+    for (const bool partitioned : {false, true}) {
+        const char* method = partitioned ? ", partitioned" : "";
+        for (const FilterParameters& p : Configurations) {
+            fnFiltersSetParameters(&p);
+            ASSERT_EQ(filterState.bypass, 0);
+            engineFilter = NewEngineFilter(&p, partitioned);
+            ASSERT_NE(engineFilter, nullptr);
+            // The engine filter is reset after every block, so one round shows
+            // the partitioned method all it would see in two.
+            const RealtimeCounts counts = CountWhileStreaming(partitioned ? 1 : 2);
+            quenzel_filter_free(engineFilter);
+            engineFilter = nullptr;
+            if (countsAllocations) {
+                EXPECT_EQ(counts.allocations, 0) << "the per-block path allocated, Channels " << p.Channels << method;
+            }
+            EXPECT_EQ(counts.locks, 0) << "the per-block path took a lock, Channels " << p.Channels << method;
         }
-        EXPECT_EQ(counts.locks, 0) << "the per-block path took a lock, Channels " << p.Channels;
     }
+    engineFilter = NewEngineFilter(nullptr, true);
+    ASSERT_NE(engineFilter, nullptr);
+    const RealtimeCounts longKernel = CountWhileStreaming(1);
+    quenzel_filter_free(engineFilter);
+    engineFilter = nullptr;
+    if (countsAllocations) {
+        EXPECT_EQ(longKernel.allocations, 0) << "the partitioned method allocated on a long kernel";
+    }
+    EXPECT_EQ(longKernel.locks, 0) << "the partitioned method took a lock on a long kernel";
     fnFiltersSetParameters(&Refused);
     ASSERT_EQ(filterState.bypass, 1);
     const RealtimeCounts bypassed = CountWhileStreaming(1);
@@ -206,7 +237,7 @@ int InstallSyscallTrap() {
 
 // Runs the stream for `p` in a child that can make no system call once the
 // trap is installed. Its exit code: 0 streamed, 2 the kernel refused the filter.
-int StreamInTrappedChild(const FilterParameters& p) {
+int StreamInTrappedChild(const FilterParameters& p, const FilterParameters* engine, bool partitioned) {
     const pid_t child = fork();
     if (child != 0) {
         int status = 0;
@@ -215,7 +246,7 @@ int StreamInTrappedChild(const FilterParameters& p) {
     }
     // Set up before the trap: the parameters (allocating), the handler.
     fnFiltersSetParameters(&p);
-    engineFilter = quenzel_filter_new(&p, nullptr);
+    engineFilter = NewEngineFilter(engine, partitioned);
     struct sigaction action {};
     action.sa_sigaction = OnTrappedSyscall;
     action.sa_flags = SA_SIGINFO;
@@ -236,9 +267,20 @@ TEST_F(RealTime, PerBlockPathMakesNoSystemCall) {
 
     std::vector<FilterParameters> sets(std::begin(Configurations), std::end(Configurations));
     sets.push_back(Refused);
-    for (const FilterParameters& p : sets) {
+    // Each set with the direct engine filter, then with the partitioned one,
+    // then the partitioned method on its long kernel.
+    struct Run {
+        const FilterParameters* engine;
+        bool partitioned;
+    };
+    std::vector<Run> runs;
+    for (const bool partitioned : {false, true})
+        for (const FilterParameters& p : sets) runs.push_back({&p, partitioned});
+    runs.push_back({nullptr, true});
+    for (const Run& run : runs) {
+        const FilterParameters& p = run.engine != nullptr ? *run.engine : Configurations[0];
         syscallLog->count = 0;
-        const int exitCode = StreamInTrappedChild(p);
+        const int exitCode = StreamInTrappedChild(p, run.engine, run.partitioned);
         if (exitCode == 2) GTEST_SKIP() << "this kernel refuses seccomp filters";
         const int trapped = syscallLog->count.load();
         std::string numbers;
@@ -246,9 +288,10 @@ TEST_F(RealTime, PerBlockPathMakesNoSystemCall) {
             numbers += ' ';
             numbers += std::to_string(syscallLog->numbers[i]);
         }
-        EXPECT_EQ(exitCode, 0) << "the stream did not finish, Channels " << p.Channels;
+        const char* method = run.engine == nullptr ? ", partitioned, long kernel" : run.partitioned ? ", partitioned" : "";
+        EXPECT_EQ(exitCode, 0) << "the stream did not finish, Channels " << p.Channels << method;
         EXPECT_EQ(trapped, 0) << "system calls (numbers" << numbers << ") in the per-block path, Channels "
-                              << p.Channels;
+                              << p.Channels << method;
     }
     munmap(shared, sizeof(SyscallLog));
 }

@@ -56,7 +56,8 @@ public:
     float* stage = nullptr;
     std::size_t segments = 0;
     std::size_t stride = 0;  // P + segments × B
-    // Per thread: a transform's time and frequency buffers.
+    // Per thread: two transforms' time buffers (a pair of channels is
+    // written out together) and a frequency buffer.
     int32_t threads = 0;
     float** time = nullptr;
     fftwf_complex** frequency = nullptr;
@@ -93,7 +94,7 @@ public:
             std::calloc(static_cast<std::size_t>(count), sizeof(fftwf_complex*)));
         bool ok = newStage != nullptr && newTime != nullptr && newFrequency != nullptr;
         for (int32_t t = 0; ok && t < count; ++t) {
-            newTime[t] = Allocate<float>(M);
+            newTime[t] = Allocate<float>(2 * M);
             newFrequency[t] = Allocate<fftwf_complex>(M / 2 + 1);
             ok = newTime[t] != nullptr && newFrequency[t] != nullptr;
         }
@@ -140,9 +141,25 @@ struct FftJob {
 
 // Frames [first, last) of the chunk into each channel's stage, behind its
 // P earlier inputs.
+// Mono and stereo, the common cases, get loops of a known stride, which the
+// compiler turns into vector shuffles.
 void Deinterleave(const FftJob& job, std::size_t first, std::size_t last) {
     const FftFilter& f = *job.filter;
     const auto C = static_cast<std::size_t>(f.C);
+    if (C == 1) {
+        std::memcpy(f.Channel(0) + f.P + first, job.input + first, (last - first) * sizeof(float));
+        return;
+    }
+    if (C == 2) {
+        float* __restrict a = f.Channel(0) + f.P;
+        float* __restrict b = f.Channel(1) + f.P;
+        const float* __restrict from = job.input;
+        for (std::size_t i = first; i < last; ++i) {
+            a[i] = from[2 * i];
+            b[i] = from[2 * i + 1];
+        }
+        return;
+    }
     for (int32_t c = 0; c < f.C; ++c) {
         float* to = f.Channel(c) + f.P;
         const float* from = job.input + static_cast<std::size_t>(c);
@@ -157,7 +174,24 @@ void DeinterleavePart(void* context, int32_t part) {
     Deinterleave(job, job.frames * p / parts, job.frames * (p + 1) / parts);
 }
 
-// Segment s of the chunk, every channel, with thread `worker`'s buffers.
+// One channel's outputs of a segment into `time` (from P on).
+void Convolve(FftFilter& f, int32_t c, std::size_t first, std::size_t count, float* time,
+              fftwf_complex* frequency) {
+    std::memcpy(time, f.Channel(c) + first, (f.P + count) * sizeof(float));
+    std::memset(time + f.P + count, 0, (f.M - f.P - count) * sizeof(float));
+    fftwf_execute_dft_r2c(f.forward, time, frequency);
+    for (std::size_t i = 0; i <= f.M / 2; ++i) {
+        const float a = frequency[i][0], b = frequency[i][1];
+        const float hc = f.spectrum[i][0], hd = f.spectrum[i][1];
+        frequency[i][0] = a * hc - b * hd;
+        frequency[i][1] = a * hd + b * hc;
+    }
+    fftwf_execute_dft_c2r(f.inverse, frequency, time);
+}
+
+// Segment s of the chunk, every channel, with thread `worker`'s buffers:
+// channels in pairs, each pair's outputs interleaved in one pass (for
+// stereo, one contiguous run).
 void Segment(const FftJob& job, std::size_t s, int32_t worker) {
     FftFilter& f = *job.filter;
     const std::size_t first = s * f.B;
@@ -165,21 +199,29 @@ void Segment(const FftJob& job, std::size_t s, int32_t worker) {
     float* time = f.time[worker];
     fftwf_complex* frequency = f.frequency[worker];
     const auto C = static_cast<std::size_t>(f.C);
-    for (int32_t c = 0; c < f.C; ++c) {
-        std::memcpy(time, f.Channel(c) + first, (f.P + count) * sizeof(float));
-        std::memset(time + f.P + count, 0, (f.M - f.P - count) * sizeof(float));
-        fftwf_execute_dft_r2c(f.forward, time, frequency);
-        for (std::size_t i = 0; i <= f.M / 2; ++i) {
-            const float a = frequency[i][0], b = frequency[i][1];
-            const float hc = f.spectrum[i][0], hd = f.spectrum[i][1];
-            frequency[i][0] = a * hc - b * hd;
-            frequency[i][1] = a * hd + b * hc;
+    for (int32_t c = 0; c < f.C; c += 2) {
+        // Circular wrap-around spoils the first P results of a transform;
+        // the rest are the linear convolution.
+        const float* __restrict a = time + f.P;
+        const float* __restrict b = time + f.M + f.P;
+        float* __restrict out = job.output + first * C + static_cast<std::size_t>(c);
+        Convolve(f, c, first, count, time, frequency);
+        if (c + 1 == f.C) {
+            for (std::size_t j = 0; j < count; ++j) out[j * C] = a[j];
+            continue;
         }
-        fftwf_execute_dft_c2r(f.inverse, frequency, time);
-        // Circular wrap-around spoils the first P results; the rest are the
-        // linear convolution.
-        float* out = job.output + first * C + static_cast<std::size_t>(c);
-        for (std::size_t j = 0; j < count; ++j) out[j * C] = time[f.P + j];
+        Convolve(f, c + 1, first, count, time + f.M, frequency);
+        if (C == 2) {
+            for (std::size_t j = 0; j < count; ++j) {
+                out[2 * j] = a[j];
+                out[2 * j + 1] = b[j];
+            }
+            continue;
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            out[j * C] = a[j];
+            out[j * C + 1] = b[j];
+        }
     }
 }
 
@@ -290,10 +332,6 @@ void FftHistory(const FftFilter& f, float* out) noexcept {
         const float* from = f.Channel(c);
         for (std::size_t i = 0; i < f.P; ++i) out[i * C + static_cast<std::size_t>(c)] = from[i];
     }
-}
-
-std::size_t FftLength(const FftFilter& filter) noexcept {
-    return filter.M;
 }
 
 }  // namespace quenzel

@@ -40,8 +40,4 @@ void PrimeFft(FftFilter& filter, const float* input, std::size_t frames) noexcep
 // takes to continue the stream.
 void FftHistory(const FftFilter& filter, float* out) noexcept;
 
-// The transform length the filter uses (a power of two) and the outputs per
-// segment, for the documentation and the benchmark.
-std::size_t FftLength(const FftFilter& filter) noexcept;
-
 }  // namespace quenzel

@@ -17,6 +17,7 @@
 #  include "engine/fft_filter.h"
 #endif
 #include "engine/parallel_block.h"
+#include "engine/partitioned_filter.h"
 #include "engine/worker_pool.h"
 #include "filter/kernel_paths.h"
 #include "filter/filter_block.h"
@@ -35,6 +36,8 @@ struct QuenzelFilter {
     // Filters made by quenzel_filter_new_fft convolve through this instead.
     quenzel::FftFilter* fft = nullptr;
 #endif
+    // Filters made by quenzel_filter_new_partitioned convolve through this.
+    quenzel::PartitionedFilter* partitioned = nullptr;
 
     QuenzelFilter() = default;
     QuenzelFilter(const QuenzelFilter&) = delete;
@@ -44,6 +47,7 @@ struct QuenzelFilter {
 #if QUENZEL_HAVE_FFT
         quenzel::DestroyFftFilter(fft);
 #endif
+        quenzel::DestroyPartitionedFilter(partitioned);
     }
 };
 
@@ -141,17 +145,39 @@ QuenzelFilter* NewWithTaps(const float* taps, int32_t tap_count, int32_t channel
     return Build(p, static_cast<FloatArray&&>(kernel), outcome);
 }
 
+// A filter record for a method with state of its own: the taps and the
+// channel count, but no direct-form history.
+QuenzelFilter* BuildWithoutHistory(const float* taps, int32_t tap_count, int32_t channels) noexcept {
+    FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
+    if (kernel.empty()) return nullptr;
+    QuenzelFilter* filter = NewRecord();
+    if (filter == nullptr) return nullptr;
+    FilterState& s = filter->state;
+    s.parameters.Channels = channels;
+    s.lastError = NoErrorMessage;
+    s.coefficients = static_cast<FloatArray&&>(kernel);
+    s.tapCount = tap_count;
+    s.bypass = 0;
+    s.history = nullptr;
+    s.historyStorage = nullptr;
+    s.historyStorageCapacity = 0;
+    return filter;
+}
+
 QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
                       const Outcome& outcome) noexcept {
 #if QUENZEL_HAVE_FFT
-    QuenzelFilter* filter = NewWithTaps(taps, tap_count, channels, outcome);
-    if (filter == nullptr) return nullptr;
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    // The FFT filter keeps its own history: no direct-form storage.
+    QuenzelFilter* filter = BuildWithoutHistory(taps, tap_count, channels);
+    if (filter == nullptr) return outcome.Fail(QUENZEL_NO_MEMORY);
     FloatingPointModeGuard fpMode;
     filter->fft = CreateFftFilter(taps, tap_count, channels);
     if (filter->fft == nullptr) {
         DeleteRecord(filter);
         return outcome.Fail(QUENZEL_NO_MEMORY);
     }
+    outcome.Report(QUENZEL_OK);
     return filter;
 #else
     if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
@@ -253,6 +279,24 @@ extern "C" void quenzel_frequency_response(const float* taps, int32_t count, dou
     FrequencyResponse(taps, count, fs, hz, n, magnitude, phase);
 }
 
+extern "C" QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int32_t count,
+                                                         int32_t channels, int32_t max_block,
+                                                         QuenzelStatus* status) noexcept {
+    const Outcome outcome{status, nullptr};
+    if (const QuenzelStatus refused = RefusedTaps(taps, count, channels)) return outcome.Fail(refused);
+    if (max_block < 1) return outcome.Fail(QUENZEL_BAD_ARGUMENT);
+    FloatingPointModeGuard fpMode;
+    QuenzelFilter* filter = BuildWithoutHistory(taps, count, channels);
+    if (filter == nullptr) return outcome.Fail(QUENZEL_NO_MEMORY);
+    filter->partitioned = CreatePartitionedFilter(taps, count, channels, max_block);
+    if (filter->partitioned == nullptr) {
+        DeleteRecord(filter);
+        return outcome.Fail(QUENZEL_NO_MEMORY);
+    }
+    outcome.Report(QUENZEL_OK);
+    return filter;
+}
+
 extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
     if (filter != nullptr) DeleteRecord(filter);
 }
@@ -265,6 +309,10 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     // No such buffer can exist; tested without a division on every block.
     if (__builtin_mul_overflow(frames, C, &S) || S > SIZE_MAX / sizeof(float)) return;
     SseModeGuard fpMode;
+    if (filter->partitioned != nullptr) {
+        ProcessPartitioned(*filter->partitioned, input, output, frames);
+        return;
+    }
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) {
         ProcessFft(*filter->fft, filter->pool, input, output, frames);
@@ -285,6 +333,8 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
 
 extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
     if (filter == nullptr) return;
+    // Its work is per block, for real time: on the caller's thread alone.
+    if (filter->partitioned != nullptr) return;
     if (threads == 0) threads = WorkerPool::AvailableCores();
     WorkerPool::Destroy(filter->pool);
     filter->pool = nullptr;
@@ -317,8 +367,15 @@ extern "C" int32_t quenzel_filter_threads(const QuenzelFilter* filter) noexcept 
 extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
     if (filter == nullptr) return;
 #if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) ResetFft(*filter->fft);
+    if (filter->fft != nullptr) {
+        ResetFft(*filter->fft);
+        return;
+    }
 #endif
+    if (filter->partitioned != nullptr) {
+        ResetPartitioned(*filter->partitioned);
+        return;
+    }
     ClearHistory(filter->state);
 }
 
@@ -329,8 +386,15 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
 #if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) PrimeFft(*filter->fft, input, frames);
+    if (filter->fft != nullptr) {
+        PrimeFft(*filter->fft, input, frames);
+        return;
+    }
 #endif
+    if (filter->partitioned != nullptr) {
+        PrimePartitioned(*filter->partitioned, input, frames);
+        return;
+    }
     const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
     float* history = filter->state.historyStorage;
     filter->state.history = history;
@@ -349,6 +413,10 @@ extern "C" int32_t quenzel_filter_history(const QuenzelFilter* filter, float* ou
         return kept;
     }
 #endif
+    if (filter->partitioned != nullptr) {
+        PartitionedHistory(*filter->partitioned, out);
+        return kept;
+    }
     // The window holds tapCount frames; the oldest is never read again.
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     std::memcpy(out, filter->state.history + C, static_cast<std::size_t>(kept) * C * sizeof(float));

@@ -11,6 +11,7 @@ struct EngineExports {
     const void* create;
     const void* createWithTaps;
     const void* createDesigned;
+    const void* createPartitioned;
     const void* destroy;
     const void* process;
     const void* reset;
@@ -35,6 +36,7 @@ inline const char* ResolveEngineExports(HMODULE m, EngineExports& e) {
         {&e.create, "quenzel_filter_new"},
         {&e.createWithTaps, "quenzel_filter_new_with_taps"},
         {&e.createDesigned, "quenzel_filter_new_designed"},
+        {&e.createPartitioned, "quenzel_filter_new_partitioned"},
         {&e.destroy, "quenzel_filter_free"},
         {&e.process, "quenzel_filter_process"},
         {&e.reset, "quenzel_filter_reset"},

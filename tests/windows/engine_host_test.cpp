@@ -335,6 +335,55 @@ void CheckOwnThreads() {
     Free(f);
 }
 
+// The partitioned method in the DLL, which has no FFTW: the convolution, to
+// the method's stated error against float64 (the plain float loop's own
+// error is of that order), for blocks of any size around
+// max_block, in place and not; refusals carry their status. Its five
+// arguments are more than the stack-phase caller passes, so it is called
+// directly.
+void CheckPartitioned() {
+    check::Section("quenzel_filter_new_partitioned: the float64 convolution to 1e-6 of full scale");
+    using NewPartitioned = Filter (*)(const float*, std::int32_t, std::int32_t, std::int32_t, QuenzelStatus*);
+    const auto create = reinterpret_cast<NewPartitioned>(engine.createPartitioned);
+    const std::size_t C = 3, frames = 12000;
+    std::vector<float> h = Signal(5000, 7);
+    for (std::size_t k = 0; k < h.size(); ++k) h[k] *= std::exp(-4.0f * static_cast<float>(k) / 5000.0f);
+    QuenzelStatus status = QUENZEL_NO_MEMORY;
+    const Filter f = create(h.data(), 5000, 3, 64, &status);
+    if (!CHECK(f != 0 && status == QUENZEL_OK)) return;
+    CHECK(TapCount(f) == 5000 && Channels(f) == 3 && Latency(f) == 2499);
+    const std::vector<float> x = Signal(C * frames, 77);
+    std::vector<double> expected(x.size(), 0.0);
+    for (std::size_t j = 0; j < frames; ++j)
+        for (std::size_t c = 0; c < C; ++c)
+            for (std::size_t k = 0; k < h.size() && k <= j; ++k)
+                expected[j * C + c] += static_cast<double>(h[k]) * static_cast<double>(x[(j - k) * C + c]);
+    std::vector<float> y = x;
+    Lcg rng{5};
+    for (std::size_t at = 0; at < frames;) {
+        std::size_t n = rng.Below(200);
+        if (n > frames - at) n = frames - at;
+        if (rng.Below(2) == 0) {
+            Process(f, y.data() + at * C, y.data() + at * C, n);
+        } else {
+            std::vector<float> out(n * C);
+            Process(f, x.data() + at * C, out.data(), n);
+            std::memcpy(y.data() + at * C, out.data(), out.size() * sizeof(float));
+        }
+        at += n;
+    }
+    double error = 0.0, scale = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        error = std::fmax(error, std::fabs(static_cast<double>(y[i]) - expected[i]));
+        scale = std::fmax(scale, std::fabs(expected[i]));
+    }
+    CHECK_MSG(error < 1e-6 * scale, "error %.3g of full scale", error / scale);
+    Free(f);
+    status = QUENZEL_OK;
+    CHECK(create(h.data(), 5000, 3, 0, &status) == 0 && status == QUENZEL_BAD_ARGUMENT);
+    CHECK(create(h.data(), 0, 3, 64, &status) == 0 && status == QUENZEL_BAD_TAPS);
+}
+
 // The first line of a message: the reason, without its condition.
 std::string Reason(const char* message) {
     if (message == nullptr) return "(none)";
@@ -455,6 +504,7 @@ int main(int argc, char** argv) {
     CheckTapsMatchTheHostLibrary();
     CheckInterleavedStreams();
     CheckOwnThreads();
+    CheckPartitioned();
     CheckBadArguments();
 
     CHECK(FreeLibrary(engineModule) != 0);
