@@ -3,6 +3,12 @@
 // same mono signal, all in one process so that every ratio comes from one run.
 //
 // Counter taps/s: tap-outputs per second, N × S per call.
+//
+// cycles/…: the long kernels in tap-outputs per cycle, counted with the
+// time-stamp counter (constant rate) and converted to core cycles with the
+// clock measured beside each call (below). grid/…: a host's block of S
+// frames (S·C samples) through the dispatched kernel and the scalar loop in
+// turns, the counter being the median of the turns' ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +27,10 @@
 #include "quenzel.h"
 #include "host/host_filter.h"
 
+#if defined(__x86_64__)
+#  include <x86intrin.h>
+#endif
+
 #if QUENZEL_BENCH_LIQUID
 #  include <complex>
 #  include <liquid/liquid.h>
@@ -36,10 +46,16 @@ using quenzel::ConvolveKernel;
 const int32_t TapCounts[] = {5, 45, 221, 2205, 22051};
 const int32_t ChannelCounts[] = {1, 2, 6};
 const std::size_t BlockSizes[] = {128, 1024, 16384, 65536};
+// The grid of short kernels on hosts' block sizes, in frames, odd ones too.
+const int32_t GridTapCounts[] = {5, 45};
+const std::size_t GridFrames[] = {1,  2,   3,   4,   5,   7,   8,    15,   16,   24,   31,   32,   33,  48,
+                                  63, 64,  100, 126, 127, 128, 255,  256,  511,  1000, 1023, 2047, 4095, 4096};
 
-// This VM exposes no cycle counter. A chain of dependent integer adds runs
-// at one add per cycle on every current x86 core, so adds per nanosecond is
-// the clock in GHz (the clock under this load; turbo may differ under AVX).
+// This VM exposes no performance counters, only the time-stamp counter,
+// which ticks at a constant rate whatever the core's clock. A chain of
+// dependent integer adds runs at one add per cycle on every current x86
+// core, so adds per nanosecond is the clock in GHz (the clock under this
+// load; turbo may differ under AVX).
 double CalibrateGigahertz() {
     constexpr int blocks = 20000;  // of 1000 adds each
     double best = 0.0;
@@ -55,6 +71,40 @@ double CalibrateGigahertz() {
         best = std::max(best, 1000.0 * blocks / ns);
     }
     return best;
+}
+
+#if defined(__x86_64__)
+// Core cycles per time-stamp counter tick: 100 000 dependent integer adds
+// (one per core cycle) timed by the counter, the best of three.
+double CoreCyclesPerTick() {
+    double best = 0.0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        uint64_t v = 0;
+        const uint64_t start = __rdtsc();
+        for (int i = 0; i < 100; ++i) __asm__ volatile(".rept 1000\n\taddq $1, %0\n\t.endr" : "+r"(v));
+        const uint64_t ticks = __rdtsc() - start;
+        benchmark::DoNotOptimize(v);
+        best = std::max(best, 100000.0 / static_cast<double>(ticks));
+    }
+    return best;
+}
+
+// Time-stamp counter ticks per nanosecond, against the steady clock.
+double TickGigahertz() {
+    const auto t0 = std::chrono::steady_clock::now();
+    const uint64_t c0 = __rdtsc();
+    while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(50)) {
+    }
+    const uint64_t c1 = __rdtsc();
+    const auto t1 = std::chrono::steady_clock::now();
+    return static_cast<double>(c1 - c0) / std::chrono::duration<double, std::nano>(t1 - t0).count();
+}
+#endif
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
 }
 
 // Taps that keep an in-place filtered block in a steady state: h[0] = 1 and
@@ -111,6 +161,70 @@ void RunKernel(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_
         benchmark::ClobberMemory();
     }
     SetTapRate(state, N, S);
+}
+
+#if defined(__x86_64__)
+// One call at a time, each timed by the time-stamp counter right after a
+// measurement of the core clock: tap-outputs per tick and per core cycle,
+// median and best over the iterations.
+void RunCycles(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_t C, std::size_t S) {
+    const std::vector<float> h = TypicalTaps(N, 1);
+    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
+    const std::vector<float> history = Signal(span, 2);
+    const std::vector<float> x = Signal(S, 3);
+    AlignedBuffer y = Aligned(S);
+    std::vector<double> perTick, perCycle, clock;
+    const double taps = static_cast<double>(N) * static_cast<double>(S);
+    for (auto _ : state) {
+        const double ratio = CoreCyclesPerTick();
+        const uint64_t start = __rdtsc();
+        kernel(h.data(), N, C, history.data(), x.data(), S, y.get());
+        const uint64_t ticks = __rdtsc() - start;
+        benchmark::ClobberMemory();
+        perTick.push_back(taps / static_cast<double>(ticks));
+        perCycle.push_back(perTick.back() / ratio);
+        clock.push_back(ratio);
+    }
+    state.counters["per_tick"] = Median(perTick);
+    state.counters["per_cycle"] = Median(perCycle);
+    state.counters["per_cycle_best"] = *std::max_element(perCycle.begin(), perCycle.end());
+    state.counters["core_per_tick"] = Median(clock);
+}
+#endif
+
+// A block of `frames` frames through the dispatched kernel and the scalar
+// loop in turns, each turn a batch of calls of some tens of microseconds.
+void RunGrid(benchmark::State& state, int32_t N, int32_t C, std::size_t frames) {
+    const std::vector<float> h = TypicalTaps(N, 1);
+    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
+    const std::size_t S = frames * static_cast<std::size_t>(C);
+    const std::vector<float> history = Signal(span, 2);
+    const std::vector<float> x = Signal(S, 3);
+    AlignedBuffer y = Aligned(S);
+    const ConvolveKernel fast = quenzel::SelectedConvolveKernel();
+    // About 20 µs of the scalar loop per batch (it runs at 0.3–1.6 Gtap/s).
+    const std::size_t work = static_cast<std::size_t>(N) * S;
+    const std::size_t calls = work >= 20000 ? 1 : (20000 + work - 1) / work;
+    const auto batch = [&](ConvolveKernel kernel) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < calls; ++i) {
+            kernel(h.data(), N, C, history.data(), x.data(), S, y.get());
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+               static_cast<double>(calls);
+    };
+    std::vector<double> ratios, referenceNs, fastNs;
+    for (auto _ : state) {
+        const double r = batch(quenzel::ConvolveReference);
+        const double f = batch(fast);
+        ratios.push_back(r / f);
+        referenceNs.push_back(r);
+        fastNs.push_back(f);
+    }
+    state.counters["speedup"] = Median(ratios);
+    state.counters["reference_ns"] = Median(referenceNs);
+    state.counters["kernel_ns"] = Median(fastNs);
 }
 
 // The whole per-block path: FP guard, kernel, history refill, copy back.
@@ -210,6 +324,28 @@ void RegisterAll() {
             }
         }
     }
+#if defined(__x86_64__)
+    for (int32_t N : {2205, 22051}) {
+        for (int32_t C : ChannelCounts) {
+            for (const quenzel::KernelPath& p : quenzel::KernelPaths()) {
+                if (!p.runsHere() || p.path == quenzel::ConvolvePath::Reference) continue;
+                const ConvolveKernel kernel = p.kernel;
+                const std::size_t S = 16384;
+                benchmark::RegisterBenchmark(Name((std::string("cycles/") + p.name).c_str(), N, C, S).c_str(),
+                                             [=](benchmark::State& s) { RunCycles(s, kernel, N, C, S); })
+                    ->Iterations(N >= 22051 ? 60 : 400);
+            }
+        }
+    }
+#endif
+    for (int32_t N : GridTapCounts) {
+        for (int32_t C : ChannelCounts) {
+            for (std::size_t frames : GridFrames) {
+                benchmark::RegisterBenchmark(Name("grid", N, C, frames).c_str(),
+                                             [=](benchmark::State& s) { RunGrid(s, N, C, frames); });
+            }
+        }
+    }
     // Subnormal samples (every product and most sums are then subnormal):
     // the results stay exact, the question is only what they cost.
     for (int32_t N : {45, 221}) {
@@ -234,6 +370,10 @@ int main(int argc, char** argv) {
     char ghz[32];
     std::snprintf(ghz, sizeof ghz, "%.3f", CalibrateGigahertz());
     benchmark::AddCustomContext("calibrated_ghz", ghz);
+#if defined(__x86_64__)
+    std::snprintf(ghz, sizeof ghz, "%.3f", TickGigahertz());
+    benchmark::AddCustomContext("tsc_ghz", ghz);
+#endif
     const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
     for (const quenzel::KernelPath& p : quenzel::KernelPaths())
         if (p.kernel == selected) benchmark::AddCustomContext("dispatched_kernel", p.name);

@@ -5,7 +5,7 @@ import re
 import sys
 from collections import defaultdict
 
-NAME = re.compile(r"^(?P<what>[a-z0-9/-]+)/N:(?P<N>\d+)/C:(?P<C>\d+)/S:(?P<S>\d+)$")
+NAME = re.compile(r"^(?P<what>[a-z0-9/-]+)/N:(?P<N>\d+)/C:(?P<C>\d+)/S:(?P<S>\d+)(?:/iterations:\d+)?$")
 
 
 def load(path):
@@ -25,6 +25,94 @@ def load(path):
     for key, rate in best.items():
         medians.setdefault(key, rate)  # a single repetition has no aggregates
     return data["context"], medians, dict(best)
+
+
+def counters(path):
+    """Every counter of every benchmark: the median over repetitions (the
+    value itself for a single one), and for per_cycle_best the largest."""
+    with open(path) as f:
+        data = json.load(f)
+    runs = defaultdict(lambda: defaultdict(list))
+    medians = {}
+    for b in data["benchmarks"]:
+        m = NAME.match(b["run_name"])
+        if not m:
+            continue
+        key = (m["what"], int(m["N"]), int(m["C"]), int(m["S"]))
+        names = [k for k in ("per_tick", "per_cycle", "per_cycle_best", "core_per_tick", "speedup",
+                             "reference_ns", "kernel_ns") if k in b]
+        if b["run_type"] == "aggregate" and b["aggregate_name"] == "median":
+            for k in names:
+                medians[(key, k)] = b[k]
+        elif b["run_type"] == "iteration":
+            for k in names:
+                runs[key][k].append(b[k])
+    values = {}
+    for key, by in runs.items():
+        for k, v in by.items():
+            values[(key, k)] = max(v) if k == "per_cycle_best" else medians.get((key, k), sorted(v)[len(v) // 2])
+    return values
+
+
+def verdict(what, per_cycle):
+    if what.endswith("sse2"):
+        return "– (4 lanes: at most 8)"
+    return "met" if per_cycle and per_cycle >= 14 else "missed"
+
+
+def cycles_table(values, context):
+    keys = sorted({k for (k, name) in values if k[0].startswith("cycles/")}, key=lambda k: (k[0], k[1], k[2]))
+    if not keys:
+        return
+    tsc = float(context.get("tsc_ghz", "0") or 0)
+    print()
+    print(f"Long kernels on one core, S = 16384 samples: tap-outputs per time-stamp counter tick "
+          f"(the counter runs at {tsc:.3f} GHz whatever the core's clock) and per core cycle (each "
+          f"call's ticks times the core clock measured right before it, in core cycles per tick, with "
+          f"a chain of dependent integer adds); medians over the calls, and the best call. Target: 14 "
+          f"per core cycle.")
+    print()
+    print("| kernel | N | C | per tick | core cycles per tick | per core cycle | best call | ≥ 14 |")
+    print("|---|---:|---:|---:|---:|---:|---:|---|")
+    for key in keys:
+        what, N, C, S = key
+        per_cycle = values.get((key, "per_cycle"))
+        print(f"| {what.split('/', 1)[1]} | {N} | {C} | {fmt(values.get((key, 'per_tick')), 2, '')} "
+              f"| {fmt(values.get((key, 'core_per_tick')), 3, '')} | {fmt(per_cycle, 2, '')} "
+              f"| {fmt(values.get((key, 'per_cycle_best')), 2, '')} "
+              f"| {verdict(what, per_cycle)} |")
+
+
+GRID_TARGETS = {5: 10.0, 45: 20.0}
+
+
+def grid_table(values):
+    keys = sorted({k for (k, name) in values if k[0] == "grid"})
+    if not keys:
+        return
+    frames = sorted({k[3] for k in keys})
+    rows = sorted({(k[1], k[2]) for k in keys})
+    print()
+    print("Short kernels on a host's block of S frames (S × C samples): the dispatched kernel's speed-up "
+          "over the scalar loop, both timed in turns (median of the turns' ratios). Targets: 10× at "
+          "N = 5, 20× at N = 45. Cells below the target are in italics.")
+    print()
+    print("| N | C | " + " | ".join(str(s) for s in frames) + " | met from S = |")
+    print("|---:|---:|" + "---:|" * len(frames) + "---:|")
+    for N, C in rows:
+        target = GRID_TARGETS.get(N, 0)
+        cells, met_from = [], None
+        for S in frames:
+            v = values.get((("grid", N, C, S), "speedup"))
+            if v is None:
+                cells.append("–")
+                continue
+            cells.append(f"{v:.1f}" if v >= target else f"*{v:.1f}*")
+            if v >= target and met_from is None:
+                met_from = S
+            elif v < target:
+                met_from = None
+        print(f"| {N} | {C} | " + " | ".join(cells) + f" | {met_from if met_from else 'never'} |")
 
 
 def ratio(rates, a, b, key):
@@ -77,6 +165,9 @@ def main():
             cells = [fmt(rates.get((w,) + key, 0) / 1e9 or None, 2, "")
                      for w in ("apply", "volk", "liquid")]
             print(f"| {N} | {S} | " + " | ".join(cells) + " |")
+    values = counters(sys.argv[1])
+    cycles_table(values, context)
+    grid_table(values)
     sub = sorted({k[1:] for k in rates if k[0].startswith("subnormal-")})
     if sub:
         print()

@@ -3,17 +3,36 @@
 // beside the direct form. Counter taps/s: tap-outputs per second (N × frames
 // × channels per call), whatever the method, so that the rates compare.
 //
+// scaling/…: the speed-up of a pool of T threads over one thread, measured
+// at the same moment: every iteration filters the same block on one thread
+// and then on the pool (twice, the second timed, so that the workers are
+// awake as in a stream of blocks), and the counter is the median of the
+// iterations' ratios. Workers free or pinned to CPUs of their own. Counter
+// ceiling: in the same iterations, T threads of the benchmark's own each
+// filter a whole block of their own at once, without a pool: T times one
+// thread's time over the time until the last of them is done, which is what
+// the machine's cores give a job of T equal parts at that moment (other
+// processes on the cores slow some of them down).
+//
 // Usage: quenzel_threads_bench [benchmark options]; run it alone on the
 // machine if you can: every thread count shares the cores with whatever else
 // runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <barrier>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/parallel_block.h"
 #include "engine/worker_pool.h"
+#include "filter/kernel_paths.h"
+#include "filter/filter_block.h"
 #include "quenzel_engine.h"
 
 namespace {
@@ -52,6 +71,90 @@ void Run(benchmark::State& state, Method method, int32_t N, int32_t C, int32_t t
     quenzel_filter_free(f);
 }
 
+// One stream's history, for the block step called directly.
+struct History {
+    std::vector<float> storage;
+    quenzel::MovingHistory moving;
+    explicit History(std::size_t span)
+        : storage(quenzel::HistoryStorageFactor * span, 0.0f),
+          moving{storage.data(), storage.size(), storage.data()} {}
+};
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
+             quenzel::WorkerPool::Placement placement) {
+    const std::vector<float> h = Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
+    const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
+    const std::size_t S = Frames * static_cast<std::size_t>(C);
+    const std::vector<float> x = Signal(S, 2, 1.0f);
+    std::vector<float> y(S);
+    quenzel::WorkerPool* pool = quenzel::WorkerPool::Create(threads, placement);
+    if (pool == nullptr || pool->Threads() != threads) {
+        quenzel::WorkerPool::Destroy(pool);
+        state.SkipWithError("the system gave fewer threads");
+        return;
+    }
+    std::vector<float> stage(quenzel::ParallelStageSize(span));
+    History one(span), many(span);
+    const quenzel::ConvolveKernel kernel = quenzel::SelectedConvolveKernel();
+
+    // The independent threads: each waits at `start`, filters its own block
+    // and arrives at `done`; they block between rounds, so they take no
+    // core while the pool runs.
+    std::barrier<> start(threads + 1), done(threads + 1);
+    bool stopping = false;
+    std::vector<std::thread> independent;
+    std::vector<std::unique_ptr<History>> histories;
+    std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads), std::vector<float>(S));
+    for (int32_t t = 0; t < threads; ++t) histories.push_back(std::make_unique<History>(span));
+    for (int32_t t = 0; t < threads; ++t) {
+        independent.emplace_back([&, t] {
+            for (;;) {
+                start.arrive_and_wait();
+                if (stopping) return;
+                quenzel::FilterBlock(kernel, h.data(), N, C, histories[static_cast<std::size_t>(t)]->moving, x.data(),
+                                     outputs[static_cast<std::size_t>(t)].data(), S);
+                done.arrive_and_wait();
+            }
+        });
+    }
+
+    std::vector<double> ratios, ceilings;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        quenzel::FilterBlock(kernel, h.data(), N, C, one.moving, x.data(), y.data(), S);
+        const auto t1 = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto t2 = std::chrono::steady_clock::now();
+            quenzel::FilterBlockParallel(*pool, kernel, h.data(), N, C, many.moving, stage.data(), stage.size(),
+                                         x.data(), y.data(), S);
+            const auto t3 = std::chrono::steady_clock::now();
+            if (pass == 1) ratios.push_back(Seconds(t0, t1) / Seconds(t2, t3));
+        }
+        const auto t4 = std::chrono::steady_clock::now();
+        start.arrive_and_wait();
+        done.arrive_and_wait();
+        const auto t5 = std::chrono::steady_clock::now();
+        ceilings.push_back(threads * Seconds(t0, t1) / Seconds(t4, t5));
+        benchmark::ClobberMemory();
+    }
+    stopping = true;
+    start.arrive_and_wait();
+    for (std::thread& t : independent) t.join();
+    std::nth_element(ceilings.begin(), ceilings.begin() + static_cast<std::ptrdiff_t>(ceilings.size() / 2),
+                     ceilings.end());
+    state.counters["ceiling"] = ceilings[ceilings.size() / 2];
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double speedup = ratios[ratios.size() / 2];
+    state.counters["speedup"] = speedup;
+    state.counters["per_thread"] = speedup / threads;
+    state.counters["threads"] = threads;
+    quenzel::WorkerPool::Destroy(pool);
+}
+
 void RegisterAll() {
     const int32_t cores = quenzel::WorkerPool::AvailableCores();
     std::vector<int32_t> counts = {1, 2, 4, 8};
@@ -63,6 +166,18 @@ void RegisterAll() {
                 std::snprintf(name, sizeof name, "direct/N:%d/C:%d/T:%d", N, C, T);
                 benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Run(s, Method::Direct, N, C, T, Frames); })
                     ->UseRealTime();
+            }
+            for (int32_t T : counts) {
+                if (T == 1) continue;
+                for (const auto& [label, placement] :
+                     {std::pair{"free", quenzel::WorkerPool::Placement::Free},
+                      std::pair{"pinned", quenzel::WorkerPool::Placement::Pinned}}) {
+                    std::snprintf(name, sizeof name, "scaling/%s/N:%d/C:%d/T:%d", label, N, C, T);
+                    const auto where = placement;
+                    benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Scaling(s, N, C, T, where); })
+                        ->Iterations(N >= 22051 ? 6 : 40)
+                        ->UseRealTime();
+                }
             }
             if (N < 2205) continue;
             // The FFT method on the blocks it is made for: many segments per

@@ -205,11 +205,25 @@ QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXC
 QUENZEL_ENGINE_API void quenzel_filter_process(QuenzelFilter* filter, const float* input,
                                                float* output, size_t frames) QUENZEL_NOEXCEPT;
 
+/* For audio plugins: with keep != 0, quenzel_filter_process keeps the
+ * caller's flush-to-zero and denormals-are-zero modes (MXCSR FTZ and DAZ on
+ * x86; other targets have none to keep) instead of computing with gradual
+ * underflow, as a plugin must whose host sets them so that decaying signals
+ * cost no time. Only values below 2^−126 (about −759 dBFS) are then read or
+ * written as zero, so the output differs from the exact one only where an
+ * input, a product or a partial sum is that small; with the modes off it is
+ * the exact output. Rounding and exception masks are set as always, and the
+ * caller gets its own state back. 0 (the default) gives the exact output
+ * whatever the caller's mode. */
+QUENZEL_ENGINE_API void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* filter,
+                                                                 int32_t keep) QUENZEL_NOEXCEPT;
+
 /* Offline work on every core: with threads > 1, each quenzel_filter_process
  * call splits its outputs across a pool of that many threads (the caller's
- * among them) that the filter owns from now on; 0 means one per available
- * core, 1 (the default) the caller's thread alone, and a negative count is
- * taken as 1. The outputs are bit for bit those of one thread: every output
+ * among them) that the filter owns from now on; 0 means one per core the
+ * process may run on (its CPU affinity: taskset, a container's cpuset, the
+ * Windows process affinity mask), 1 (the default) the caller's thread alone,
+ * and a negative count is taken as 1. The outputs are bit for bit those of one thread: every output
  * is the same sum in the same order. Such a filter's process waits for its
  * pool (and, in place, copies the block once), so it is not real-time safe:
  * keep real-time filters at 1. Blocks of fewer than a few thousand samples

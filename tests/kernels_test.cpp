@@ -34,11 +34,13 @@ std::vector<KernelPath> VectorPathsOfThisBuild() {
 const std::vector<KernelPath> VectorPaths = VectorPathsOfThisBuild();
 
 // Block lengths around every boundary the kernels treat apart: one vector
-// (4, 8), one group (32, 64, 72 for the nine-vector skewed groups), the
+// (4, 8), one group (32, 64, 72 for the nine-vector skewed groups, 96 for
+// the twelve-vector ones, and a wide group followed by a narrower one), the
 // history span, and a few of each kind.
 std::vector<std::size_t> BlockLengths(std::size_t span, bool thorough) {
-    std::set<std::size_t> lengths = {0,  1,  2,  3,  4,   5,   7,   8,   9,   13,  31,  32, 33,
-                                     63, 64, 65, 71, 72,  73,  100, 127, 129, 143, 145, 200};
+    std::set<std::size_t> lengths = {0,  1,  2,  3,  4,  5,   7,   8,   9,   13,  31,  32,  33,  63, 64,
+                                     65, 71, 72, 73, 95, 96,  97,  100, 127, 129, 143, 145, 159, 160,
+                                     161, 191, 192, 193, 200};
     for (std::size_t d : {0u, 1u}) {
         lengths.insert(span + d);
         if (span > d) lengths.insert(span - d);

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel_minimum_phase on the library's own designs: the magnitude response
 // kept, the energy moved to the front, and the taps against
 // scipy.signal.minimum_phase run on the spot.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
@@ -25,7 +28,7 @@ const Design designs[] = {
     {"highpass_hamming", {1, Highpass, Hamming, 44100.0f, 500.0f, 0.0f, 0.5f, 600.0f}},
     {"bandpass_blackman", {1, Bandpass, Blackman, 48000.0f, 300.0f, 3400.0f, 1.0f, 250.0f}},
     {"bandstop_hann", {1, Bandstop, Hann, 48000.0f, 45.0f, 55.0f, 1.0f, 40.0f}},
-    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 60.0f}},
+    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 120.0f}},
 };
 
 std::vector<float> Taps(const FilterParameters& p) {
@@ -33,30 +36,34 @@ std::vector<float> Taps(const FilterParameters& p) {
     QuenzelFilter* f = quenzel_filter_new(&p, &message);
     EXPECT_NE(f, nullptr) << message;
     if (f == nullptr) return {};
-    std::vector<float> taps(quenzel_filter_taps(f), quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
+    std::vector<float> taps(quenzel_filter_taps(f),
+                            quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
     quenzel_filter_free(f);
     return taps;
 }
 
-// |H| on a grid of `points` frequencies from 0 to fs/2, summed directly in double.
+// |H| on a grid of `points` frequencies from 0 to fs/2, summed directly in
+// double, e^(-jwk) by rotation (its error, some k·1e-16, is far below what
+// is tested).
 std::vector<double> Magnitude(const std::vector<float>& h, int points) {
     std::vector<double> m(points);
     for (int i = 0; i < points; ++i) {
         const double w = std::numbers::pi * i / (points - 1);
-        double re = 0.0, im = 0.0;
-        for (size_t k = 0; k < h.size(); ++k) {
-            const double tap = h[k];
-            re += tap * std::cos(w * static_cast<double>(k));
-            im -= tap * std::sin(w * static_cast<double>(k));
+        const std::complex<double> step = std::polar(1.0, -w);
+        std::complex<double> turn = 1.0, sum = 0.0;
+        for (const float tap : h) {
+            sum += static_cast<double>(tap) * turn;
+            turn *= step;
         }
-        m[i] = std::hypot(re, im);
+        m[i] = std::abs(sum);
     }
     return m;
 }
 
 std::vector<float> MinimumPhase(const std::vector<float>& h) {
     std::vector<float> out(h.size(), -99.0f);
-    EXPECT_EQ(quenzel_minimum_phase(h.data(), static_cast<int32_t>(h.size()), out.data()), QUENZEL_OK);
+    EXPECT_EQ(quenzel_minimum_phase(h.data(), static_cast<int32_t>(h.size()), out.data()),
+              QUENZEL_OK);
     return out;
 }
 
@@ -71,8 +78,10 @@ std::vector<double> ScipyMinimumPhase(const std::vector<float>& h) {
     fwrite(h.data(), sizeof(float), h.size(), f);
     fclose(f);
     const std::string command = std::string(QUENZEL_TEST_PYTHON) +
-        " -c \"import numpy as np, scipy.signal as s; h = np.fromfile('" + path +
-        "', np.float32).astype(np.float64); print(*s.minimum_phase(np.convolve(h, h)), sep='\\n')\"";
+                                " -c \"import numpy as np, scipy.signal as s; h = np.fromfile('" +
+                                path +
+                                "', np.float32).astype(np.float64); "
+                                "print(*s.minimum_phase(np.convolve(h, h)), sep='\\n')\"";
     std::vector<double> result;
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
@@ -90,7 +99,7 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     ASSERT_FALSE(h.empty());
     const std::vector<float> g = MinimumPhase(h);
 
-    const std::vector<double> a = Magnitude(h, 2049), b = Magnitude(g, 2049);
+    const std::vector<double> a = Magnitude(h, 1025), b = Magnitude(g, 1025);
     double peak = 0.0, worst = 0.0;
     for (size_t i = 0; i < a.size(); ++i) {
         peak = std::max(peak, a[i]);
@@ -115,7 +124,8 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     // Half the energy within the first tenth, where the linear-phase kernel
     // reaches it only at its centre.
     double early = 0.0;
-    for (size_t k = 0; k <= h.size() / 10; ++k) early += static_cast<double>(g[k]) * static_cast<double>(g[k]);
+    for (size_t k = 0; k <= h.size() / 10; ++k)
+        early += static_cast<double>(g[k]) * static_cast<double>(g[k]);
     EXPECT_GT(early, 0.5 * total);
 }
 

@@ -11,7 +11,7 @@
 # executables at a time. VALGRIND_JOBS sets how many (default 4).
 #
 # Left out, because valgrind's synthetic CPU cannot show them: host FP
-# modes. Valgrind keeps only the rounding mode of MXCSR (no FTZ, DAZ,
+# modes (the plugins' flush-to-zero case too). Valgrind keeps only the rounding mode of MXCSR (no FTZ, DAZ,
 # exception masks or sticky flags) and ignores the x87 control word. They
 # run natively and under ASan in the other presets. Injected allocation
 # failures do run here: exports_test fails the library's calloc and malloc
@@ -51,10 +51,15 @@ for test in json.load(sys.stdin).get("tests", []):
 # Per executable: a GoogleTest filter of the cases left out (see above).
 declare -A excluded=(
   [fp_mode_test]='-Modes/HostModeTest.*'
+  # The plugins' flush-to-zero case; the fast method's, whose reference is
+  # 1.2 billion multiply-adds, and the spike measurement's twelve seconds of
+  # audio: minutes on valgrind's CPU, through paths the other cases take.
+  [live_change_test]='-HostFloatingPointMode.*:FastMethod.*:Hosts/Spike.*'
 )
 # Executables left out whole: every case sets a host FP mode.
 declare -A skipped=(
   [host_fp_environment_test]=1
+  [caller_denormal_mode_test]=1
 )
 suppressions=$PWD/tests/valgrind.supp
 

@@ -1,4 +1,6 @@
-// The six controls a plugin host sets, as the host hands them over (floats),
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
+// The controls a plugin host sets, as the host hands them over (floats),
 // and the parameter set they make at the host's rate and the plugin's
 // channel count.
 #pragma once
@@ -11,12 +13,15 @@
 namespace quenzel::plugin {
 
 struct FilterControls {
-    float type;    // a FilterType, as a float
-    float window;  // a WindowType, as a float
-    float fc1;     // Hz
-    float fc2;     // Hz, band types only
-    float df;      // transition width, Hz
-    float gain;    // linear
+    float type;     // a FilterType, as a float
+    float window;   // a WindowType, as a float
+    float fc1;      // Hz
+    float fc2;      // Hz, band types only
+    float df;       // transition width, Hz
+    float gain;     // linear; 0 is silence
+    float phase;    // 0 linear, 1 minimum
+    float enabled;  // 0: the input, delayed by the filter's latency
+    float method;   // 0 exact (the direct form), 1 fast (partitioned FFT convolution)
 
     // Bit for bit, so that a NaN the host sends twice is no change.
     bool SameAs(const FilterControls& other) const noexcept {
@@ -24,24 +29,24 @@ struct FilterControls {
     }
 };
 
-// The controls in the order of the plugins' ports.
-inline constexpr uint32_t ControlCount = 6;
+inline constexpr uint32_t ControlCount = sizeof(FilterControls) / sizeof(float);
 
-inline constexpr FilterControls ControlsFrom(const float (&v)[ControlCount]) noexcept {
-    return FilterControls{v[0], v[1], v[2], v[3], v[4], v[5]};
-}
+// The library's load-time set, with an upper corner that makes a valid band
+// as soon as a band type is chosen.
+inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f,
+                                                1.0f, 0.0f, 1.0f,    0.0f};
 
-// The library's load-time set, in port order.
-inline constexpr float DefaultValues[ControlCount] = {0.0f, 3.0f, 3000.0f, 0.0f, 2000.0f, 1.0f};
-inline constexpr FilterControls DefaultControls = ControlsFrom(DefaultValues);
-
-// The controls a host's port buffers hold; an unconnected port reads as
-// its default.
+// The controls a host's port buffers hold, in FilterControls' order; an
+// unconnected port reads as its default.
 inline FilterControls ReadControls(const float* const (&ports)[ControlCount]) noexcept {
+    float defaults[ControlCount];
+    std::memcpy(defaults, &DefaultControls, sizeof defaults);
     float v[ControlCount];
     for (uint32_t i = 0; i < ControlCount; ++i)
-        v[i] = ports[i] != nullptr ? *ports[i] : DefaultValues[i];
-    return ControlsFrom(v);
+        v[i] = ports[i] != nullptr ? *ports[i] : defaults[i];
+    FilterControls c;
+    std::memcpy(&c, v, sizeof c);
+    return c;
 }
 
 // An enumeration control as the code it names: the nearest integer, or -1

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The last input frames of a stream, so that a kernel switched in mid-stream
 // starts from the real input history, however long the new kernel is.
 #pragma once
 
 #include <cstddef>
-
-#include "design/float_array.h"
+#include <memory>
 
 namespace quenzel::plugin {
 
@@ -14,7 +15,8 @@ public:
     // Empty (and unusable) when memory runs out.
     InputRing(std::size_t frames, std::size_t channels) noexcept;
 
-    bool empty() const noexcept { return samples_.empty(); }
+    bool empty() const noexcept { return samples_ == nullptr; }
+    std::size_t capacity() const noexcept { return size_ / channels_; }
 
     // Appends `frames` interleaved frames; only the last capacity are kept.
     void Write(const float* frames, std::size_t count) noexcept;
@@ -27,7 +29,8 @@ public:
     void Clear() noexcept;
 
 private:
-    FloatArray samples_;
+    std::unique_ptr<float[]> samples_;
+    std::size_t size_;
     std::size_t channels_;
     std::size_t next_ = 0;  // sample index the next frame goes to
 };

@@ -1,54 +1,81 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/live_filter.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <new>
-
-#include "design/judge.h"
-#include "filter/kernel_paths.h"
-#include "filter/filter_block.h"
-#include "state/fp_mode.h"
+#include <thread>
 
 namespace quenzel::plugin {
-
 namespace {
 
 // Host buffers are gathered into interleaved chunks of this many frames.
 constexpr std::size_t ChunkFrames = 1024;
+
+// How often the instance's own design thread looks for a request: a change
+// waits this long at most before its design starts.
+constexpr auto PollInterval = std::chrono::milliseconds(2);
+
+std::size_t RingFrames(int32_t channels) {
+    // Every kernel a set can give has taps x channels within this.
+    return static_cast<std::size_t>(QUENZEL_HISTORY_CAPACITY / channels);
+}
 
 }  // namespace
 
 LiveFilter::LiveFilter(int32_t channels, float sampleRate) noexcept
     : channels_(channels),
       sampleRate_(sampleRate),
-      // Every accepted set has taps x channels within the host library's history.
-      tapCapacity_(static_cast<std::size_t>(HistoryCapacity / channels)),
-      input_(tapCapacity_, static_cast<std::size_t>(channels)) {
+      fadeFrames_(std::max<std::size_t>(
+          1, static_cast<std::size_t>(
+                 std::lround(CrossfadeSeconds * static_cast<double>(sampleRate))))),
+      input_(RingFrames(channels), static_cast<std::size_t>(channels)) {
     const auto C = static_cast<std::size_t>(channels);
-    taps_[0] = FloatArray::Zeros(tapCapacity_);
-    taps_[1] = FloatArray::Zeros(tapCapacity_);
-    window_ = FloatArray::Zeros(tapCapacity_);
-    history_ = FloatArray::Zeros(HistoryStorageFactor * tapCapacity_ * C);
-    historyWindow_ = history_.data();
-    chunkIn_ = FloatArray::Zeros(ChunkFrames * C);
-    chunkOut_ = FloatArray::Zeros(ChunkFrames * C);
+    prime_.reset(new (std::nothrow) float[RingFrames(channels) * C]);
+    chunkIn_.reset(new (std::nothrow) float[ChunkFrames * C]);
+    chunkOld_.reset(new (std::nothrow) float[ChunkFrames * C]);
+    chunkNew_.reset(new (std::nothrow) float[ChunkFrames * C]);
+}
+
+LiveFilter::~LiveFilter() {
+    stop_.store(true, std::memory_order_relaxed);
+    if (ownThread_) pthread_join(thread_, nullptr);
+    FreeKernel(current_);
+    FreeKernel(fading_);
+    FreeKernel(ready_.exchange(nullptr));
+    CollectRetired();
 }
 
 bool LiveFilter::Allocated() const noexcept {
-    return !taps_[0].empty() && !taps_[1].empty() && !window_.empty() && !history_.empty() &&
-           !input_.empty() && !chunkIn_.empty() && !chunkOut_.empty();
+    return !input_.empty() && prime_ && chunkIn_ && chunkOld_ && chunkNew_;
 }
 
-LiveFilter* LiveFilter::Create(int32_t channels, float sampleRate) noexcept {
-    if (channels < 1 || channels > HistoryCapacity) return nullptr;
+LiveFilter* LiveFilter::Create(int32_t channels, float sampleRate, Designer designer,
+                               const FilterControls& initial) noexcept {
+    if (channels < 1 || channels > QUENZEL_HISTORY_CAPACITY) return nullptr;
     auto* filter = new (std::nothrow) LiveFilter(channels, sampleRate);
     if (filter == nullptr) return nullptr;
-    if (!filter->Allocated()) {
+    filter->current_ = DesignKernel(initial, channels, sampleRate, 0);
+    if (!filter->Allocated() || filter->current_ == nullptr || filter->current_->refused) {
         delete filter;
         return nullptr;
     }
-    filter->DesignSpare(DefaultControls);
-    filter->AdoptSpare();
+    filter->latencyInForce_.store(filter->current_->latency);
+    if (designer == Designer::Own) {
+        // pthread_create rather than std::thread, which reports failure by throwing.
+        const auto loop = [](void* self) -> void* {
+            static_cast<LiveFilter*>(self)->DesignLoop();
+            return nullptr;
+        };
+        if (pthread_create(&filter->thread_, nullptr, loop, filter) != 0) {
+            delete filter;
+            return nullptr;
+        }
+        filter->ownThread_ = true;
+    }
     return filter;
 }
 
@@ -56,51 +83,118 @@ void LiveFilter::Destroy(LiveFilter* filter) noexcept {
     delete filter;
 }
 
-const char* LiveFilter::DesignSpare(const FilterControls& controls) noexcept {
-    FloatingPointModeGuard fpMode;  // the designers call the maths library
-    const int spare = 1 - current_;
-    const FilterParameters p = ToParameters(controls, channels_, sampleRate_);
-    const KernelStorage storage{taps_[spare].data(), window_.data(), tapCapacity_};
-    const QuenzelStatus status = JudgeParametersInto(p, storage, &tapCount_[spare]);
-    spareVerdict_ = status == QUENZEL_OK ? nullptr : StatusMessage(status);
-    spareReady_.store(true, std::memory_order_release);
-    return spareVerdict_;
+void LiveFilter::DesignForAudioThread(const FilterControls& controls) noexcept {
+    CollectRetired();
+    Publish(controls);
 }
 
-bool LiveFilter::AdoptSpare() noexcept {
-    if (!spareReady_.exchange(false, std::memory_order_acquire)) return false;
-    if (spareVerdict_ != nullptr) {
-        bypass_ = true;  // the current kernel stays, unused, as the library keeps it
-        return true;
-    }
-    current_ = 1 - current_;
-    historyWindow_ = history_.data();
-    input_.CopyLast(static_cast<std::size_t>(tapCount_[current_]), historyWindow_);
-    bypass_ = false;
+void LiveFilter::Publish(const FilterControls& controls) noexcept {
+    KernelDesign* design = DesignKernel(controls, channels_, sampleRate_,
+                                        latencyInForce_.load(std::memory_order_relaxed));
+    if (design == nullptr) return;  // out of memory: the set in force stays
+    // A design the audio thread has not taken yet is superseded.
+    FreeKernel(ready_.exchange(design, std::memory_order_acq_rel));
+}
+
+bool LiveFilter::RequestDesign(const FilterControls& controls) noexcept {
+    if (mailbox_.load(std::memory_order_acquire) != Idle) return false;
+    request_ = controls;
+    mailbox_.store(Requested, std::memory_order_release);
     return true;
 }
 
-void LiveFilter::FilterChunk(std::size_t frames) noexcept {
-    const auto C = static_cast<std::size_t>(channels_);
-    MovingHistory history{history_.data(), history_.size(), historyWindow_};
-    FilterBlock(SelectedConvolveKernel(), taps_[current_].data(), tapCount_[current_], channels_,
-                history, chunkIn_.data(), chunkOut_.data(), frames * C);
-    historyWindow_ = history.window;
+void LiveFilter::DesignLoop() noexcept {
+    while (!stop_.load(std::memory_order_relaxed)) {
+        if (mailbox_.load(std::memory_order_acquire) == Requested) {
+            mailbox_.store(Busy, std::memory_order_relaxed);
+            Publish(request_);
+            mailbox_.store(Idle, std::memory_order_release);
+        }
+        CollectRetired();
+        std::this_thread::sleep_for(PollInterval);
+    }
+}
+
+bool LiveFilter::Retire(KernelDesign* design) noexcept {
+    const std::size_t w = retiredWritten_.load(std::memory_order_relaxed);
+    if (w - retiredRead_.load(std::memory_order_acquire) == RetiredCapacity) return false;
+    retired_[w % RetiredCapacity] = design;
+    retiredWritten_.store(w + 1, std::memory_order_release);
+    return true;
+}
+
+void LiveFilter::CollectRetired() noexcept {
+    std::size_t r = retiredRead_.load(std::memory_order_relaxed);
+    const std::size_t w = retiredWritten_.load(std::memory_order_acquire);
+    for (; r != w; ++r) FreeKernel(retired_[r % RetiredCapacity]);
+    retiredRead_.store(r, std::memory_order_release);
+}
+
+void LiveFilter::Adopt(KernelDesign* design) noexcept {
+    if (design->refused) {
+        // Nothing audible changes: the set in force goes on.
+        valid_ = false;
+        Retire(design);
+        return;
+    }
+    if (design->filter != nullptr) {
+        const auto frames = static_cast<std::size_t>(quenzel_filter_tap_count(design->filter));
+        input_.CopyLast(frames, prime_.get());
+        quenzel_filter_prime(design->filter, prime_.get(), frames);
+    }
+    fading_ = current_;
+    fadeDone_ = 0;
+    current_ = design;
+    valid_ = true;
+    latencyInForce_.store(design->latency, std::memory_order_relaxed);
+}
+
+void LiveFilter::Run(const KernelDesign* design, std::size_t frames, float* out) noexcept {
+    const std::size_t n = frames * static_cast<std::size_t>(channels_);
+    if (design->filter != nullptr)
+        quenzel_filter_process(design->filter, chunkIn_.get(), out, frames);
+    else
+        std::memset(out, 0, n * sizeof(float));  // gain 0
 }
 
 void LiveFilter::Process(const float* const* inputs, float* const* outputs,
                          std::size_t frames) noexcept {
-    SseModeGuard fpMode;
+    // Room for the two designs a takeover and its fade's end retire.
+    if (fading_ == nullptr && ready_.load(std::memory_order_relaxed) != nullptr &&
+        retiredWritten_.load(std::memory_order_relaxed) -
+                retiredRead_.load(std::memory_order_acquire) + 2 <=
+            RetiredCapacity) {
+        KernelDesign* design = ready_.exchange(nullptr, std::memory_order_acq_rel);
+        if (design != nullptr) Adopt(design);
+    }
     const auto C = static_cast<std::size_t>(channels_);
-    float* in = chunkIn_.data();
+    float* in = chunkIn_.get();
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(frames - done, ChunkFrames);
         for (std::size_t c = 0; c < C; ++c)
             for (std::size_t f = 0; f < n; ++f) in[f * C + c] = inputs[c][done + f];
-        const float* result = in;  // bypass: the input unchanged
-        if (!bypass_) {
-            FilterChunk(n);
-            result = chunkOut_.data();
+        float* result = chunkNew_.get();
+        Run(current_, n, result);
+        if (fading_ != nullptr) {
+            float* old = chunkOld_.get();
+            Run(fading_, n, old);
+            const std::size_t fadeFrames = std::min(n, fadeFrames_ - fadeDone_);
+            const auto F = static_cast<float>(fadeFrames_);
+            for (std::size_t f = 0; f < fadeFrames; ++f) {
+                // The new kernel's share, (k + 1) / F at the fade's k-th
+                // frame, rises linearly to exactly 1 at its last.
+                const float g = static_cast<float>(fadeDone_ + f + 1) / F;
+                for (std::size_t c = 0; c < C; ++c) {
+                    float& y = result[f * C + c];
+                    y = old[f * C + c] * (1.0f - g) + y * g;
+                }
+            }
+            fadeDone_ += fadeFrames;
+            if (fadeDone_ == fadeFrames_) {
+                // Room was made for it before the takeover.
+                Retire(fading_);
+                fading_ = nullptr;
+            }
         }
         for (std::size_t c = 0; c < C; ++c)
             for (std::size_t f = 0; f < n; ++f) outputs[c][done + f] = result[f * C + c];
@@ -109,10 +203,27 @@ void LiveFilter::Process(const float* const* inputs, float* const* outputs,
     }
 }
 
-void LiveFilter::Reset() noexcept {
-    std::memset(history_.data(), 0, history_.size() * sizeof(float));
-    historyWindow_ = history_.data();
+void LiveFilter::Restart(const FilterControls& controls) noexcept {
+    while (mailbox_.load(std::memory_order_acquire) != Idle)
+        std::this_thread::sleep_for(PollInterval);
+    Publish(controls);
     input_.Clear();
+    if (fading_ != nullptr) {
+        FreeKernel(fading_);
+        fading_ = nullptr;
+    }
+    KernelDesign* design = ready_.exchange(nullptr, std::memory_order_acq_rel);
+    if (design == nullptr) return;
+    if (design->refused) {
+        valid_ = false;
+        FreeKernel(design);
+    } else {
+        FreeKernel(current_);
+        current_ = design;
+        valid_ = true;
+        latencyInForce_.store(design->latency, std::memory_order_relaxed);
+    }
+    if (current_->filter != nullptr) quenzel_filter_reset(current_->filter);
 }
 
 }  // namespace quenzel::plugin

@@ -1,17 +1,20 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The LADSPA plugins quenzel_mono and quenzel_stereo: one LiveFilter each,
 // with one interleaved channel or two.
 //
-// LADSPA has no worker thread: run designs a changed control set itself,
-// into the storage the instance allocated at instantiation, so it never
-// allocates; the block after a change takes the time of one design. For the
-// same reason the plugins do not claim LADSPA_PROPERTY_HARD_RT_CAPABLE, whose
-// run time must not depend on the controls.
+// LADSPA has no worker: each instance designs a changed control set on a
+// thread of its own, and run only hands the request over and takes the
+// finished design in, crossfading to it. run's time does not depend on the
+// controls, so the plugins are LADSPA_PROPERTY_HARD_RT_CAPABLE.
 //
-// Defaults are the library's load-time set. LADSPA can only express a
-// default as a point of the range (a quarter, a half, three quarters, an
-// end) or as 0, 1, 100 or 440, so the ranges of fc1 and df are chosen to put
-// 3000 and 2000 Hz exactly at a quarter; values outside a range are passed
-// on all the same, and the library judges them.
+// The frequency ranges are fractions of the sample rate
+// (LADSPA_HINT_SAMPLE_RATE), on logarithmic scales. LADSPA can only express
+// a default as a point of the range (a quarter, a half, three quarters, on
+// the logarithmic scale), so the defaults are those points: fc1 0.0141 Fs
+// (624 Hz at 44.1 kHz, 679 at 48), fc2 0.0841 Fs (3.7 and 4.0 kHz: a valid
+// band as soon as a band type is chosen), df 0.0151 Fs (664 and 723 Hz). Values outside a range are
+// passed on all the same, and the library judges them.
 #include <ladspa.h>
 
 #include <cstdint>
@@ -24,8 +27,10 @@ namespace quenzel::plugin {
 namespace {
 
 constexpr unsigned long MaxChannels = 2;
+// The audio ports, six controls (type, window, fc1, fc2, df, gain), the
+// latency output, then phase and method.
 constexpr unsigned long PortCount(unsigned long channels) {
-    return 2 * channels + ControlCount + 1;
+    return 2 * channels + 9;
 }
 
 struct Instance {
@@ -35,7 +40,10 @@ struct Instance {
     float* out[MaxChannels] = {nullptr, nullptr};
     const float* control[ControlCount] = {};
     float* latency = nullptr;
-    FilterControls designed = DefaultControls;
+    FilterControls requested = DefaultControls;  // the set last sent to be designed
+    // Activated with a control port not yet connected, and not run since:
+    // the first run brings the controls in.
+    bool controlsAfterActivation = false;
 };
 
 constexpr LADSPA_PortDescriptor AudioIn = LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO;
@@ -45,21 +53,31 @@ constexpr LADSPA_PortDescriptor ControlOut = LADSPA_PORT_OUTPUT | LADSPA_PORT_CO
 
 constexpr LADSPA_PortRangeHintDescriptor Bounded =
     LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE;
+constexpr LADSPA_PortRangeHintDescriptor Frequency =
+    Bounded | LADSPA_HINT_SAMPLE_RATE | LADSPA_HINT_LOGARITHMIC;
 constexpr LADSPA_PortRangeHint NoHint = {0, 0.0f, 0.0f};
 
-// type, window, fc1, fc2, df, gain; then latency.
-constexpr LADSPA_PortRangeHint ControlHints[ControlCount] = {
+// From a little above 0 Hz (the logarithmic scale needs it; 17.6 Hz at
+// 44.1 kHz) to Nyquist; df from 20 Hz at 44.1 kHz, the library's minimum.
+constexpr float LowestCorner = 0.0004f;
+constexpr float NarrowestWidth = 0.000454f;
+
+// type, window, fc1, fc2, df, gain; then latency; then phase.
+constexpr LADSPA_PortRangeHint ControlHints[6] = {
     {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f, 3.0f},
     {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_HIGH, 0.0f, 4.0f},  // 3: rectangular
-    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 12000.0f},                     // 3000
-    {Bounded | LADSPA_HINT_DEFAULT_0, 0.0f, 24000.0f},
-    {Bounded | LADSPA_HINT_DEFAULT_LOW, 0.0f, 8000.0f},  // 2000
-    {Bounded | LADSPA_HINT_DEFAULT_1, 0.0f, 4.0f},
+    {Frequency | LADSPA_HINT_DEFAULT_MIDDLE, LowestCorner, 0.5f},
+    {Frequency | LADSPA_HINT_DEFAULT_HIGH, LowestCorner, 0.5f},
+    {Frequency | LADSPA_HINT_DEFAULT_MIDDLE, NarrowestWidth, 0.5f},
+    {Bounded | LADSPA_HINT_DEFAULT_1, 0.0f, 4.0f},  // 0: silence
 };
 constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_INTEGER, 0.0f,
                                               0.0f};
+constexpr LADSPA_PortRangeHint PhaseHint = {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0,
+                                            0.0f, 1.0f};  // 0 linear, 1 minimum
+constexpr LADSPA_PortRangeHint MethodHint = PhaseHint;    // 0 exact, 1 fast
 
-const char* const ControlNames[ControlCount] = {"type", "window", "fc1", "fc2", "df", "gain"};
+const char* const ControlNames[6] = {"type", "window", "fc1", "fc2", "df", "gain"};
 
 // The port tables of one channel count, filled once.
 template <unsigned long C>
@@ -73,9 +91,11 @@ struct PortTables {
             Set(c, AudioIn, inNames[c], NoHint);
             Set(C + c, AudioOut, outNames[c], NoHint);
         }
-        for (unsigned long k = 0; k < ControlCount; ++k)
+        for (unsigned long k = 0; k < 6; ++k)
             Set(2 * C + k, ControlIn, ControlNames[k], ControlHints[k]);
-        Set(2 * C + ControlCount, ControlOut, "latency", LatencyHint);
+        Set(2 * C + 6, ControlOut, "latency", LatencyHint);
+        Set(2 * C + 7, ControlIn, "phase", PhaseHint);
+        Set(2 * C + 8, ControlIn, "method", MethodHint);
     }
     void Set(unsigned long port, LADSPA_PortDescriptor d, const char* name,
              LADSPA_PortRangeHint hint) {
@@ -89,10 +109,11 @@ const PortTables<1> MonoPorts({"Input"}, {"Output"});
 const PortTables<2> StereoPorts({"Input L", "Input R"}, {"Output L", "Output R"});
 
 LADSPA_Handle Instantiate(const LADSPA_Descriptor* descriptor, unsigned long rate) {
-    const unsigned long channels = (descriptor->PortCount - ControlCount - 1) / 2;
+    const unsigned long channels = (descriptor->PortCount - 9) / 2;
     auto* self = new (std::nothrow) Instance{channels, nullptr};
     if (self == nullptr) return nullptr;
-    self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate));
+    self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate),
+                                      LiveFilter::Designer::Own, DefaultControls);
     if (self->filter == nullptr) {
         delete self;
         return nullptr;
@@ -107,32 +128,42 @@ void ConnectPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
         self->in[port] = data;
     } else if (port < 2 * C) {
         self->out[port - C] = data;
-    } else if (port < 2 * C + ControlCount) {
+    } else if (port < 2 * C + 6) {
         self->control[port - 2 * C] = data;
-    } else if (port == 2 * C + ControlCount) {
+    } else if (port == 2 * C + 6) {
         self->latency = data;
+    } else if (port == 2 * C + 7) {
+        self->control[6] = data;
+    } else if (port == 2 * C + 8) {
+        self->control[8] = data;
     }
 }
 
-// Designs the controls' set if it differs from the one designed last.
-void FollowControls(Instance& self) {
-    const FilterControls now = ReadControls(self.control);
-    if (now.SameAs(self.designed)) return;
-    self.designed = now;
-    self.filter->DesignSpare(now);
-    self.filter->AdoptSpare();
-}
-
+// Not real time: a new stream with the controls' set in force from its start.
 void Activate(LADSPA_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
-    self->filter->Reset();
-    FollowControls(*self);
+    self->requested = ReadControls(self->control);
+    self->filter->Restart(self->requested);
+    self->controlsAfterActivation = false;
+    // Every control but enabled, which LADSPA has no port for.
+    for (uint32_t k = 0; k < ControlCount; ++k)
+        self->controlsAfterActivation |= k != 7 && self->control[k] == nullptr;
 }
 
 void Run(LADSPA_Handle handle, unsigned long frames) {
     auto* self = static_cast<Instance*>(handle);
-    FollowControls(*self);
-    if (frames > 0) self->filter->Process(self->in, self->out, frames);
+    const FilterControls now = ReadControls(self->control);
+    if (self->controlsAfterActivation) {
+        // A host that connects the controls only after activating gets
+        // them from the first frame: designed here, once, before any output.
+        self->controlsAfterActivation = false;
+        if (!now.SameAs(self->requested)) {
+            self->requested = now;
+            self->filter->Restart(now);
+        }
+    }
+    if (!now.SameAs(self->requested) && self->filter->RequestDesign(now)) self->requested = now;
+    self->filter->Process(self->in, self->out, frames);
     if (self->latency != nullptr) *self->latency = static_cast<float>(self->filter->Latency());
 }
 
@@ -147,10 +178,10 @@ constexpr LADSPA_Descriptor Describe(unsigned long id, const char* label, const 
                                      const PortTables<C>& ports) {
     return LADSPA_Descriptor{id,
                              label,
-                             0,
+                             LADSPA_PROPERTY_HARD_RT_CAPABLE,
                              name,
                              "Quenzel",
-                             "None",
+                             "MIT",
                              PortCount(C),
                              ports.descriptors,
                              ports.names,

@@ -1,12 +1,12 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The LV2 plugins urn:quenzel:lv2:mono and urn:quenzel:lv2:stereo: one
 // LiveFilter each, with one interleaved channel or two.
 //
-// A changed control set is designed off the audio thread through the
-// host's worker (work:schedule) and taken over at the start of the first
-// run after the design is done. Where the host offers no worker, run designs
-// the set itself before filtering the block: still without allocating, but
-// taking the time a design takes (about a millisecond for a 24001-tap Kaiser
-// kernel), which a live host without a worker must allow for.
+// A changed control set is designed off the audio thread: through the
+// host's worker (work:schedule) where the host offers one, else on a thread
+// the instance owns. run only hands the request over and takes the finished
+// design in, crossfading to it; it never designs, allocates or locks.
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
@@ -20,21 +20,22 @@
 namespace quenzel::plugin {
 namespace {
 
-// Ports: the audio inputs, the audio outputs, the six controls, then the
-// latency and valid outputs, in this order, for 1 or 2 channels.
+// Ports: the audio inputs, the audio outputs, six controls (type, window,
+// fc1, fc2, df, gain), the latency and valid outputs, then phase, enabled
+// and method, in this order, for 1 or 2 channels.
 struct PortLayout {
     uint32_t channels;
     uint32_t firstControl() const { return 2 * channels; }
-    uint32_t latency() const { return firstControl() + ControlCount; }
+    uint32_t latency() const { return firstControl() + 6; }
     uint32_t valid() const { return latency() + 1; }
+    uint32_t phase() const { return valid() + 1; }
+    uint32_t enabled() const { return phase() + 1; }
+    uint32_t method() const { return enabled() + 1; }
 };
 
-// The message from run to the worker, and the worker's answer.
+// The message from run to the worker.
 struct DesignRequest {
     FilterControls controls;
-};
-struct DesignDone {
-    uint32_t accepted;
 };
 
 struct Instance {
@@ -43,16 +44,19 @@ struct Instance {
     const LV2_Worker_Schedule* worker = nullptr;
     const float* in[2] = {nullptr, nullptr};
     float* out[2] = {nullptr, nullptr};
-    const float* control[ControlCount] = {};
+    const float* control[ControlCount] = {};  // in FilterControls' order
     float* latency = nullptr;
     float* valid = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
     bool designInFlight = false;
+    // Activated with a control port not yet connected, and not run since:
+    // the first run brings the controls in.
+    bool controlsAfterActivation = false;
 };
 
 void ReportState(const Instance& self) {
     if (self.latency != nullptr) *self.latency = static_cast<float>(self.filter->Latency());
-    if (self.valid != nullptr) *self.valid = self.filter->Filtering() ? 1.0f : 0.0f;
+    if (self.valid != nullptr) *self.valid = self.filter->Valid() ? 1.0f : 0.0f;
 }
 
 LV2_Handle Instantiate(uint32_t channels, double rate, const LV2_Feature* const* features) {
@@ -62,7 +66,10 @@ LV2_Handle Instantiate(uint32_t channels, double rate, const LV2_Feature* const*
     for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
         if (std::strcmp((*f)->URI, LV2_WORKER__schedule) == 0)
             self->worker = static_cast<const LV2_Worker_Schedule*>((*f)->data);
-    self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate));
+    self->filter = LiveFilter::Create(
+        static_cast<int32_t>(channels), static_cast<float>(rate),
+        self->worker != nullptr ? LiveFilter::Designer::Host : LiveFilter::Designer::Own,
+        DefaultControls);
     if (self->filter == nullptr) {
         delete self;
         return nullptr;
@@ -94,6 +101,12 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->latency = buffer;
     } else if (port == l.valid()) {
         self->valid = buffer;
+    } else if (port == l.phase()) {
+        self->control[6] = buffer;
+    } else if (port == l.enabled()) {
+        self->control[7] = buffer;
+    } else if (port == l.method()) {
+        self->control[8] = buffer;
     }
 }
 
@@ -101,38 +114,49 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
 // the first block is filtered with it and the latency is right from the start.
 void Activate(LV2_Handle handle) {
     auto* self = static_cast<Instance*>(handle);
-    self->filter->Reset();
-    if (self->designInFlight) return;  // its answer brings the set in
+    self->controlsAfterActivation = false;
+    for (const float* port : self->control) self->controlsAfterActivation |= port == nullptr;
+    // A design still with the worker comes in later, as a change to the
+    // same set.
     self->requested = ReadControls(self->control);
-    self->filter->DesignSpare(self->requested);
-    self->filter->AdoptSpare();
+    self->filter->Restart(self->requested);
 }
 
-// Takes over a finished design, then asks for a new one if the controls
-// have changed since the last request.
+// Asks for a design when the controls have changed since the last request
+// and no design is under way.
 void FollowControls(Instance& self) {
-    self.filter->AdoptSpare();
     if (self.designInFlight) return;
     const FilterControls now = ReadControls(self.control);
     if (now.SameAs(self.requested)) return;
     if (self.worker != nullptr) {
+        self.designInFlight = true;  // an inline worker answers within the call
         const DesignRequest request{now};
         if (self.worker->schedule_work(self.worker->handle, sizeof request, &request) !=
-            LV2_WORKER_SUCCESS)
+            LV2_WORKER_SUCCESS) {
+            self.designInFlight = false;
             return;  // the queue is full: ask again next block
+        }
         self.requested = now;
-        self.designInFlight = true;
         return;
     }
-    self.requested = now;
-    self.filter->DesignSpare(now);
-    self.filter->AdoptSpare();
+    if (self.filter->RequestDesign(now)) self.requested = now;
 }
 
 void Run(LV2_Handle handle, uint32_t frames) {
     auto* self = static_cast<Instance*>(handle);
+    if (self->controlsAfterActivation && !self->designInFlight) {
+        // A host that connects the controls only after activating (lv2file
+        // does) gets them from the first frame: designed here, once, before
+        // any output. Live hosts connect every port first.
+        self->controlsAfterActivation = false;
+        const FilterControls now = ReadControls(self->control);
+        if (!now.SameAs(self->requested)) {
+            self->requested = now;
+            self->filter->Restart(now);
+        }
+    }
     FollowControls(*self);
-    if (frames > 0) self->filter->Process(self->in, self->out, frames);
+    self->filter->Process(self->in, self->out, frames);
     ReportState(*self);
 }
 
@@ -142,18 +166,19 @@ void Cleanup(LV2_Handle handle) {
     delete self;
 }
 
-// The worker thread: the design, into the filter's spare slot.
+// The worker thread: the design, handed to the audio thread.
 LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
                        LV2_Worker_Respond_Handle respondHandle, uint32_t size, const void* data) {
     auto* self = static_cast<Instance*>(handle);
     if (size != sizeof(DesignRequest)) return LV2_WORKER_ERR_UNKNOWN;
     DesignRequest request;
     std::memcpy(&request, data, sizeof request);
-    const DesignDone done{self->filter->DesignSpare(request.controls) == nullptr ? 1u : 0u};
+    self->filter->DesignForAudioThread(request.controls);
+    const uint32_t done = 1;
     return respond(respondHandle, sizeof done, &done);
 }
 
-// The audio thread, after a run: the next run takes the design over.
+// The audio thread: the design is in; the next change may be asked for.
 LV2_Worker_Status WorkResponse(LV2_Handle handle, uint32_t, const void*) {
     static_cast<Instance*>(handle)->designInFlight = false;
     return LV2_WORKER_SUCCESS;

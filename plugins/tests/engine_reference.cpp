@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the plugins must give, computed with the engine library's public
 // interface (libquenzel_engine), for the host tests to compare against.
 //
 //   engine_reference filter [SYMBOL=VALUE]... [--per-channel] [--passes K]
 //                           [--aligned] IN.wav OUT.wav
 //       Filters IN with the set the LV2 control symbols name (type, window,
-//       fc1, fc2, df, gain; unnamed ones keep the library's defaults) at
+//       fc1, fc2, df, gain, phase; unnamed ones keep the library's defaults;
+//       phase=1 is the minimum-phase kernel of the same magnitude, whose
+//       latency is the frame its impulse response peaks at) at
 //       IN's rate, and writes 32-bit float OUT. One filter over all channels
 //       interleaved (the stereo plugin), or one mono filter per channel
 //       (--per-channel: a mono plugin per channel, as lv2file and sox -r
@@ -12,6 +16,10 @@
 //       the latency as a host that compensates it does: the stream is fed
 //       latency frames of silence more and the first latency frames of
 //       output are dropped. Prints "latency L".
+//
+//   engine_reference kernel RATE [SYMBOL=VALUE]... OUT.wav
+//       Writes the set's mono kernel at RATE Hz as a 32-bit float WAV of
+//       its taps: the impulse response another convolver can load.
 //
 //   engine_reference compare A.wav B.wav [--tolerance T]
 //       Same channels and frames, and every sample within T (bit-identical
@@ -69,9 +77,12 @@ void Write(const std::string& path, const Audio& a) {
     sf_close(f);
 }
 
+bool minimumPhase = false;
+
 // The library's load-time set; symbols as the LV2 ports name them.
 FilterParameters Parse(const std::vector<std::string>& assignments) {
     FilterParameters p{1, Lowpass, Rectangular, 0.0f, 3000.0f, 0.0f, 1.0f, 2000.0f};
+    minimumPhase = false;
     for (const std::string& a : assignments) {
         const std::size_t eq = a.find('=');
         if (eq == std::string::npos) Fail("not SYMBOL=VALUE: " + a);
@@ -89,6 +100,8 @@ FilterParameters Parse(const std::vector<std::string>& assignments) {
             p.dF = v;
         else if (symbol == "gain")
             p.Gain = v;
+        else if (symbol == "phase")
+            minimumPhase = v == 1.0f;
         else
             Fail("unknown control " + symbol);
     }
@@ -103,6 +116,19 @@ std::vector<float> FilterStream(FilterParameters p, int channels, const std::vec
     QuenzelFilter* filter = quenzel_filter_new(&p, &message);
     if (filter == nullptr) Fail(std::string("the engine rejects the set: ") + message);
     *latency = quenzel_filter_latency(filter);
+    if (minimumPhase) {
+        const int32_t n = quenzel_filter_tap_count(filter);
+        std::vector<float> taps(static_cast<std::size_t>(n));
+        if (quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.data()) != QUENZEL_OK)
+            Fail("no minimum-phase kernel for the set");
+        quenzel_filter_free(filter);
+        filter = quenzel_filter_new_with_taps(taps.data(), n, channels, &message);
+        *latency = 0;
+        for (int32_t k = 1; k < n; ++k)
+            if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+                std::fabs(taps[static_cast<std::size_t>(*latency)]))
+                *latency = k;
+    }
     const auto C = static_cast<std::size_t>(channels);
     const std::size_t tail = aligned ? static_cast<std::size_t>(*latency) * C : 0;
     std::vector<float> in(stream);
@@ -194,7 +220,30 @@ int CompareCommand(int argc, char** argv) {
 
 }  // namespace
 
+int KernelCommand(int argc, char** argv) {
+    if (argc < 2) Fail("kernel RATE [SYMBOL=VALUE]... OUT.wav");
+    const int rate = std::atoi(argv[0]);
+    FilterParameters p = Parse(std::vector<std::string>(argv + 1, argv + argc - 1));
+    p.Fs = static_cast<float>(rate);
+    int32_t latency = 0;
+    // The taps, as the filter gives them back for a unit impulse followed by silence.
+    p.Channels = 1;
+    QuenzelFilter* f = quenzel_filter_new(&p, nullptr);
+    if (f == nullptr) Fail("the engine rejects the set");
+    std::vector<float> stream(static_cast<std::size_t>(quenzel_filter_tap_count(f)), 0.0f);
+    quenzel_filter_free(f);
+    stream[0] = 1.0f;
+    Audio out;
+    out.channels = 1;
+    out.rate = rate;
+    out.samples = FilterStream(p, 1, stream, false, &latency);
+    Write(argv[argc - 1], out);
+    std::printf("taps %zu latency %d\n", out.samples.size(), latency);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "kernel") == 0) return KernelCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "filter") == 0) return FilterCommand(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "compare") == 0)
         return CompareCommand(argc - 2, argv + 2);

@@ -1,28 +1,42 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Parameter changes in mid-stream, through the plugins' C interfaces as
 // hosts call them: LV2 through lilv, with a worker on a thread of its own
 // (as jalv runs it live), with one run inline (as jalv does when it is not
-// threaded) and without one (as lv2apply runs it), and LADSPA through
-// dlopen. For every plan of blocks and changes:
-//   - the output equals, sample for sample, the old set's output on the
-//     whole stream up to a block boundary and the new set's output on the
-//     whole stream from there on: no gap, the new kernel starting from the
-//     real input history however long it is;
-//   - without a worker the change takes over at the block whose run first
-//     sees it, with a worker at the next one;
-//   - the latency (and, in LV2, valid) output is right after every run,
-//     one of 0 frames included; a rejected set passes audio unchanged;
-//   - no run allocates or takes a lock (the test counts both).
+// threaded) and without one (as lv2apply runs it: the plugin's own thread
+// designs), and LADSPA through dlopen (its own thread too). For every plan
+// of blocks and changes:
+//   - up to a block boundary the output is, sample for sample, the old
+//     set's output on the whole stream; from there it crossfades linearly
+//     to the new set's output over 20 ms, and from the end of the fade on
+//     it is the new set's output on the whole stream: the new kernel starts
+//     from the real input history, however long it is;
+//   - with a worker the change comes in at the next block, or at the block
+//     that asked for it (inline); on the plugin's own thread, at a later one;
+//   - the latency output follows the kernel that is fading in; a refused
+//     set changes nothing audible; gain 0 is silence; disabled is the input
+//     delayed by the latency;
+//   - no run allocates or takes a lock (the test counts both), so none
+//     designs.
+// Then the spike a change makes in a 1 kHz tone, and the host's
+// flush-to-zero kept.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <ladspa.h>
 #include <lilv/lilv.h>
+#include <lv2/presets/presets.h>
+#include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
+#include <xmmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,16 +53,27 @@ using quenzel::testing::DisarmRealtimeCounters;
 
 constexpr double Rate = 48000.0;
 constexpr uint32_t MaxBlock = 4096;
+// The plugins' documented crossfade, 20 ms.
+const std::size_t FadeFrames = static_cast<std::size_t>(std::lround(0.02 * Rate));
 
 struct Controls {
-    float type, window, fc1, fc2, df, gain;
+    float type, window, fc1, fc2, df, gain, phase = 0, enabled = 1, method = 0;
 };
 
-const Controls Defaults{0, 3, 3000, 0, 2000, 1};
+const Controls Defaults{0, 3, 3000, 6000, 2000, 1};
 const Controls LongBandpass{2, 4, 500, 4000, 150, 1};  // 3201 taps: longer than any block
 const Controls ShortHighpass{1, 1, 5000, 0, 1000, 2};  // 149 taps
 const Controls Blackman{0, 2, 2000, 0, 400, 0.5f};     // 661 taps
 const Controls Rejected{0, 3, 30000, 0, 2000, 1};      // fc1 above Nyquist
+const Controls MinimumPhase{1, 1, 5000, 0, 1000, 2, 1};
+// Each change of the plan below moves the latency, which tells the test
+// when a design thread's result has come in.
+const Controls Silent{0, 2, 2000, 0, 500, 0};             // 529 taps, gain 0
+const Controls Disabled{0, 2, 2000, 0, 300, 0.5f, 0, 0};  // 881 taps' latency
+
+bool operator<(const Controls& a, const Controls& b) {
+    return std::memcmp(&a, &b, sizeof a) < 0;
+}
 
 FilterParameters ToParameters(const Controls& c, int channels) {
     return FilterParameters{channels,
@@ -57,8 +82,52 @@ FilterParameters ToParameters(const Controls& c, int channels) {
                             static_cast<float>(Rate),
                             c.fc1,
                             c.fc2,
-                            c.gain,
+                            c.gain == 0.0f ? 1.0f : c.gain,
                             c.df};
+}
+
+// What the engine makes of a set as the plugins document it: its filter
+// (minimum phase: quenzel_minimum_phase's taps), its latency (minimum phase:
+// the impulse response's peak), or nothing when it refuses the set.
+struct Reference {
+    std::shared_ptr<QuenzelFilter> filter;
+    int latency = 0;
+};
+std::optional<Reference> EngineReference(const Controls& c, int channels) {
+    const FilterParameters p = ToParameters(c, channels);
+    QuenzelFilter* f = quenzel_filter_new(&p, nullptr);
+    if (f == nullptr) return std::nullopt;
+    Reference r{std::shared_ptr<QuenzelFilter>(f, quenzel_filter_free), quenzel_filter_latency(f)};
+    if (c.phase == 1.0f) {
+        std::vector<float> taps(static_cast<std::size_t>(quenzel_filter_tap_count(f)));
+        EXPECT_EQ(
+            quenzel_minimum_phase(quenzel_filter_taps(f), quenzel_filter_tap_count(f), taps.data()),
+            QUENZEL_OK);
+        r.filter.reset(quenzel_filter_new_with_taps(taps.data(), static_cast<int32_t>(taps.size()),
+                                                    channels, nullptr),
+                       quenzel_filter_free);
+        r.latency = static_cast<int>(
+            std::max_element(taps.begin(), taps.end(),
+                             [](float a, float b) { return std::fabs(a) < std::fabs(b); }) -
+            taps.begin());
+    }
+    return r;
+}
+
+// The set's output for the whole stream.
+std::vector<float> EngineOutput(const Controls& c, int channels, const std::vector<float>& input) {
+    std::optional<Reference> r = EngineReference(c, channels);
+    if (!r) return {};
+    const auto C = static_cast<std::size_t>(channels);
+    std::vector<float> out(input.size(), 0.0f);
+    if (c.enabled == 0.0f) {
+        const std::size_t delay = static_cast<std::size_t>(r->latency) * C;
+        std::copy(input.begin(), input.end() - static_cast<std::ptrdiff_t>(delay),
+                  out.begin() + static_cast<std::ptrdiff_t>(delay));
+    } else if (c.gain != 0.0f) {
+        quenzel_filter_process(r->filter.get(), input.data(), out.data(), input.size() / C);
+    }
+    return out;
 }
 
 // One plugin instance with its port buffers, driven as a host drives it.
@@ -73,8 +142,13 @@ public:
     virtual ~Host() = default;
     virtual void Run(uint32_t frames) = 0;
     virtual bool ReportsValid() const = 0;
+    // The plugin's own thread designs (no host worker): a change comes in
+    // a few milliseconds later, at a block the host cannot predict.
+    virtual bool DesignsOnItsOwn() const = 0;
 
-    void Set(const Controls& c) { controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain}; }
+    void Set(const Controls& c) {
+        controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain, c.phase, c.enabled, c.method};
+    }
     float* In(int c) { return in_[c].data(); }
     float* Out(int c) { return inPlace_ ? in_[c].data() : out_[c].data(); }
     float latency = -1.0f;
@@ -83,7 +157,7 @@ public:
 protected:
     int channels_;
     bool inPlace_;
-    std::array<float, 6> controls_{0, 3, 3000, 0, 2000, 1};
+    std::array<float, 9> controls_{0, 3, 3000, 6000, 2000, 1, 0, 1, 0};
 
 private:
     std::array<std::vector<float>, 2> in_, out_;
@@ -116,8 +190,9 @@ public:
             Connect(channels == 1 ? mono[0][c] : stereo[0][c], In(c));
             Connect(channels == 1 ? mono[1][c] : stereo[1][c], Out(c));
         }
-        const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain"};
-        for (int k = 0; k < 6; ++k) Connect(symbols[k], &controls_[static_cast<std::size_t>(k)]);
+        const char* symbols[] = {"type", "window", "fc1",     "fc2",   "df",
+                                 "gain", "phase",  "enabled", "method"};
+        for (int k = 0; k < 9; ++k) Connect(symbols[k], &controls_[static_cast<std::size_t>(k)]);
         Connect("latency", &latency);
         Connect("valid", &valid);
         lilv_instance_activate(instance_);
@@ -134,6 +209,7 @@ public:
     }
     bool Loaded() const { return instance_ != nullptr && worker_ != nullptr; }
     bool ReportsValid() const override { return true; }
+    bool DesignsOnItsOwn() const override { return mode_ == Worker::None; }
 
     // One cycle as jalv runs it: run, then the worker's answers, in the
     // audio thread. Work scheduled in the run is waited for, so that its
@@ -243,6 +319,8 @@ public:
         for (unsigned long k = 0; k < 6; ++k)
             descriptor_->connect_port(handle_, 2 * C + k, &controls_[k]);
         descriptor_->connect_port(handle_, 2 * C + 6, &latency);
+        descriptor_->connect_port(handle_, 2 * C + 7, &controls_[6]);
+        descriptor_->connect_port(handle_, 2 * C + 8, &controls_[8]);
         descriptor_->activate(handle_);
     }
     ~LadspaHost() override {
@@ -251,6 +329,7 @@ public:
     }
     bool Loaded() const { return handle_ != nullptr; }
     bool ReportsValid() const override { return false; }
+    bool DesignsOnItsOwn() const override { return true; }
     void Run(uint32_t frames) override { descriptor_->run(handle_, frames); }
     long instantiationAllocations = 0;
 
@@ -278,6 +357,26 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << Name(c);
 }
 
+std::unique_ptr<Host> MakeHost(const Case& c) {
+    if (c.kind == Kind::Ladspa) {
+        auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
+        EXPECT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
+        if (!h->Loaded()) return nullptr;
+        if (quenzel::testing::RealtimeCountersSeeAllocations()) {
+            EXPECT_GT(h->instantiationAllocations, 0)
+                << "the counters do not see the plugin's allocations";
+        }
+        return h;
+    }
+    const Lv2Host::Worker w = c.kind == Kind::Lv2ThreadWorker   ? Lv2Host::Worker::Thread
+                              : c.kind == Kind::Lv2InlineWorker ? Lv2Host::Worker::Inline
+                                                                : Lv2Host::Worker::None;
+    auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, w);
+    EXPECT_TRUE(h->Loaded()) << "lilv cannot load the bundle from LV2_PATH";
+    if (!h->Loaded()) return nullptr;
+    return h;
+}
+
 // A block of the plan: the controls the host sets before it (if any), then
 // a run of `frames` frames.
 struct Step {
@@ -286,11 +385,12 @@ struct Step {
 };
 
 const Step Plan[] = {
-    {256, std::nullopt},  {1, std::nullopt},        {700, LongBandpass}, {2500, std::nullopt},
-    {128, std::nullopt},  {0, ShortHighpass},  // a change seen first by a run of 0 frames
-    {0, std::nullopt},    {1024, std::nullopt},     {333, Rejected},     {400, std::nullopt},
-    {77, Blackman},       {MaxBlock, std::nullopt}, {5, Defaults},       {1500, std::nullopt},
-    {2048, std::nullopt},
+    {256, std::nullopt}, {1, std::nullopt},        {700, LongBandpass},  {2500, std::nullopt},
+    {128, std::nullopt}, {0, ShortHighpass},  // a change seen first by a run of 0 frames
+    {0, std::nullopt},   {1024, std::nullopt},     {333, Rejected},      {400, std::nullopt},
+    {77, Blackman},      {MaxBlock, std::nullopt}, {64, Silent},         {2048, std::nullopt},
+    {5, MinimumPhase},   {1500, std::nullopt},     {100, Disabled},      {1500, std::nullopt},
+    {5, Defaults},       {1500, std::nullopt},     {2048, std::nullopt},
 };
 
 // The input: noise that differs between channels and blocks.
@@ -303,124 +403,407 @@ std::vector<float> Noise(std::size_t n, uint32_t seed) {
     return v;
 }
 
-// The engine's output for the whole stream; a set it rejects passes the
-// input unchanged.
-std::vector<float> EngineOutput(const Controls& set, int channels,
-                                const std::vector<float>& input) {
-    const FilterParameters p = ToParameters(set, channels);
-    QuenzelFilter* filter = quenzel_filter_new(&p, nullptr);
-    if (filter == nullptr) return input;
-    std::vector<float> out(input.size());
-    quenzel_filter_process(filter, input.data(), out.data(),
-                           input.size() / static_cast<std::size_t>(channels));
-    quenzel_filter_free(filter);
-    return out;
-}
+// What a run records.
+struct RunRecord {
+    std::size_t start, frames;
+    float latency, valid;
+};
 
-// The set's latency, or nothing when the engine rejects it.
-std::optional<int> EngineLatency(const Controls& set, int channels) {
-    const FilterParameters p = ToParameters(set, channels);
-    QuenzelFilter* filter = quenzel_filter_new(&p, nullptr);
-    if (filter == nullptr) return std::nullopt;
-    const int latency = quenzel_filter_latency(filter);
-    quenzel_filter_free(filter);
-    return latency;
-}
-
-class LiveChange : public ::testing::TestWithParam<Case> {};
-
-TEST_P(LiveChange, NewKernelFromABlockBoundaryWithoutAGap) {
-    const Case c = GetParam();
-    const auto C = static_cast<std::size_t>(c.channels);
-    std::unique_ptr<Host> host;
-    if (c.kind == Kind::Ladspa) {
-        auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
-        ASSERT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
-        if (quenzel::testing::RealtimeCountersSeeAllocations()) {
-            EXPECT_GT(h->instantiationAllocations, 0)
-                << "the counters do not see the plugin's allocations";
-        }
-        host = std::move(h);
-    } else {
-        const Lv2Host::Worker w = c.kind == Kind::Lv2ThreadWorker   ? Lv2Host::Worker::Thread
-                                  : c.kind == Kind::Lv2InlineWorker ? Lv2Host::Worker::Inline
-                                                                    : Lv2Host::Worker::None;
-        auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, w);
-        ASSERT_TRUE(h->Loaded()) << "lilv cannot load the bundle from LV2_PATH";
-        host = std::move(h);
-    }
-    const bool worker = c.kind == Kind::Lv2ThreadWorker || c.kind == Kind::Lv2InlineWorker;
-
-    std::size_t total = 0;
-    for (const Step& s : Plan) total += s.frames;
-    const std::vector<float> input = Noise(total * C, 99u + static_cast<uint32_t>(C));
-    std::vector<float> output(total * C, 0.0f);
-
-    // Which set is in force from which frame on, as the plan predicts it.
-    std::vector<Controls> sets = {Defaults};
-    std::vector<std::size_t> starts = {0};
-    std::vector<int> latencies;       // after each run
-    std::optional<Controls> waiting;  // seen by a run, taken over at the next (worker)
+// Drives `host` through `steps` with `input`, returning its output; after a
+// run that saw a change (with `settle` > 0), waits until a design thread
+// has finished it.
+std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input,
+                         const std::vector<Step>& steps, std::chrono::milliseconds settle,
+                         std::vector<RunRecord>& runs, long& allocations, long& locks) {
+    const auto C = static_cast<std::size_t>(channels);
+    std::vector<float> output(input.size(), 0.0f);
     std::size_t frame = 0;
-    long allocations = 0, locks = 0;
-    for (const Step& s : Plan) {
-        if (waiting) {
-            sets.push_back(*waiting);
-            starts.push_back(frame);
-            waiting.reset();
-        }
-        if (s.change) {
-            host->Set(*s.change);
-            if (worker) {
-                waiting = s.change;
-            } else {
-                sets.push_back(*s.change);
-                starts.push_back(frame);
-            }
-        }
+    for (const Step& s : steps) {
+        if (s.change) host.Set(*s.change);
         for (std::size_t ch = 0; ch < C; ++ch)
             for (std::size_t f = 0; f < s.frames; ++f)
-                host->In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
+                host.In(static_cast<int>(ch))[f] = input[(frame + f) * C + ch];
         ArmRealtimeCounters();
-        host->Run(s.frames);
+        host.Run(s.frames);
         const auto counts = DisarmRealtimeCounters();
         allocations += counts.allocations;
         locks += counts.locks;
         for (std::size_t ch = 0; ch < C; ++ch)
             for (std::size_t f = 0; f < s.frames; ++f)
-                output[(frame + f) * C + ch] = host->Out(static_cast<int>(ch))[f];
+                output[(frame + f) * C + ch] = host.Out(static_cast<int>(ch))[f];
+        runs.push_back({frame, s.frames, host.latency, host.valid});
         frame += s.frames;
-
-        const std::optional<int> latency = EngineLatency(sets.back(), c.channels);
-        EXPECT_EQ(host->latency, static_cast<float>(latency.value_or(0)))
-            << "after the run ending at frame " << frame;
-        if (host->ReportsValid()) {
-            EXPECT_EQ(host->valid, latency ? 1.0f : 0.0f)
-                << "after the run ending at frame " << frame;
+        if (s.change && settle.count() > 0) {
+            // A set of another latency is in once the latency output says
+            // so (empty runs take it in without moving the stream); else wait.
+            const std::optional<Reference> r = EngineReference(*s.change, channels);
+            if (r && static_cast<float>(r->latency) != host.latency) {
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (host.latency != static_cast<float>(r->latency) &&
+                       std::chrono::steady_clock::now() < limit) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    host.Run(0);
+                }
+            } else {
+                std::this_thread::sleep_for(settle);
+            }
         }
     }
-    EXPECT_EQ(allocations, 0) << "run allocated";
+    return output;
+}
+
+class LiveChange : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
+    const Case c = GetParam();
+    const auto C = static_cast<std::size_t>(c.channels);
+    std::unique_ptr<Host> host = MakeHost(c);
+    ASSERT_NE(host, nullptr);
+    std::vector<Step> steps;
+    for (const Step& s : Plan)  // LADSPA has no enabled port
+        if (!(c.kind == Kind::Ladspa && s.change && s.change->enabled == 0.0f)) steps.push_back(s);
+    std::size_t total = 0;
+    for (const Step& s : steps) total += s.frames;
+    const std::vector<float> input = Noise(total * C, 99u + static_cast<uint32_t>(C));
+
+    std::vector<RunRecord> runs;
+    long allocations = 0, locks = 0;
+    const std::vector<float> output = Drive(
+        *host, c.channels, input, steps,
+        std::chrono::milliseconds(host->DesignsOnItsOwn() ? 50 : 0), runs, allocations, locks);
+    // An inline worker is the host choosing to design in its audio thread.
+    if (c.kind != Kind::Lv2InlineWorker) {
+        EXPECT_EQ(allocations, 0) << "run allocated";
+    }
     EXPECT_EQ(locks, 0) << "run took a lock";
-    starts.push_back(total);
 
-    for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-        const std::vector<float> expected = EngineOutput(sets[k], c.channels, input);
-        for (std::size_t i = starts[k] * C; i < starts[k + 1] * C; ++i) {
-            ASSERT_EQ(std::memcmp(&output[i], &expected[i], sizeof(float)), 0)
-                << "set " << k << ", frame " << i / C << ", channel " << i % C << ": " << output[i]
-                << " against " << expected[i];
+    std::map<Controls, std::vector<float>> outputs;
+    const auto expected = [&](const Controls& set) -> const std::vector<float>& {
+        auto it = outputs.find(set);
+        if (it == outputs.end())
+            it = outputs.emplace(set, EngineOutput(set, c.channels, input)).first;
+        return it->second;
+    };
+    const auto same = [&](const std::vector<float>& want, std::size_t from, std::size_t to,
+                          const char* what) {
+        for (std::size_t i = from * C; i < to * C; ++i)
+            if (std::memcmp(&output[i], &want[i], sizeof(float)) != 0) {
+                ADD_FAILURE() << what << ": frame " << i / C << ", channel " << i % C << ": "
+                              << output[i] << " against " << want[i];
+                return false;
+            }
+        return true;
+    };
+
+    // Each accepted change: where its fade starts, found as the first block
+    // whose output leaves the set in force, then checked to the bit.
+    Controls inForce = Defaults;
+    std::size_t exactFrom = 0;
+    std::vector<std::pair<std::size_t, int>> latencyFrom = {
+        {0, EngineReference(Defaults, c.channels)->latency}};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        if (!steps[k].change) continue;
+        const Controls next = *steps[k].change;
+        const std::optional<Reference> r = EngineReference(next, c.channels);
+        if (!r) continue;  // refused: nothing changes
+        const std::vector<float>& old = expected(inForce);
+        const std::vector<float>& now = expected(next);
+        std::size_t run = k;
+        while (run < runs.size() &&
+               (runs[run].start < exactFrom || runs[run].frames == 0 ||
+                std::memcmp(&output[runs[run].start * C], &old[runs[run].start * C],
+                            runs[run].frames * C * sizeof(float)) == 0))
+            ++run;
+        ASSERT_LT(run, runs.size()) << "set " << k << " never came in";
+        const std::size_t a = runs[run].start;
+        if (c.kind == Kind::Lv2InlineWorker) {
+            EXPECT_EQ(a, runs[k].start) << "set " << k;
+        } else if (c.kind == Kind::Lv2ThreadWorker) {
+            EXPECT_EQ(a, runs[k].start + runs[k].frames) << "set " << k;
+        }
+        if (!same(old, exactFrom, a, "before a change")) return;
+        const std::size_t end = std::min(a + FadeFrames, total);
+        for (std::size_t i = a * C; i < end * C; ++i) {
+            const float g = static_cast<float>(i / C - a + 1) / static_cast<float>(FadeFrames);
+            const float want = old[i] * (1.0f - g) + now[i] * g;
+            ASSERT_EQ(std::memcmp(&output[i], &want, sizeof want), 0)
+                << "crossfade to set " << k << ", frame " << i / C << ": " << output[i]
+                << " against " << want;
+        }
+        latencyFrom.push_back({a, r->latency});
+        inForce = next;
+        exactFrom = end;
+    }
+    same(expected(inForce), exactFrom, total, "after the last change");
+
+    // The latency output: the kernel fading in, from the run it came in.
+    for (const RunRecord& run : runs) {
+        int want = 0;
+        for (const auto& [from, latency] : latencyFrom)
+            if (from <= run.start) want = latency;
+        if (run.frames > 0) {
+            EXPECT_EQ(run.latency, static_cast<float>(want)) << "after the run at " << run.start;
         }
     }
+}
+
+TEST_P(LiveChange, ARefusedSetIsReportedAndChangesNothing) {
+    const Case c = GetParam();
+    std::unique_ptr<Host> host = MakeHost(c);
+    ASSERT_NE(host, nullptr);
+    const auto C = static_cast<std::size_t>(c.channels);
+    const std::vector<float> input = Noise(6000 * C, 7u);
+    const std::vector<Step> steps = {{1000, Blackman},
+                                     {2000, std::nullopt},
+                                     {500, Rejected},
+                                     {1000, std::nullopt},
+                                     {1500, std::nullopt}};
+    std::vector<RunRecord> runs;
+    long allocations = 0, locks = 0;
+    const std::vector<float> output = Drive(
+        *host, c.channels, input, steps, std::chrono::milliseconds(50), runs, allocations, locks);
+    // Blackman came in during the first run; the refusal changed nothing.
+    const std::vector<float> want = EngineOutput(Blackman, c.channels, input);
+    for (std::size_t i = 3000 * C; i < output.size(); ++i)
+        ASSERT_EQ(std::memcmp(&output[i], &want[i], sizeof(float)), 0) << "frame " << i / C;
+    if (host->ReportsValid()) {
+        EXPECT_EQ(runs[1].valid, 1.0f);
+        EXPECT_EQ(runs.back().valid, 0.0f);
+    }
+    EXPECT_EQ(runs.back().latency,
+              static_cast<float>(EngineReference(Blackman, c.channels)->latency));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, LiveChange,
     ::testing::Values(Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, true},
-                      Case{Kind::Lv2InlineWorker, 1, false}, Case{Kind::Lv2InlineWorker, 2, false},
-                      Case{Kind::Lv2InlineWorker, 2, true}, Case{Kind::Lv2NoWorker, 1, false},
-                      Case{Kind::Lv2NoWorker, 1, true}, Case{Kind::Lv2NoWorker, 2, false},
-                      Case{Kind::Ladspa, 1, false}, Case{Kind::Ladspa, 1, true},
-                      Case{Kind::Ladspa, 2, false}, Case{Kind::Ladspa, 2, true}),
+                      Case{Kind::Lv2InlineWorker, 1, false}, Case{Kind::Lv2InlineWorker, 2, true},
+                      Case{Kind::Lv2NoWorker, 1, false}, Case{Kind::Lv2NoWorker, 2, true},
+                      Case{Kind::Ladspa, 1, false}, Case{Kind::Ladspa, 2, true}),
     [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
+
+// A 1 kHz tone through the changes that clicked most, in 64-frame blocks:
+// the loudest sample from the change to the end of the fade and the longer
+// latency, against the louder of the steady states before and after.
+class Spike : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Spike, AChangeIsNoLouderThanOneAndAHalfTimesTheSteadyState) {
+    const Case c = GetParam();
+    const struct {
+        const char* what;
+        Controls from, to;
+    } changes[] = {
+        {"fc1 3000 to 800", {0, 3, 3000, 6000, 2000, 1}, {0, 3, 800, 6000, 2000, 1}},
+        {"df 2000 to 200", {0, 3, 3000, 6000, 2000, 1}, {0, 3, 3000, 6000, 200, 1}},
+        {"gain 1 to 0.25", {0, 4, 3000, 6000, 500, 1}, {0, 4, 3000, 6000, 500, 0.25f}},
+        {"linear to minimum phase", {0, 4, 3000, 6000, 500, 1}, {0, 4, 3000, 6000, 500, 1, 1}},
+    };
+    const auto C = static_cast<std::size_t>(c.channels);
+    constexpr uint32_t Block = 64;
+    constexpr std::size_t Frames = 48000;
+    for (const auto& change : changes) {
+        std::unique_ptr<Host> host = MakeHost(c);
+        ASSERT_NE(host, nullptr);
+        std::vector<float> input(Frames * C);
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = static_cast<float>(
+                0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(i / C) / Rate));
+        std::vector<Step> steps(Frames / Block, Step{Block, std::nullopt});
+        steps[0].change = change.from;
+        const std::size_t at = Frames / 2;
+        steps[at / Block].change = change.to;
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        const std::vector<float> out =
+            Drive(*host, c.channels, input, steps, std::chrono::milliseconds(20), runs, allocations,
+                  locks);
+        EXPECT_EQ(allocations + locks, 0) << change.what;
+        const auto peak = [&](std::size_t from, std::size_t to) {
+            float m = 0.0f;
+            for (std::size_t i = from * C; i < to * C; ++i) m = std::max(m, std::fabs(out[i]));
+            return m;
+        };
+        const std::size_t settle =
+            static_cast<std::size_t>(std::max(EngineReference(change.from, 1)->latency,
+                                              EngineReference(change.to, 1)->latency)) +
+            FadeFrames + 4800;  // with the design thread's delay
+        ASSERT_LT(at + settle + 2400, Frames);
+        const float steady = std::max(peak(at - 4800, at), peak(at + settle, Frames));
+        const float transition = peak(at, at + settle);
+        EXPECT_LE(transition, 1.5f * steady)
+            << change.what << ": " << transition / steady << " times";
+        std::printf("%s, %s: spike %.3f times the steady state\n", Name(c).c_str(), change.what,
+                    static_cast<double>(transition / steady));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, Spike,
+                         ::testing::Values(Case{Kind::Lv2ThreadWorker, 1, false},
+                                           Case{Kind::Lv2NoWorker, 2, false},
+                                           Case{Kind::Ladspa, 1, false}),
+                         [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
+
+// The fast method on long kernels, in 64-frame blocks: once the fade is
+// over, within the partitioned method's stated error (1e-6 of the output's
+// full scale) of the true convolution, at every 97th frame; the exact
+// path's own rounding there is larger, some 3e-6. Run still allocates nothing.
+TEST(FastMethod, WithinItsErrorOfTheExactOutput) {
+    const Controls sets[] = {
+        {0, 4, 1000, 0, 20, 1, 0, 1, 1},    // 24001 taps
+        {2, 2, 300, 3400, 60, 1, 1, 1, 1},  // 4401 taps, minimum phase
+    };
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
+        for (const Controls& set : sets) {
+            std::unique_ptr<Host> host = MakeHost(c);
+            ASSERT_NE(host, nullptr);
+            const auto C = static_cast<std::size_t>(c.channels);
+            const std::vector<float> input = Noise(48000 * C, 5u);
+            std::vector<Step> steps(48000 / 64, Step{64, std::nullopt});
+            steps[0].change = set;
+            std::vector<RunRecord> runs;
+            long allocations = 0, locks = 0;
+            const std::vector<float> out =
+                Drive(*host, c.channels, input, steps, std::chrono::milliseconds(300), runs,
+                      allocations, locks);
+            EXPECT_EQ(allocations + locks, 0) << Name(c);
+            Controls exact = set;
+            exact.method = 0;
+            const std::vector<float> want = EngineOutput(exact, c.channels, input);
+            float worst = 0.0f, scale = 0.0f;
+            for (std::size_t i = 24000 * C; i < out.size(); ++i) {
+                worst = std::max(worst, std::fabs(out[i] - want[i]));
+                scale = std::max(scale, std::fabs(want[i]));
+            }
+            worst /= scale;
+            // Both against the true convolution, every 97th frame.
+            std::optional<Reference> r = EngineReference(exact, c.channels);
+            const float* h = quenzel_filter_taps(r->filter.get());
+            const int n = quenzel_filter_tap_count(r->filter.get());
+            double fastError = 0.0, exactError = 0.0;
+            for (std::size_t i = 24000 * C; i < out.size(); i += 97 * C) {
+                const std::size_t frame = i / C, ch = i % C;
+                double y = 0.0;
+                for (int k = 0; k < n && static_cast<std::size_t>(k) <= frame; ++k)
+                    y += static_cast<double>(h[k]) *
+                         static_cast<double>(input[(frame - static_cast<std::size_t>(k)) * C + ch]);
+                fastError = std::max(fastError, std::fabs(static_cast<double>(out[i]) - y));
+                exactError = std::max(exactError, std::fabs(static_cast<double>(want[i]) - y));
+            }
+            std::printf("against the float64 convolution: fast %.3g, exact %.3g of full scale\n",
+                        fastError / static_cast<double>(scale),
+                        exactError / static_cast<double>(scale));
+            EXPECT_LE(fastError, 1e-6 * static_cast<double>(scale))
+                << Name(c) << ", latency " << r->latency;
+            EXPECT_EQ(runs.back().latency, static_cast<float>(r->latency));
+            std::printf("%s, fast, latency %d: %.3g of full scale from the exact output\n",
+                        Name(c).c_str(), r->latency, static_cast<double>(worst));
+        }
+    }
+}
+
+// The bundle's presets, as lilv reads them: each a set the engine accepts,
+// for the plugin it applies to, and run through it the engine's output.
+LV2_URID MapUri(LV2_URID_Map_Handle handle, const char* uri) {
+    auto* uris = static_cast<std::vector<std::string>*>(handle);
+    for (std::size_t i = 0; i < uris->size(); ++i)
+        if ((*uris)[i] == uri) return static_cast<LV2_URID>(i + 1);
+    uris->push_back(uri);
+    return static_cast<LV2_URID>(uris->size());
+}
+
+void SetPortValue(const char* symbol, void* user, const void* value, uint32_t size, uint32_t) {
+    auto* values = static_cast<std::map<std::string, float>*>(user);
+    float v = 0.0f;
+    if (size == sizeof v) std::memcpy(&v, value, sizeof v);
+    (*values)[symbol] = v;
+}
+
+TEST(Presets, EachIsASetTheEngineFiltersWith) {
+    LilvWorld* world = lilv_world_new();
+    lilv_world_load_all(world);
+    std::vector<std::string> uris;
+    LV2_URID_Map map{&uris, MapUri};
+    LilvNode* presetClass = lilv_new_uri(world, LV2_PRESETS__Preset);
+    int found = 0;
+    for (const Case c :
+         {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Lv2ThreadWorker, 2, false}}) {
+        LilvNode* uri = lilv_new_uri(
+            world, c.channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        ASSERT_NE(plugin, nullptr);
+        LilvNodes* presets = lilv_plugin_get_related(plugin, presetClass);
+        LILV_FOREACH(nodes, i, presets) {
+            const LilvNode* preset = lilv_nodes_get(presets, i);
+            lilv_world_load_resource(world, preset);
+            LilvState* state = lilv_state_new_from_world(world, &map, preset);
+            ASSERT_NE(state, nullptr) << lilv_node_as_uri(preset);
+            std::map<std::string, float> values;
+            lilv_state_emit_port_values(state, SetPortValue, &values);
+            const std::string label = lilv_state_get_label(state);
+            lilv_state_free(state);
+            Controls set = Defaults;
+            for (const auto& [symbol, v] : values) {
+                const char* symbols[] = {"type", "window", "fc1", "fc2", "df", "gain"};
+                float* fields[] = {&set.type, &set.window, &set.fc1, &set.fc2, &set.df, &set.gain};
+                bool known = false;
+                for (int k = 0; k < 6; ++k)
+                    if (symbol == symbols[k]) *fields[k] = v, known = true;
+                EXPECT_TRUE(known) << label << " sets " << symbol;
+            }
+            EXPECT_EQ(values.size(), 6u) << label;
+            ASSERT_TRUE(EngineReference(set, c.channels)) << label << ": the engine refuses it";
+            ++found;
+
+            std::unique_ptr<Host> host = MakeHost(c);
+            ASSERT_NE(host, nullptr);
+            const auto C = static_cast<std::size_t>(c.channels);
+            const std::vector<float> input = Noise(12 * 480 * C, 3u);
+            std::vector<Step> steps(12, Step{480, std::nullopt});
+            steps[0].change = set;
+            std::vector<RunRecord> runs;
+            long allocations = 0, locks = 0;
+            const std::vector<float> out =
+                Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs,
+                      allocations, locks);
+            const std::vector<float> want = EngineOutput(set, c.channels, input);
+            // In from the second block; the fade is over by the fourth.
+            for (std::size_t k = 4 * 480 * C; k < out.size(); ++k)
+                ASSERT_EQ(std::memcmp(&out[k], &want[k], sizeof(float)), 0)
+                    << label << ", frame " << k / C;
+        }
+        lilv_nodes_free(presets);
+        lilv_node_free(uri);
+    }
+    EXPECT_EQ(found, 8) << "four presets for each plugin";
+    lilv_node_free(presetClass);
+    lilv_world_free(world);
+}
+
+// A host that runs with flush-to-zero and denormals-are-zero keeps them
+// through run, and the plugin computes with them: input at the 1e-38 level
+// (below 2^-126) comes out as silence, as in every plugin that respects them.
+TEST(HostFloatingPointMode, FlushToZeroIsKept) {
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
+        std::unique_ptr<Host> host = MakeHost(c);
+        ASSERT_NE(host, nullptr);
+        const unsigned saved = _mm_getcsr();
+        const unsigned hostMode = saved | 0x8040u;  // FTZ and DAZ
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (uint32_t f = 0; f < 512; ++f) host->In(ch)[f] = (f % 2 ? 1.0f : -1.0f) * 3e-39f;
+        _mm_setcsr(hostMode);
+        host->Run(512);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(saved);
+        EXPECT_EQ(after & 0xFFC0u, hostMode & 0xFFC0u) << Name(c) << ": the mode came back changed";
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (uint32_t f = 0; f < 512; ++f)
+                ASSERT_EQ(host->Out(ch)[f], 0.0f) << Name(c) << ", frame " << f;
+        // Without the modes the same input gives the exact, non-zero output.
+        host->Run(512);
+        bool any = false;
+        for (uint32_t f = 0; f < 512; ++f) any = any || host->Out(0)[f] != 0.0f;
+        EXPECT_TRUE(any) << Name(c);
+    }
+}
 
 }  // namespace

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A plain double-precision complex FFT of a power-of-two length, for design
 // work (the minimum-phase designer), never for filtering. The library's own,
 // so that no build of it (the Windows DLL, the plugins) needs FFTW.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The minimum-phase filter of the same magnitude response as a kernel, by
 // the homomorphic method as scipy.signal.minimum_phase applies it to |H|²
 // (the kernel convolved with itself): fold the real cepstrum of log|H| onto

@@ -8,8 +8,16 @@ namespace quenzel {
 
 namespace {
 
-// Pieces shorter than this cost more to hand over than they save.
-constexpr std::size_t MinimumPiece = 4096;
+// Blocks shorter than this stay on the caller's thread: handing them over
+// costs more than it saves.
+constexpr std::size_t MinimumBlock = 4096;
+// The pool's threads take pieces one at a time, so a thread slowed down by
+// other processes takes fewer: several pieces per thread, each of some
+// tens of thousands of tap-outputs at least (a hand-over is a few atomic
+// steps) and of at least 1024 outputs.
+constexpr std::size_t PiecesPerThread = 4;
+constexpr std::size_t MinimumPieceTaps = std::size_t{1} << 16;
+constexpr std::size_t MinimumPieceOutputs = 1024;
 
 struct Job {
     ConvolveKernel convolve;
@@ -61,10 +69,15 @@ void CopyPiece(void* context, int32_t p) {
     std::memcpy(job.copyTo + a, job.copyFrom + a, (b - a) * sizeof(float));
 }
 
-int32_t PartsFor(const WorkerPool& pool, std::size_t S) {
-    const std::size_t byLength = S / MinimumPiece;
-    const auto threads = static_cast<std::size_t>(pool.Threads());
-    return static_cast<int32_t>(byLength < 1 ? 1 : byLength < threads ? byLength : threads);
+int32_t PartsFor(const WorkerPool& pool, std::size_t S, int32_t N) {
+    if (S < MinimumBlock) return 1;
+    const std::size_t byTaps = MinimumPieceTaps / static_cast<std::size_t>(N);
+    const std::size_t piece = byTaps > MinimumPieceOutputs ? byTaps : MinimumPieceOutputs;
+    std::size_t parts = S / piece;
+    const std::size_t most = static_cast<std::size_t>(pool.Threads()) * PiecesPerThread;
+    if (parts > most) parts = most;
+    if (parts > static_cast<std::size_t>(WorkerPool::MaxParts)) parts = WorkerPool::MaxParts;
+    return static_cast<int32_t>(parts < 1 ? 1 : parts);
 }
 
 }  // namespace
@@ -84,7 +97,7 @@ void FilterBlockParallel(WorkerPool& pool, ConvolveKernel convolve, const float*
         std::memcpy(stage, history.window, span * sizeof(float));
         std::memcpy(stage + span, input, head * sizeof(float));
         job.S = S;
-        job.parts = PartsFor(pool, S);
+        job.parts = PartsFor(pool, S, N);
         job.late = input;
         job.split = head;
         pool.Run(ConvolvePiece, &job, job.parts);
@@ -100,7 +113,7 @@ void FilterBlockParallel(WorkerPool& pool, ConvolveKernel convolve, const float*
         const std::size_t n = S - done < chunk ? S - done : chunk;
         std::memcpy(stage, history.window, span * sizeof(float));
         job.S = n;
-        job.parts = PartsFor(pool, n);
+        job.parts = PartsFor(pool, n, N);
         job.copyFrom = output + done;
         job.copyTo = stage + span;
         pool.Run(CopyPiece, &job, job.parts);

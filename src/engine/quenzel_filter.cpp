@@ -32,6 +32,8 @@ struct QuenzelFilter {
     // the stage its blocks go through.
     quenzel::WorkerPool* pool = nullptr;
     quenzel::FloatArray stage;
+    // quenzel_filter_keep_caller_denormal_mode: the caller's FTZ/DAZ stay on.
+    bool callerDenormalMode = false;
 #if QUENZEL_HAVE_FFT
     // Filters made by quenzel_filter_new_fft convolve through this instead.
     quenzel::FftFilter* fft = nullptr;
@@ -301,6 +303,10 @@ extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
     if (filter != nullptr) DeleteRecord(filter);
 }
 
+extern "C" void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* filter, int32_t keep) noexcept {
+    if (filter != nullptr) filter->callerDenormalMode = keep != 0;
+}
+
 extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input, float* output,
                                        size_t frames) noexcept {
     if (filter == nullptr || input == nullptr || output == nullptr || frames == 0) return;
@@ -308,7 +314,7 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
     std::size_t S = 0;
     // No such buffer can exist; tested without a division on every block.
     if (__builtin_mul_overflow(frames, C, &S) || S > SIZE_MAX / sizeof(float)) return;
-    SseModeGuard fpMode;
+    SseModeGuard fpMode(filter->callerDenormalMode ? SseModeGuard::DenormalModeBits : 0u);
     if (filter->partitioned != nullptr) {
         ProcessPartitioned(*filter->partitioned, input, output, frames);
         return;

@@ -9,6 +9,10 @@
 #else
 #  include <pthread.h>
 #  include <unistd.h>
+#  if defined(__linux__)
+#    include <cerrno>
+#    include <sched.h>
+#  endif
 #endif
 
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
@@ -96,11 +100,72 @@ struct WorkerPool::Platform {
         return StartThread(threads[index], &starts[index]);
     }
     void Join(int32_t index) { JoinThread(threads[index]); }
+
+    // Each pool's workers on the next CPUs the process may use, round the
+    // set, so that pools made one after another spread over the CPUs; the
+    // caller's thread stays where it is.
+    static inline std::atomic<int32_t> nextCpu{1};
+
+    void PinWorkers(int32_t workers) {
+        const int32_t first = nextCpu.fetch_add(workers, std::memory_order_relaxed);
+#if defined(_WIN32)
+        DWORD_PTR process = 0, system = 0;
+        if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) return;
+        int32_t count = 0;
+        DWORD_PTR cpus[sizeof(DWORD_PTR) * 8];
+        for (DWORD_PTR m = process; m != 0; m &= m - 1) cpus[count++] = m & (~m + 1);
+        for (int32_t i = 0; i < workers; ++i)
+            SetThreadAffinityMask(threads[i], cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)]);
+#elif defined(__linux__)
+        cpu_set_t allowed;
+        if (sched_getaffinity(getpid(), sizeof allowed, &allowed) != 0) return;
+        int cpus[CPU_SETSIZE];
+        int32_t count = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) cpus[count++] = cpu;
+        if (count == 0) return;
+        for (int32_t i = 0; i < workers; ++i) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)], &one);
+            pthread_setaffinity_np(threads[i], sizeof one, &one);
+        }
+#else
+        (void)first;
+#endif
+    }
 };
 
 int32_t WorkerPool::AvailableCores() noexcept {
 #if defined(_WIN32)
+    // The processors this process may run on. A process whose threads span
+    // processor groups has no single mask (both come back 0): then every
+    // active processor counts.
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int32_t n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
     const DWORD n = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+#elif defined(__linux__)
+    // The CPUs the process may run on (taskset, cgroup cpusets, a container's
+    // limits), not all those the system has; a mask of more than 1024 CPUs
+    // needs a larger set, so the size doubles until the kernel accepts it.
+    long n = 0;
+    for (int cpus = 1024; cpus <= (1 << 20) && n == 0; cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(cpus));
+        if (set == nullptr) break;
+        const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<std::size_t>(cpus));
+        if (sched_getaffinity(getpid(), bytes, set) == 0) {
+            n = CPU_COUNT_S(bytes, set);
+        } else if (errno != EINVAL) {
+            CPU_FREE(set);
+            break;
+        }
+        CPU_FREE(set);
+    }
+    if (n < 1) n = sysconf(_SC_NPROCESSORS_ONLN);
 #else
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
 #endif
@@ -116,7 +181,7 @@ T* AllocateArray(std::size_t n) {
 
 }  // namespace
 
-WorkerPool* WorkerPool::Create(int32_t threads) noexcept {
+WorkerPool* WorkerPool::Create(int32_t threads, Placement placement) noexcept {
     if (threads < 2) return nullptr;
     void* memory = std::malloc(sizeof(WorkerPool));
     if (memory == nullptr) return nullptr;
@@ -139,6 +204,7 @@ WorkerPool* WorkerPool::Create(int32_t threads) noexcept {
         Destroy(pool);
         return nullptr;
     }
+    if (placement == Placement::Pinned) pool->platform_->PinWorkers(pool->workers_);
     return pool;
 }
 
@@ -161,68 +227,85 @@ WorkerPool::~WorkerPool() {
     std::free(platform_);
 }
 
-void WorkerPool::WaitForWork(uint64_t seen) noexcept {
+void WorkerPool::WaitForWork(uint32_t seen) noexcept {
     for (int i = 0; i < SpinPauses; ++i) {
-        if (generation_.load(std::memory_order_acquire) != seen ||
+        if (GenerationOf(claim_.load(std::memory_order_acquire)) != seen ||
             stopping_.load(std::memory_order_acquire))
             return;
         QUENZEL_SPIN_PAUSE();
     }
     platform_->Lock();
-    while (generation_.load(std::memory_order_acquire) == seen &&
+    ++sleepers_;
+    while (GenerationOf(claim_.load(std::memory_order_acquire)) == seen &&
            !stopping_.load(std::memory_order_acquire))
         platform_->Wait(platform_->work);
+    --sleepers_;
     platform_->Unlock();
 }
 
-void WorkerPool::FinishPart() noexcept {
-    if (pending_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    // The last part: the caller may be asleep. Taking the lock orders this
-    // wake-up after its check of pending_.
+void WorkerPool::RunParts(uint32_t generation) noexcept {
+    uint64_t claim = claim_.load(std::memory_order_acquire);
+    for (;;) {
+        // A later Run, or every part taken: nothing more here.
+        if (GenerationOf(claim) != generation || NextOf(claim) >= PartsOf(claim)) return;
+        if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            continue;
+        task_(context_, NextOf(claim));
+        FinishPart(PartsOf(claim));
+        claim = claim_.load(std::memory_order_acquire);
+    }
+}
+
+void WorkerPool::FinishPart(int32_t parts) noexcept {
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 != parts) return;
+    // The last part: the caller may be asleep. Its check of finished_ is
+    // made under the lock, so it either sees the count or is woken.
     platform_->Lock();
+    const bool wake = callerAsleep_;
     platform_->Unlock();
-    Platform::WakeAll(platform_->done);
+    if (wake) Platform::WakeAll(platform_->done);
 }
 
-void WorkerPool::WorkerLoop(WorkerPool* pool, int32_t index) noexcept {
-    uint64_t seen = 0;
+void WorkerPool::WorkerLoop(WorkerPool* pool, int32_t /*index*/) noexcept {
+    uint32_t seen = 0;
     for (;;) {
         pool->WaitForWork(seen);
         if (pool->stopping_.load(std::memory_order_acquire)) return;
-        seen = pool->generation_.load(std::memory_order_acquire);
-        // Every worker reports back, with a part or without one, so that no
-        // worker still reads this Run's task when the next Run writes its own.
-        const int32_t part = index + 1;
-        if (part < pool->parts_) pool->task_(pool->context_, part);
-        pool->FinishPart();
+        seen = GenerationOf(pool->claim_.load(std::memory_order_acquire));
+        pool->RunParts(seen);
     }
 }
 
 void WorkerPool::Run(Task task, void* context, int32_t parts) noexcept {
-    if (parts > Threads()) parts = Threads();
+    if (parts > MaxParts) parts = MaxParts;
     if (parts <= 1) {
         if (parts == 1) task(context, 0);
         return;
     }
     task_ = task;
     context_ = context;
-    parts_ = parts;
-    pending_.store(workers_, std::memory_order_relaxed);
-    // The generation moves under the lock, so that a worker about to sleep
-    // either sees it or is woken.
+    finished_.store(0, std::memory_order_relaxed);
+    ++generation_;
+    const uint64_t claim = uint64_t{generation_} << 32 | uint64_t(parts) << 16;
+    // The claim word moves under the lock, so that a worker about to sleep
+    // either sees it or is woken; only sleeping workers cost a wake-up.
     platform_->Lock();
-    generation_.fetch_add(1, std::memory_order_release);
+    claim_.store(claim, std::memory_order_release);
+    const bool wake = sleepers_ > 0;
     platform_->Unlock();
-    Platform::WakeAll(platform_->work);
+    if (wake) Platform::WakeAll(platform_->work);
 
-    task(context, 0);
+    RunParts(generation_);
 
     for (int i = 0; i < SpinPauses; ++i) {
-        if (pending_.load(std::memory_order_acquire) == 0) return;
+        if (finished_.load(std::memory_order_acquire) == parts) return;
         QUENZEL_SPIN_PAUSE();
     }
     platform_->Lock();
-    while (pending_.load(std::memory_order_acquire) != 0) platform_->Wait(platform_->done);
+    callerAsleep_ = true;
+    while (finished_.load(std::memory_order_acquire) != parts) platform_->Wait(platform_->done);
+    callerAsleep_ = false;
     platform_->Unlock();
 }
 

@@ -18,6 +18,10 @@ struct Avx2Vector {
     static Vec Broadcast(const float* p) { return _mm256_broadcast_ss(p); }
     static Vec Mul(Vec a, Vec b) { return _mm256_mul_ps(a, b); }
     static Vec Add(Vec a, Vec b) { return _mm256_add_ps(a, b); }
+    static Vec InRegister(Vec v) {
+        __asm__("" : "+x"(v));
+        return v;
+    }
     static void Store(float* p, Vec v) { _mm256_storeu_ps(p, v); }
 };
 

@@ -28,12 +28,15 @@ constexpr std::ptrdiff_t GroupVectors = 8;
 // A skewed group (see BlockConvolver::SkewedGroup): `chains` chains of
 // `chainLength` neighbouring accumulators, for channel count CC, which must
 // divide chainLength · lanes so that all chains share their input vectors.
-template <int CC_, int chainLength, int chains>
+// A shape is used for kernels of more than `rampShare` times its largest
+// skew (see SkewedApplies).
+template <int CC_, int chainLength, int chains, int rampShare = 2>
 struct SkewShape {
     static constexpr int CC = CC_;
     static constexpr int Q = chainLength;
     static constexpr int Chains = chains;
     static constexpr int Vectors = chainLength * chains;
+    static constexpr int RampShare = rampShare;
 };
 
 inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a < b ? a : b; }
@@ -154,7 +157,7 @@ public:
     // enough more that the ramps stay short beside them.
     template <class K>
     static constexpr bool SkewedApplies(std::ptrdiff_t N) {
-        return N > 2 * Skew<K>(K::Chains - 1);
+        return N > K::RampShare * Skew<K>(K::Chains - 1);
     }
 
     // A group of 1 … GroupVectors vectors starting at j0.
@@ -238,11 +241,10 @@ private:
     // The steps before chain 0 starts: chains first … Chains − 1 have a tap
     // in [−Skew(first), −Skew(first − 1)); their vectors lie past j0, in the block.
     template <class K, int first>
-    void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
+    [[gnu::always_inline]] void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (first > 0) {
-            for (std::ptrdiff_t t = -Skew<K>(first); t < -Skew<K>(first - 1); ++t) {
-                ChainStep<K, first, K::Chains, Source::Block>(acc, j0, t);
-            }
+            const std::ptrdiff_t t = -Skew<K>(first);
+            RunSteps<K, first, K::Chains>(acc, x_ + (j0 - t * K::CC), h_ + t, t, -Skew<K>(first - 1));
             ChainsStarting<K, first - 1>(acc, j0);
         }
     }
@@ -250,45 +252,65 @@ private:
     // The steps after the last chain has run out of taps: chains 0 … last − 1
     // have a tap in [N − Skew(last), N − Skew(last − 1)).
     template <class K, int last>
-    void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
+    [[gnu::always_inline]] void ChainsEnding(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (last > 0) {
             ChainRange<K, 0, last>(acc, j0, N_ - Skew<K>(last), N_ - Skew<K>(last - 1));
             ChainsEnding<K, last - 1>(acc, j0);
         }
     }
 
+    // Everything a skewed group runs is inlined into it: its accumulators
+    // then stay in registers.
+    //
     // Steps [tBegin, tEnd) of chains [first, end): block-only steps, then
     // those that straddle the seam, then history-only ones (t grows, so the
     // inputs move back in time).
     template <class K, int first, int end>
-    void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
+    [[gnu::always_inline]] void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
         // Inputs of step t span j0 − t·CC … j0 − t·CC + Q·L − 1.
         constexpr std::ptrdiff_t CC = K::CC;
         const std::ptrdiff_t blockEnd = MaxIndex(tBegin, MinIndex(tEnd, j0 / CC + 1));
         const std::ptrdiff_t historyBegin =
             MaxIndex(blockEnd, MinIndex(tEnd, (j0 + K::Q * L + CC - 1) / CC));
         std::ptrdiff_t t = tBegin;
-        for (; t < blockEnd; ++t) ChainStep<K, first, end, Source::Block>(acc, j0, t);
-        for (; t < historyBegin; ++t) ChainStep<K, first, end, Source::Either>(acc, j0, t);
-        for (; t < tEnd; ++t) ChainStep<K, first, end, Source::History>(acc, j0, t);
+        t = RunSteps<K, first, end>(acc, x_ + (j0 - t * CC), h_ + t, t, blockEnd);
+        for (; t < historyBegin; ++t) {
+            Vec v[K::Q];
+#pragma GCC unroll 16
+            for (int q = 0; q < K::Q; ++q) v[q] = V::InRegister(LoadAt(j0 - t * CC + q * L));
+            ChainStep<K, first, end>(acc, v, h_ + t);
+        }
+        RunSteps<K, first, end>(acc, historyEnd_ + (j0 - t * CC), h_ + t, t, tEnd);
     }
 
-    enum class Source { Block, History, Either };
+    // Steps [t, tEnd) with every input in one buffer: `in` is the first
+    // step's input, `taps` its tap (chain 0's). The addresses are carried
+    // as pointers, so that the loop's own bookkeeping (two pointer steps and
+    // the test) stays a small part of a step. Returns tEnd.
+    template <class K, int first, int end>
+    [[gnu::always_inline]] std::ptrdiff_t RunSteps(Vec* acc, const float* in, const float* taps,
+                                                  std::ptrdiff_t t, std::ptrdiff_t tEnd) const {
+        constexpr std::ptrdiff_t CC = K::CC;
+        const float* const tapsEnd = taps + (tEnd - t);
+        for (; taps < tapsEnd; in -= CC, ++taps) StepFrom<K, first, end>(acc, in, taps);
+        return tEnd;
+    }
 
-    template <class K, int first, int end, Source source>
-    void ChainStep(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t t) const {
-        const std::ptrdiff_t o = j0 - t * K::CC;
+    template <class K, int first, int end>
+    [[gnu::always_inline]] void StepFrom(Vec* acc, const float* in, const float* taps) const {
         Vec v[K::Q];
 #pragma GCC unroll 16
-        for (int q = 0; q < K::Q; ++q) {
-            const std::ptrdiff_t oq = o + q * L;
-            v[q] = source == Source::Block     ? V::Load(x_ + oq)
-                   : source == Source::History ? V::Load(historyEnd_ + oq)
-                                               : LoadAt(oq);
-        }
+        for (int q = 0; q < K::Q; ++q) v[q] = V::InRegister(V::Load(in + q * L));
+        ChainStep<K, first, end>(acc, v, taps);
+    }
+
+    // One step: the Q shared input vectors `v`, and chain c's tap at
+    // taps + Skew(c) (`taps` is chain 0's, which it may not have).
+    template <class K, int first, int end>
+    [[gnu::always_inline]] void ChainStep(Vec* acc, const Vec* v, const float* taps) const {
 #pragma GCC unroll 16
         for (int c = first; c < end; ++c) {
-            const Vec hk = V::Broadcast(h_ + t + Skew<K>(c));
+            const Vec hk = V::Broadcast(taps + Skew<K>(c));
 #pragma GCC unroll 16
             for (int q = 0; q < K::Q; ++q) {
                 Vec& a = acc[c * K::Q + q];
@@ -339,14 +361,13 @@ template <class V, int NT>
     const std::ptrdiff_t b0 = count - bodyVectors * L;
 
     // The head's inputs, staged before any output is stored (y may be x):
-    // stage[P + m] = x[m] for m < b0, stage[P + m] = history[span + m] for m < 0,
-    // zeros past the block so that whole vectors can be read.
+    // stage[P + m] = history[span + m] for m < 0 and x[m] for m < max(b0, L)
+    // (count ≥ L), so that the head is stored in whole vectors (below).
     float stage[ShortHeadLimit + ShortHeadLimit + 2 * L];
     const float* const historyTail = history + (NT * C - P);
     for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
-    for (std::ptrdiff_t m = 0; m < b0; ++m) stage[P + m] = x[m];
-    const std::ptrdiff_t headVectors = (b0 + L - 1) / L;
-    for (std::ptrdiff_t m = b0; m < headVectors * L; ++m) stage[P + m] = 0.0f;
+    const std::ptrdiff_t staged = b0 > L ? b0 : L;
+    for (std::ptrdiff_t m = 0; m < staged; ++m) stage[P + m] = x[m];
 
     // The body, last vectors first: a vector at j reads x[j − P … j + L − 1],
     // none of which a vector stored before it (all at j + L or later) covers.
@@ -374,21 +395,46 @@ template <class V, int NT>
         V::Store(y + (j - L), acc);
     }
 
-    // The head from the stage, stored last. A partial last vector goes
-    // through a local copy, so that nothing past b0 is written.
-    for (std::ptrdiff_t v = 0; v < headVectors; ++v) {
-        const float* p = stage + P + v * L;
+    // The head from the stage, stored last, in whole vectors: where b0 is
+    // not a multiple of L the last one ends at b0 and overlaps the one
+    // before it (or, for b0 < L, the body's first outputs), storing again
+    // the values those outputs already have. The stage holds every input
+    // these vectors read, so none comes from x, which in place now holds
+    // outputs.
+    const auto head = [&](std::ptrdiff_t at) __attribute__((always_inline)) {
+        const float* const p = stage + P + at;
         Vec acc = V::Zero();
 #pragma GCC unroll 16
         for (int k = 0; k < NT; ++k) acc = V::Add(acc, V::Mul(taps[k], V::Load(p - k * C)));
-        if ((v + 1) * L <= b0) {
-            V::Store(y + v * L, acc);
-        } else {
-            float last[L];
-            V::Store(last, acc);
-            for (std::ptrdiff_t i = 0; i < b0 - v * L; ++i) y[v * L + i] = last[i];
-        }
-    }
+        V::Store(y + at, acc);
+    };
+    std::ptrdiff_t v = 0;
+    for (; v + L <= b0; v += L) head(v);
+    if (v < b0) head(b0 > L ? b0 - L : 0);
+}
+
+// Blocks of fewer samples than a vector, for kernels whose (N − 1)·C
+// history samples fit this stage: one vector over a staged copy of history
+// and block, its first S lanes stored. One chain of N additions and the
+// staging: it pays from about TinyMinimumTaps tap-outputs (S·N) on.
+constexpr std::ptrdiff_t TinyHeadLimit = 1024;
+constexpr std::ptrdiff_t TinyMinimumTaps = 20;
+
+template <class V>
+[[gnu::noinline]] void ConvolveTiny(const float* h, std::ptrdiff_t N, std::ptrdiff_t C, const float* history,
+                                    const float* x, std::ptrdiff_t count, float* y) {
+    using Vec = typename V::Vec;
+    constexpr std::ptrdiff_t L = V::Lanes;
+    const std::ptrdiff_t P = (N - 1) * C;
+    float stage[TinyHeadLimit + L];
+    const float* const historyTail = history + C;
+    for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
+    for (std::ptrdiff_t m = 0; m < L; ++m) stage[P + m] = m < count ? x[m] : 0.0f;
+    Vec acc = V::Zero();
+    for (std::ptrdiff_t k = 0; k < N; ++k) acc = V::Add(acc, V::Mul(V::Broadcast(h + k), V::Load(stage + P - k * C)));
+    float out[L];
+    V::Store(out, acc);
+    for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = out[i];
 }
 
 // The short path for N taps, if N is short and the head fits the stage.
@@ -445,13 +491,17 @@ template <class V>
             return true;
         }
     };
+    // Where the channel count allows, long kernels take six chains of two
+    // (12 accumulators, 2 input vectors and a tap: all 16 registers), whose
+    // step has the fewest operations per tap-output; what is left of the
+    // block, and shorter kernels, take four chains of two.
     switch (C) {
-        case 1: groups(SkewShape<1, 2, 4>{}); break;
-        case 2: groups(SkewShape<2, 2, 4>{}); break;
+        case 1: groups(SkewShape<1, 2, 6, 4>{}); groups(SkewShape<1, 2, 4>{}); break;
+        case 2: groups(SkewShape<2, 2, 6, 4>{}); groups(SkewShape<2, 2, 4>{}); break;
         case 3: groups(SkewShape<3, 3, 3>{}); break;
-        case 4: groups(SkewShape<4, 2, 4>{}); break;
+        case 4: groups(SkewShape<4, 2, 6, 4>{}); groups(SkewShape<4, 2, 4>{}); break;
         case 6: groups(SkewShape<6, 3, 3>{}); break;
-        case 8: groups(SkewShape<8, 2, 4>{}); break;
+        case 8: groups(SkewShape<8, 2, 6, 4>{}); groups(SkewShape<8, 2, 4>{}); break;
         default: break;
     }
     // Plain groups: all of them, or what a (wider) skewed group leaves.
@@ -468,8 +518,14 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
                    std::size_t S, float* y) {
     const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(S);
     if (count < V::Lanes) {
-        // Fewer samples than one vector: nothing to gain.
-        ConvolveReference(h, N, C, history, x, S, y);
+        // One output is one chain of N additions either way; below about
+        // 20 tap-outputs the plain loop is done before the stage is filled;
+        // a long history is not worth staging for a few outputs.
+        if (count >= 2 && count * N >= TinyMinimumTaps && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
+            ConvolveTiny<V>(h, N, C, history, x, count, y);
+        } else {
+            ConvolveReference(h, N, C, history, x, S, y);
+        }
         return;
     }
     if (ConvolveShortIfFits<V>(h, N, C, history, x, count, y)) return;

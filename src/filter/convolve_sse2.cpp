@@ -24,6 +24,7 @@ struct Sse2Vector {
         __asm__("addps %1, %0" : "+x"(a) : "x"(b));
         return a;
     }
+    static Vec InRegister(Vec v) { return v; }
     static void Store(float* p, Vec v) { _mm_storeu_ps(p, v); }
 };
 

@@ -21,6 +21,7 @@ struct WasmSimdVector {
     static Vec Broadcast(const float* p) { return wasm_v128_load32_splat(p); }
     static Vec Mul(Vec a, Vec b) { return wasm_f32x4_mul(a, b); }
     static Vec Add(Vec a, Vec b) { return wasm_f32x4_add(a, b); }
+    static Vec InRegister(Vec v) { return v; }
     static void Store(float* p, Vec v) { wasm_v128_store(p, v); }
 };
 

@@ -21,16 +21,22 @@ namespace quenzel {
 // registers, as the per-block path does.
 class SseModeGuard {
 public:
-    SseModeGuard() noexcept : saved_(_mm_getcsr()) {
+    // `keep` names mode bits taken from the caller instead (DenormalModeBits
+    // for a plugin that respects its host's flush-to-zero).
+    explicit SseModeGuard(unsigned keep = 0) noexcept : saved_(_mm_getcsr()) {
         // Only the mode bits matter to our results; leaving the flags alone
         // saves a write in the usual case of a host in the default mode.
-        if ((saved_ & ~FlagBits) != DefaultMode) _mm_setcsr(DefaultMode);
+        const unsigned mode = DefaultMode | (saved_ & keep);
+        if ((saved_ & ~FlagBits) != mode) _mm_setcsr(mode);
     }
     ~SseModeGuard() {
         if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
     }
     SseModeGuard(const SseModeGuard&) = delete;
     SseModeGuard& operator=(const SseModeGuard&) = delete;
+
+    // Flush-to-zero and denormals-are-zero.
+    static constexpr unsigned DenormalModeBits = 0x8040u;
 
 private:
     // All six exceptions masked, round to nearest, FTZ and DAZ off.
@@ -71,11 +77,15 @@ private:
 
 class FloatingPointModeGuard {
 public:
-    FloatingPointModeGuard() noexcept {
+    // `keep` is for the x86 guard's interface: no other target has
+    // denormal mode bits to keep.
+    explicit FloatingPointModeGuard(unsigned keep = 0) noexcept {
+        static_cast<void>(keep);
         std::feholdexcept(&saved_);
         std::fesetround(FE_TONEAREST);
     }
     ~FloatingPointModeGuard() { std::fesetenv(&saved_); }
+    static constexpr unsigned DenormalModeBits = 0;
     FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
     FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 

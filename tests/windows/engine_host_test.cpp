@@ -316,7 +316,7 @@ void CheckInterleavedStreams() {
 // the same sum in the same order as on one thread, in place and not, blocks
 // long enough to be split and one too short for it.
 void CheckOwnThreads() {
-    check::Section("quenzel_filter_set_threads: a pool of four gives the plain loop's bits");
+    check::Section("quenzel_filter_set_threads: a pool of four gives the plain loop's bits; zero follows the affinity mask");
     const FilterParameters p{2, Bandpass, Kaiser, 44100.0f, 500.0f, 6000.0f, 1.0f, 400.0f};
     const Filter f = New(&p, nullptr);
     if (!CHECK(f != 0)) return;
@@ -332,6 +332,21 @@ void CheckOwnThreads() {
     SameStream("stereo Kaiser bandpass on four threads", y, expected);
     SetThreads(f, 1);
     CHECK(Threads(f) == 1);
+
+    // Zero: one thread per processor of the process's affinity mask.
+    DWORD_PTR process = 0, system = 0;
+    if (CHECK(GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0) &&
+        (process & (process - 1)) != 0) {
+        // The two lowest processors of the mask.
+        const DWORD_PTR lowest = process & (~process + 1);
+        const DWORD_PTR rest = process & ~lowest;
+        const DWORD_PTR pair = lowest | (rest & (~rest + 1));
+        if (CHECK(SetProcessAffinityMask(GetCurrentProcess(), pair) != 0)) {
+            SetThreads(f, 0);
+            CHECK_MSG(Threads(f) == 2, "%d thread(s) on two allowed processors", Threads(f));
+            CHECK(SetProcessAffinityMask(GetCurrentProcess(), process) != 0);
+        }
+    }
     Free(f);
 }
 

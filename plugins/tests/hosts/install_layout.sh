@@ -11,6 +11,7 @@ cat installed.txt
 diff - installed.txt <<'LIST' || fail "the installed files differ (expected on the left)"
 ./lib/ladspa/quenzel_ladspa.so
 ./lib/lv2/quenzel.lv2/manifest.ttl
+./lib/lv2/quenzel.lv2/presets.ttl
 ./lib/lv2/quenzel.lv2/quenzel.ttl
 ./lib/lv2/quenzel.lv2/quenzel_lv2.so
 LIST

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# analyseplugin (the LADSPA SDK) reads both plugins: labels, ports in the
-# order audio inputs, audio outputs, the six controls with their ranges and
-# defaults (the library's load-time set), then the latency output.
+# analyseplugin (the LADSPA SDK) reads both plugins: labels, hard real-time
+# capability and licence, ports in the order audio inputs, audio outputs,
+# the six controls with their ranges (the frequencies relative to the
+# sample rate, logarithmic) and defaults (fc1 below fc2: a valid band), the
+# latency output, then phase and method.
 source "$(dirname "$0")/common.sh"
 require analyseplugin listplugins
 
@@ -10,15 +12,19 @@ grep -q 'quenzel_mono' host.log && grep -q 'quenzel_stereo' host.log || fail "li
 
 controls='	"type" input, control, 0 to 3, default 0, integer
 	"window" input, control, 0 to 4, default 3, integer
-	"fc1" input, control, 0 to 12000, default 3000
-	"fc2" input, control, 0 to 24000, default 0
-	"df" input, control, 0 to 8000, default 2000
+	"fc1" input, control, 0.0004*srate to 0.5*srate, default 0.0141421*srate, logarithmic
+	"fc2" input, control, 0.0004*srate to 0.5*srate, default 0.0840896*srate, logarithmic
+	"df" input, control, 0.000454*srate to 0.5*srate, default 0.0150665*srate, logarithmic
 	"gain" input, control, 0 to 4, default 1
-	"latency" output, control, 0 to ..., integer'
+	"latency" output, control, 0 to ..., integer
+	"phase" input, control, 0 to 1, default 0, integer
+	"method" input, control, 0 to 1, default 0, integer'
 
 check() {  # LABEL AUDIO-PORT-LINES
   run analyseplugin quenzel_ladspa.so "$1"
   grep -q "Plugin Label: \"$1\"" host.log || fail "no plugin labelled $1"
+  grep -q 'Environment: Normal or Hard Real-Time' host.log || fail "$1 is not hard real-time capable"
+  grep -q 'Copyright: "MIT"' host.log || fail "$1 does not name its licence"
   sed -n '/^Ports:/,$p' host.log | sed 's/^Ports://' | grep -v '^$' >ports.txt
   diff <(printf '%s\n%s\n' "$2" "$controls") ports.txt || fail "$1: ports differ (expected on the left)"
 }

@@ -4,7 +4,8 @@
 # output for the same set, bit for bit, the filter's delay included (lv2apply
 # writes as many frames as it reads and does not compensate latency), and,
 # where the command-line host is built, to `quenzel filter --host-latency`.
-# A set the library rejects passes the audio through unchanged.
+# A set the library rejects changes nothing: the set in force (here the
+# load-time one) goes on. Gain 0 is silence; phase=1 the minimum-phase kernel.
 source "$(dirname "$0")/common.sh"
 require lv2apply sox
 
@@ -17,7 +18,8 @@ type=0 window=3 fc1=3000 fc2=0 df=2000 gain=1
 type=0 window=0 fc1=1000 df=300 gain=1
 type=1 window=1 fc1=5000 df=1000 gain=2
 type=2 window=4 fc1=500 fc2=4000 df=150 gain=1
-type=3 window=2 fc1=2000 fc2=6000 df=700 gain=0.5'
+type=3 window=2 fc1=2000 fc2=6000 df=700 gain=0.5
+type=2 window=4 fc1=300 fc2=3400 df=200 gain=1 phase=1'
 
 types=(lowpass highpass bandpass bandstop)
 windows=(hamming hann blackman rectangular kaiser)
@@ -42,7 +44,7 @@ while read -r set; do
     run lv2apply -i $file.wav -o ${file}_out.wav "${controls[@]}" urn:quenzel:lv2:$file
     reference $set $file.wav ${file}_ref.wav
     same ${file}_out.wav ${file}_ref.wav
-    if [ -n "${QUENZEL_CLI:-}" ]; then
+    if [ -n "${QUENZEL_CLI:-}" ] && [[ $set != *phase=* ]]; then
       run "$QUENZEL_CLI" filter --quiet --host-latency $(cli_options $set) $file.wav ${file}_cli.wav
       same ${file}_out.wav ${file}_cli.wav
     fi
@@ -50,7 +52,14 @@ while read -r set; do
 done <<<"$sets"
 
 # Rejected: fc1 above Nyquist; an enumeration value no type has.
+reference mono.wav default_mono.wav
+reference stereo.wav default_stereo.wav
 run lv2apply -i mono.wav -o rejected.wav -c fc1 30000 urn:quenzel:lv2:mono
-same rejected.wav mono.wav
+same rejected.wav default_mono.wav
 run lv2apply -i stereo.wav -o rejected.wav -c type 7 urn:quenzel:lv2:stereo
-same rejected.wav stereo.wav
+same rejected.wav default_stereo.wav
+
+# Silence, not the input, at gain 0.
+sox -n -r 48000 -c 1 -b 32 -e floating-point silence.wav trim 0 24000s
+run lv2apply -i mono.wav -o silent.wav -c gain 0 urn:quenzel:lv2:mono
+same silent.wav silence.wav

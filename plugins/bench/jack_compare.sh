@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
+# The plugins in real time beside jconvolver, on a JACK server with the dummy
+# driver at 44.1 kHz and 64-frame periods: the same 22051-tap stereo kernel
+# (Kaiser lowpass, dF 20 Hz) in Quenzel's stereo LV2 plugin under jalv, by
+# the exact and the fast method, and in jconvolver (zita-convolver). For one
+# instance and for a chain of four: the server's xruns, its mean and peak
+# DSP load, and the CPU time the hosts' processes took. Then the xruns while
+# a running instance changes from a short kernel to the 22051-tap one.
+#   jack_compare.sh BUILD_DIR [SECONDS]     (./dev bench runs it)
+# Measure on an idle machine: other work on the cores shows up as xruns.
+set -euo pipefail
+build=$(cd "$1" && pwd)
+seconds=${2:-20}
+settle=$(( seconds < 5 ? 1 : 2 ))
+probe=$build/plugins/tests/jack_load_probe
+reference=$build/plugins/tests/engine_reference
+for tool in jackd jalv jconvolver jack_connect jack_lsp; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed (./dev installs it)" >&2; exit 1; }
+done
+export LV2_PATH=$build/lib/lv2:/usr/lib/lv2
+work=$(mktemp -d "${TMPDIR:-/tmp}/quenzel-jack-compare.XXXXXX")
+server=quenzel-bench-$$
+export JACK_DEFAULT_SERVER=$server JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+pids=()
+consoles=()
+stop_all() {
+  for fd in "${consoles[@]}"; do exec {fd}>&-; done
+  consoles=()
+  sleep 0.3
+  for pid in "${pids[@]:1}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]:1}"; do wait "$pid" 2>/dev/null || true; done
+  pids=("${pids[0]}")
+}
+cleanup() {
+  stop_all
+  kill "${pids[0]}" 2>/dev/null || true
+  wait "${pids[0]}" 2>/dev/null || true
+  rm -rf "$work"
+}
+cd "$work"
+
+# Real-time scheduling where the system grants it, as a live setup has it.
+mode=realtime
+jackd -R -n "$server" -d dummy -r 44100 -p 64 >jackd.log 2>&1 &
+pids=($!)
+trap cleanup EXIT
+if ! timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1; then
+  wait "${pids[0]}" 2>/dev/null || true
+  mode="no real-time scheduling"
+  jackd --no-realtime -n "$server" -d dummy -r 44100 -p 64 >jackd.log 2>&1 &
+  pids=($!)
+  timeout 10 jack_wait -s "$server" -w -t 8 >/dev/null 2>&1 || { cat jackd.log >&2; echo "no JACK server can start here" >&2; exit 3; }
+fi
+
+set_words=(type=0 window=4 fc1=1000 df=20)
+"$reference" kernel 44100 "${set_words[@]}" kernel.wav >/dev/null
+
+wait_ports() {  # CLIENT
+  for _ in $(seq 100); do
+    jack_lsp 2>/dev/null | grep -q "^$1:out_r\$" && return 0
+    sleep 0.1
+  done
+  echo "$1 did not register its ports" >&2
+  exit 1
+}
+
+start_jalv() {  # NAME METHOD [SET WORDS...]
+  local name=$1 method=$2; shift 2
+  local words=("$@")
+  [ ${#words[@]} -gt 0 ] || words=("${set_words[@]}")
+  local controls=(-c "method=$method")
+  for w in "${words[@]}"; do controls+=(-c "$w"); done
+  rm -f "$name.console"; mkfifo "$name.console"
+  jalv -p -x -n "$name" "${controls[@]}" urn:quenzel:lv2:stereo <"$name.console" >"$name.log" 2>&1 &
+  pids+=($!)
+  local fd
+  exec {fd}>"$name.console"
+  consoles+=("$fd")
+  wait_ports "$name"
+}
+
+start_jconvolver() {  # NAME
+  cat >"$1.conf" <<CONF
+/convolver/new 2 2 64 22051
+/input/name 1 in_l
+/input/name 2 in_r
+/output/name 1 out_l
+/output/name 2 out_r
+/impulse/read 1 1 1 0 0 0 1 $work/kernel.wav
+/impulse/read 2 2 1 0 0 0 1 $work/kernel.wav
+CONF
+  jconvolver -N "$1" "$1.conf" >"$1.log" 2>&1 &
+  pids+=($!)
+  wait_ports "$1"
+}
+
+chain() {  # CLIENTS...: system capture through each in turn to system playback
+  local from=(system:capture_1 system:capture_2)
+  for client in "$@"; do
+    jack_connect "${from[0]}" "$client:in_l"
+    jack_connect "${from[1]}" "$client:in_r"
+    from=("$client:out_l" "$client:out_r")
+  done
+  jack_connect "${from[0]}" system:playback_1
+  jack_connect "${from[1]}" system:playback_2
+}
+
+cpu_ticks() {  # PIDS...: user and system time of the processes, in clock ticks
+  local total=0
+  for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+  echo "$total"
+}
+
+measure() {  # LABEL: the clients started last, for $seconds
+  local clients=("${pids[@]:1}")
+  sleep "$settle"  # designs done, partitions set up
+  local before after
+  before=$(cpu_ticks "${clients[@]}")
+  "$probe" "$seconds" >probe.txt
+  after=$(cpu_ticks "${clients[@]}")
+  local ticks
+  ticks=$(getconf CLK_TCK)
+  awk -v label="$1" -v cpu=$(( after - before )) -v tck="$ticks" -v s="$seconds" '
+    /^xruns/ {x=$2} /^dsp_load/ {m=$3; p=$5}
+    END {printf "| %s | %.1f %% | %.1f %% | %.2f s | %d |\n", label, m, p, cpu / tck, x}' probe.txt
+}
+
+echo "JACK dummy driver, 44100 Hz, 64 frames per period ($mode), ${seconds} s each, 22051-tap stereo kernel"
+echo
+echo "| host | DSP load, mean | DSP load, peak | CPU time | xruns |"
+echo "|---|---|---|---|---|"
+for row in exact fast jconvolver; do
+  for count in 1 4; do
+    names=()
+    for i in $(seq "$count"); do
+      name=q${row}${count}x$i
+      if [ "$row" = jconvolver ]; then start_jconvolver "$name"; else start_jalv "$name" $([ "$row" = fast ] && echo 1 || echo 0); fi
+      names+=("$name")
+    done
+    chain "${names[@]}"
+    label="Quenzel, $row"
+    [ "$row" = jconvolver ] && label="jconvolver"
+    [ "$count" -gt 1 ] && label="$label, $count chained"
+    measure "$label"
+    stop_all
+  done
+done
+
+echo
+echo "| a running instance changes to the 22051-tap kernel | xruns in 4 s | latency reported after |"
+echo "|---|---|---|"
+for method in 0 1; do
+  start_jalv qchange $method type=0 window=4 fc1=1000 df=2000
+  chain qchange
+  sleep 1
+  "$probe" 4 >probe.txt &
+  probe_pid=$!
+  sleep 1
+  echo "df = 20" >&"${consoles[0]}"
+  wait "$probe_pid"
+  echo monitors >&"${consoles[0]}"
+  stop_all  # jalv writes its log out as it exits
+  latency=$( (grep -o 'latency = [0-9.]*' qchange.log || true) | tail -n 1 | awk '{print $3 + 0}')
+  echo "| Quenzel, $([ $method = 1 ] && echo fast || echo exact) | $(awk '/^xruns/ {print $2}' probe.txt) | ${latency:-none} |"
+done

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
+#include "common/kernel_design.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace quenzel::plugin {
+namespace {
+
+enum Phase : int32_t { Linear = 0, Minimum = 1 };
+enum Method : int32_t { Exact = 0, Fast = 1 };
+
+// The shortest partition of the fast method, in frames: a 64-frame host
+// period pays for no longer transforms than its own.
+constexpr int32_t FastBlock = 64;
+
+// The filter of `taps` by the method the controls chose.
+QuenzelFilter* FilterOf(const float* taps, int32_t n, int32_t channels, int32_t method) noexcept {
+    return method == Fast ? quenzel_filter_new_partitioned(taps, n, channels, FastBlock, nullptr)
+                          : quenzel_filter_create_with_taps(taps, n, channels, nullptr);
+}
+
+// A kernel that delays by `latency` frames and changes nothing else: the
+// bypass, kept in step with the filter so that a host's delay compensation
+// holds; by the fast method too where that was chosen, which costs little
+// however long the delay (exact: the input to the bit).
+QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept {
+    std::unique_ptr<float[]> taps(
+        new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
+    if (!taps) return nullptr;
+    taps[static_cast<std::size_t>(latency)] = 1.0f;
+    return FilterOf(taps.get(), latency + 1, channels, method);
+}
+
+}  // namespace
+
+KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, float sampleRate,
+                           int32_t bypassLatency) noexcept {
+    auto* d = new (std::nothrow) KernelDesign;
+    if (d == nullptr) return nullptr;
+    FilterParameters p = ToParameters(controls, channels, sampleRate);
+    const bool silent = controls.gain == 0.0f;
+    if (silent) p.Gain = 1.0f;  // the set's latency, of a kernel never run
+    const int32_t phase = EnumerationCode(controls.phase);
+    const int32_t method = EnumerationCode(controls.method);
+    const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
+    QuenzelFilter* filter = known ? quenzel_filter_create(&p, nullptr) : nullptr;
+    int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
+    if (filter != nullptr && (phase == Minimum || method == Fast)) {
+        const int32_t n = quenzel_filter_tap_count(filter);
+        std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
+        bool made = taps != nullptr;
+        if (made && phase == Minimum) {
+            made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
+            // The frames by which a transient comes out late: where the
+            // impulse response peaks.
+            latency = 0;
+            for (int32_t k = 1; made && k < n; ++k)
+                if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+                    std::fabs(taps[static_cast<std::size_t>(latency)]))
+                    latency = k;
+        } else if (made) {
+            std::memcpy(taps.get(), quenzel_filter_taps(filter),
+                        static_cast<std::size_t>(n) * sizeof(float));
+        }
+        quenzel_filter_free(filter);
+        filter = made ? FilterOf(taps.get(), n, channels, method) : nullptr;
+    }
+    d->refused = filter == nullptr;
+    if (controls.enabled == 0.0f) {
+        // Disabled: the input, in step with the set's (or the current) latency.
+        quenzel_filter_free(filter);
+        if (d->refused) latency = bypassLatency;
+        filter = Delay(latency, channels, method == Fast ? Fast : Exact);
+        d->refused = filter == nullptr;
+    } else if (silent) {
+        quenzel_filter_free(filter);
+        filter = nullptr;
+    }
+    d->latency = latency;
+    d->filter = filter;
+    if (filter != nullptr) quenzel_filter_keep_caller_denormal_mode(filter, 1);
+    return d;
+}
+
+void FreeKernel(KernelDesign* design) noexcept {
+    if (design == nullptr) return;
+    quenzel_filter_free(design->filter);
+    delete design;
+}
+
+}  // namespace quenzel::plugin
