@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Builds quenzel._quenzel with the project's CMake build, then packages it.
 
 The extension is the CMake target ``quenzel_python``: the same compiler flags

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Quenzel's bit-exact FIR filters for numpy.
 
 The library's own single-precision designers and filtering loop, compiled

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Type stubs of the quenzel package.
 import enum
 from typing import Literal, Optional, SupportsFloat, SupportsIndex, Tuple, Union, overload

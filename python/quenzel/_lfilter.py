@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The FIR case of scipy.signal.lfilter, computed by the library."""
 
 import operator

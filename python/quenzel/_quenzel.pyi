@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Type stubs of the compiled module quenzel._quenzel (the engine handle
 # behind quenzel.Filter).
 from typing import Dict, SupportsFloat, SupportsIndex, Tuple, Union

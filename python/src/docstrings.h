@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The compiled module's docstrings, numpy style. The public functions and
 // classes are documented where they are defined, in quenzel/*.py.
 #pragma once

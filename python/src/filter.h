@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel._quenzel.Engine: one engine filter owned by a Python object. The
 // public quenzel.Filter (quenzel/_filter.py) holds one and adds the Python
 // protocols; this class is what touches the C API.

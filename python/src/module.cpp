@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel._quenzel: the engine's designers and filters for Python. The
 // public names (quenzel.Filter, design, lfilter) are Python code on top of
 // this, so that they have real signatures and the Python protocols.

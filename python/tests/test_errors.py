@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Rejected sets carry the library's text; bad arguments raise TypeError or
 ValueError with a message that says what is wrong."""
 

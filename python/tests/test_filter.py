@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Filter: streaming, layouts, conversions, in place, reset, attributes."""
 
 import gc
