@@ -1,12 +1,20 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Builds quenzel._quenzel with the project's CMake build, then packages it.
 
 The extension is the CMake target ``quenzel_python``: the same compiler flags
 (``-ffp-contract=off``, the AVX2 file's own flags) and the same objects as the
 C libraries, configured for the interpreter that runs this build. setuptools
 only copies the result into the wheel.
+
+In a clone the library's sources are the clone itself (this directory's
+parent); an sdist carries them in ``native/``, so that it builds anywhere.
+Environment: QUENZEL_WITH_FFT=OFF builds without FFTW (no FFT method);
+CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,9 +22,43 @@ from pathlib import Path
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.sdist import sdist
 
 PACKAGE_DIR = Path(__file__).resolve().parent
-SOURCE_DIR = PACKAGE_DIR.parent
+NATIVE_DIR = PACKAGE_DIR / "native"
+SOURCE_DIR = NATIVE_DIR if NATIVE_DIR.is_dir() else PACKAGE_DIR.parent
+
+# What a configure of the module alone reads: the build files, the library,
+# its public headers, and this package's own bindings.
+NATIVE_TREES = ["cmake", "include", "res", "src", "python/src"]
+NATIVE_FILES = ["CMakeLists.txt", "VERSION", "LICENSE", "fuzz/CMakeLists.txt", "python/CMakeLists.txt"]
+
+
+def project_version():
+    """The project's one version: VERSION at the root, else CMake's project()."""
+    version_file = SOURCE_DIR / "VERSION"
+    if version_file.is_file():
+        return version_file.read_text().split()[0]
+    match = re.search(r"project\(\s*Quenzel\s+VERSION\s+(\d+)\.(\d+)\.(\d+)",
+                      (SOURCE_DIR / "CMakeLists.txt").read_text())
+    if not match:
+        raise RuntimeError(f"no VERSION file and no project(Quenzel VERSION ...) in {SOURCE_DIR}")
+    return ".".join(match.groups())
+
+
+def with_fft():
+    """ON unless QUENZEL_WITH_FFT says otherwise; ON needs FFTW's headers."""
+    setting = os.environ.get("QUENZEL_WITH_FFT", "ON").upper()
+    if setting in ("OFF", "0", "NO", "FALSE"):
+        return False
+    if setting not in ("ON", "1", "YES", "TRUE"):
+        raise RuntimeError(f"QUENZEL_WITH_FFT={setting}: expected ON or OFF")
+    found = shutil.which("pkg-config") and subprocess.run(["pkg-config", "--exists", "fftw3f"]).returncode == 0
+    if not found:
+        raise RuntimeError("the FFT method needs FFTW's single-precision library: install libfftw3-dev and "
+                           "pkg-config (Debian), or build without it with QUENZEL_WITH_FFT=OFF "
+                           "(then method='fft' raises an error)")
+    return True
 
 
 class CMakeExtension(Extension):
@@ -27,7 +69,8 @@ class CMakeExtension(Extension):
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         if not (SOURCE_DIR / "src" / "engine").is_dir():
-            raise RuntimeError(f"{SOURCE_DIR} is not a Quenzel clone: build from the clone's python/ directory")
+            raise RuntimeError(f"{SOURCE_DIR} holds no Quenzel sources: build from a clone's python/ "
+                               "directory or from an sdist")
         build_dir = Path(self.build_temp).resolve() / "cmake"
         configure = [
             "cmake", "-S", str(SOURCE_DIR), "-B", str(build_dir),
@@ -36,6 +79,9 @@ class CMakeBuild(build_ext):
             "-DQUENZEL_BUILD_TESTS=OFF",
             "-DQUENZEL_BUILD_APPS=OFF",
             "-DQUENZEL_BUILD_BENCHMARKS=OFF",
+            "-DQUENZEL_BUILD_PLUGINS=OFF",
+            "-DQUENZEL_BUILD_WEB_TESTS=OFF",
+            f"-DQUENZEL_WITH_FFT={'ON' if with_fft() else 'OFF'}",
             f"-DPython3_EXECUTABLE={sys.executable}",
         ]
         try:
@@ -57,4 +103,22 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
-setup(ext_modules=[CMakeExtension("quenzel._quenzel")], cmdclass={"build_ext": CMakeBuild})
+class SdistWithSources(sdist):
+    """The sdist with the library's sources in native/ and the licence at the top."""
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        native = Path(base_dir) / "native"
+        skip = shutil.ignore_patterns("__pycache__", "*.pyc", "build")
+        for tree in NATIVE_TREES:
+            shutil.copytree(SOURCE_DIR / tree, native / tree, ignore=skip)
+        for name in NATIVE_FILES:
+            if (SOURCE_DIR / name).is_file():
+                (native / name).parent.mkdir(parents=True, exist_ok=True)
+                shutil.copyfile(SOURCE_DIR / name, native / name)
+        if (SOURCE_DIR / "LICENSE").is_file():
+            shutil.copyfile(SOURCE_DIR / "LICENSE", Path(base_dir) / "LICENSE")
+
+
+setup(version=project_version(), ext_modules=[CMakeExtension("quenzel._quenzel")],
+      cmdclass={"build_ext": CMakeBuild, "sdist": SdistWithSources})

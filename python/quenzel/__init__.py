@@ -1,10 +1,13 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Quenzel's bit-exact FIR filters for numpy.
 
 The library's own single-precision designers and filtering loop, compiled
 into this package: :func:`design` returns the very taps the C library
 installs, :class:`Filter` streams float32 frames with the same output bits
 however the signal is cut into chunks, and :func:`lfilter` is the FIR case of
-``scipy.signal.lfilter`` computed by the library.
+``scipy.signal.lfilter`` computed by the library. ``quenzel.dask`` filters
+dask arrays (import it explicitly; it needs dask).
 
 Examples
 --------
@@ -15,7 +18,23 @@ Examples
 >>> y = f.process(np.random.default_rng(0).standard_normal(4800).astype(np.float32))
 """
 
-from ._quenzel import MAX_TAPS_TIMES_CHANNELS, Filter, RejectedError, __version__, design
+from ._errors import RejectedError, Status
+from ._filter import Filter, design, fft_available
 from ._lfilter import lfilter
+from ._quenzel import (
+    HISTORY_CAPACITY,
+    KAISER_BETA,
+    MAX_KAISER_BETA,
+    MAX_MINIMUM_PHASE_TAPS,
+    MAX_TAPS_TIMES_CHANNELS,
+    MIN_DF,
+    TYPE_NAMES,
+    WINDOW_NAMES,
+    __version__,
+)
 
-__all__ = ["Filter", "RejectedError", "design", "lfilter", "MAX_TAPS_TIMES_CHANNELS", "__version__"]
+__all__ = [
+    "Filter", "RejectedError", "Status", "design", "lfilter", "fft_available",
+    "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MAX_MINIMUM_PHASE_TAPS", "MIN_DF",
+    "TYPE_NAMES", "WINDOW_NAMES", "__version__",
+]

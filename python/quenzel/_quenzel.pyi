@@ -1,49 +1,55 @@
-# Type stubs of the compiled module quenzel._quenzel.
-from typing import Literal, SupportsFloat, SupportsIndex, Union
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
+# Type stubs of the compiled module quenzel._quenzel (the engine handle
+# behind quenzel.Filter).
+from typing import Dict, SupportsFloat, SupportsIndex, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
-FilterTypeName = Literal["lowpass", "highpass", "bandpass", "bandstop"]
-WindowName = Literal["hamming", "hann", "blackman", "rectangular", "kaiser"]
-
 __version__: str
 MAX_TAPS_TIMES_CHANNELS: int
+HISTORY_CAPACITY: int
+KAISER_BETA: float
+MAX_KAISER_BETA: float
+MIN_DF: float
+MAX_MINIMUM_PHASE_TAPS: int
+STATUS_CODES: Dict[str, int]
+TYPE_NAMES: Tuple[str, ...]
+WINDOW_NAMES: Tuple[str, ...]
 
-class RejectedError(ValueError): ...
+def minimum_phase(taps: npt.ArrayLike) -> npt.NDArray[np.float32]: ...
 
-def design(
-    type: Union[FilterTypeName, SupportsIndex] = "lowpass",
-    fc1: SupportsFloat = 3000.0,
-    fc2: SupportsFloat = 0.0,
-    df: SupportsFloat = 2000.0,
-    fs: SupportsFloat = 44100.0,
-    window: Union[WindowName, SupportsIndex] = "rectangular",
-    gain: SupportsFloat = 1.0,
-    channels: SupportsIndex = 1,
-) -> npt.NDArray[np.float32]: ...
+class RejectedError(ValueError):
+    status: int
 
-class Filter:
-    def __init__(
-        self,
-        type: Union[FilterTypeName, SupportsIndex] = "lowpass",
-        fc1: SupportsFloat = 3000.0,
-        fc2: SupportsFloat = 0.0,
-        df: SupportsFloat = 2000.0,
-        fs: SupportsFloat = 44100.0,
-        window: Union[WindowName, SupportsIndex] = "rectangular",
-        gain: SupportsFloat = 1.0,
-        channels: SupportsIndex = 1,
-    ) -> None: ...
+_Name = Union[str, SupportsIndex]
+
+class Engine:
     @staticmethod
-    def from_taps(taps: npt.ArrayLike, channels: SupportsIndex = 1) -> Filter: ...
-    def process(
-        self, x: npt.ArrayLike, out: Union[npt.NDArray[np.float32], None] = None
-    ) -> npt.NDArray[np.float32]: ...
+    def designed(type: _Name, fc1: SupportsFloat, fc2: SupportsFloat, df: SupportsFloat,
+                 fs: SupportsFloat, window: _Name, gain: SupportsFloat, channels: SupportsIndex) -> Engine: ...
+    @staticmethod
+    def designed_explicit(type: _Name, fc1: SupportsFloat, fc2: SupportsFloat, df: SupportsFloat,
+                          fs: SupportsFloat, window: _Name, gain: SupportsFloat, channels: SupportsIndex,
+                          taps: SupportsIndex, beta: float) -> Engine: ...
+    @staticmethod
+    def from_taps(taps: npt.ArrayLike, channels: SupportsIndex, fft: bool) -> Engine: ...
+    def process(self, x: npt.ArrayLike, out: Union[npt.NDArray[np.float32], None] = None) -> npt.NDArray[np.float32]: ...
     def reset(self) -> None: ...
+    def prime(self, x: npt.ArrayLike) -> None: ...
+    def history(self) -> npt.NDArray[np.float32]: ...
+    def set_threads(self, threads: int) -> None: ...
+    def taps_copy(self) -> npt.NDArray[np.float32]: ...
     @property
     def taps(self) -> npt.NDArray[np.float32]: ...
+    @property
+    def tap_count(self) -> int: ...
     @property
     def latency(self) -> int: ...
     @property
     def channels(self) -> int: ...
+    @property
+    def threads(self) -> int: ...
+    @property
+    def fft(self) -> bool: ...

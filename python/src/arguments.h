@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Python arguments to the library's values: names or integers for the type
 // and window, Python numbers for the float32 fields of FilterParameters.
 #pragma once

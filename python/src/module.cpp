@@ -1,39 +1,71 @@
-// quenzel._quenzel: the engine's designers and filters for Python.
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
+// quenzel._quenzel: the engine's designers and filters for Python. The
+// public names (quenzel.Filter, design, lfilter) are Python code on top of
+// this, so that they have real signatures and the Python protocols.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "arguments.h"
-#include "design/judge.h"
 #include "docstrings.h"
 #include "filter.h"
 #include "quenzel_engine.h"
+#include "samples.h"
 
 namespace py = pybind11;
-using quenzel::python::Filter;
+using quenzel::python::Engine;
 using quenzel::python::ParametersFromArguments;
 
 namespace {
 
-// The keywords of design() and Filter(), with the host library's defaults.
-#define QUENZEL_PARAMETER_ARGS                                                          \
-    py::arg("type") = "lowpass", py::arg("fc1") = 3000.0, py::arg("fc2") = 0.0,         \
-    py::arg("df") = 2000.0, py::arg("fs") = 44100.0, py::arg("window") = "rectangular", \
-    py::arg("gain") = 1.0, py::arg("channels") = 1
+#define QUENZEL_RECORD_ARGS                                                      \
+  py::arg("type"), py::arg("fc1"), py::arg("fc2"), py::arg("df"), py::arg("fs"), \
+      py::arg("window"), py::arg("gain"), py::arg("channels")
 
-std::unique_ptr<Filter> FilterFor(py::object type, py::object fc1, py::object fc2, py::object df,
-                                  py::object fs, py::object window, py::object gain,
-                                  py::object channels) {
-    return std::make_unique<Filter>(
-        ParametersFromArguments(type, fc1, fc2, df, fs, window, gain, channels));
+// The status codes by name, from the header's own identifiers.
+py::dict StatusCodes() {
+    py::dict codes;
+#define QUENZEL_STATUS(name) codes[#name] = static_cast<int>(QUENZEL_##name)
+    QUENZEL_STATUS(OK);
+    QUENZEL_STATUS(BAD_FC1);
+    QUENZEL_STATUS(BAD_FC2);
+    QUENZEL_STATUS(BAD_DF);
+    QUENZEL_STATUS(BAD_TYPE);
+    QUENZEL_STATUS(BAD_FS);
+    QUENZEL_STATUS(BAD_GAIN);
+    QUENZEL_STATUS(BAD_WINDOW);
+    QUENZEL_STATUS(BAD_CHANNELS);
+    QUENZEL_STATUS(TOO_LONG);
+    QUENZEL_STATUS(NOT_NORMALISABLE);
+    QUENZEL_STATUS(BAD_TAPS);
+    QUENZEL_STATUS(BAD_BETA);
+    QUENZEL_STATUS(BAD_ARGUMENT);
+    QUENZEL_STATUS(NO_MEMORY);
+    QUENZEL_STATUS(UNSUPPORTED);
+#undef QUENZEL_STATUS
+    return codes;
 }
 
-std::string Describe(const Filter& f) {
-    return "<quenzel.Filter: " + std::to_string(f.TapCount()) + " taps, " +
-           std::to_string(f.Channels()) + (f.Channels() == 1 ? " channel" : " channels") +
-           ", latency " + std::to_string(f.Latency()) + ">";
+// The minimum-phase kernel of the same magnitude, as a new float32 array.
+py::array_t<float> MinimumPhase(py::handle taps) {
+    const quenzel::python::Float32Array h = quenzel::python::TapsFrom(taps);
+    py::array_t<float> out(h.size());
+    QuenzelStatus status = QUENZEL_BAD_TAPS;
+    if (h.size() <= QUENZEL_MAX_MINIMUM_PHASE_TAPS) {
+        float none = 0.0f;  // the engine tells an empty array by its count; no pointer is NULL
+        const float* values = h.size() > 0 ? h.data() : &none;
+        float* result = h.size() > 0 ? out.mutable_data() : &none;
+        py::gil_scoped_release unlocked;  // about a second at 22051 taps
+        status = quenzel_minimum_phase(values, static_cast<int32_t>(h.size()), result);
+    }
+    if (status == QUENZEL_NO_MEMORY) throw std::bad_alloc();
+    if (status != QUENZEL_OK)
+        throw quenzel::python::RejectedSet(status, quenzel_status_message(status));
+    return out;
 }
 
 }  // namespace
@@ -42,43 +74,73 @@ PYBIND11_MODULE(_quenzel, m) {
     namespace doc = quenzel::python::doc;
     m.doc() = doc::Module;
     m.attr("__version__") = quenzel_version();
-    // taps x channels an engine filter holds at most (from_taps and lfilter).
-    m.attr("MAX_TAPS_TIMES_CHANNELS") = quenzel::EngineHistoryLimit;
+    m.attr("MAX_TAPS_TIMES_CHANNELS") = QUENZEL_MAX_FILTER_SAMPLES;
+    m.attr("HISTORY_CAPACITY") = QUENZEL_HISTORY_CAPACITY;
+    m.attr("KAISER_BETA") = QUENZEL_KAISER_BETA;
+    m.attr("MAX_KAISER_BETA") = QUENZEL_MAX_KAISER_BETA;
+    m.attr("MIN_DF") = QUENZEL_MIN_DF;
+    m.attr("MAX_MINIMUM_PHASE_TAPS") = QUENZEL_MAX_MINIMUM_PHASE_TAPS;
+    m.attr("STATUS_CODES") = StatusCodes();
+    py::tuple windows(QUENZEL_WINDOW_COUNT), types(QUENZEL_TYPE_COUNT);
+    for (int32_t i = 0; i < QUENZEL_WINDOW_COUNT; ++i) windows[i] = quenzel_window_name(i);
+    for (int32_t i = 0; i < QUENZEL_TYPE_COUNT; ++i) types[i] = quenzel_type_name(i);
+    m.attr("WINDOW_NAMES") = windows;
+    m.attr("TYPE_NAMES") = types;
 
-    auto rejected =
-        py::register_exception<quenzel::python::RejectedSet>(m, "RejectedError", PyExc_ValueError);
+    static py::exception<quenzel::python::RejectedSet> rejected(m, "RejectedError",
+                                                                PyExc_ValueError);
     rejected.attr("__doc__") = doc::RejectedError;
     rejected.attr("__module__") = "quenzel";
+    rejected.attr("status") = static_cast<int>(QUENZEL_OK);
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const quenzel::python::RejectedSet& e) {
+            py::object error = py::reinterpret_borrow<py::object>(rejected.ptr())(e.what());
+            // quenzel.Status, imported by now: the package imports this module first.
+            error.attr("status") =
+                py::module_::import("quenzel._errors").attr("Status")(static_cast<int>(e.status()));
+            PyErr_SetObject(rejected.ptr(), error.ptr());
+        }
+    });
 
-    // Static: pybind11 keeps the class docstring's pointer.
-    static const std::string filterDoc =
-        std::string(doc::FilterSummary) + doc::DesignParameters + doc::FilterDetails;
-    static const std::string designDoc =
-        std::string(doc::DesignSummary) + doc::DesignParameters + doc::DesignDetails;
+    m.def("minimum_phase", &MinimumPhase, py::arg("taps"),
+          "The minimum-phase kernel of the same magnitude response (quenzel_minimum_phase).");
 
-    py::class_<Filter> filter(m, "Filter", filterDoc.c_str());
-    filter.attr("__module__") = "quenzel";
-    filter.def(py::init(&FilterFor), QUENZEL_PARAMETER_ARGS)
+    py::class_<Engine> engine(m, "Engine", doc::Engine);
+    engine
         .def_static(
-            "from_taps",
-            [](py::object taps, py::object channels) {
-                return std::make_unique<Filter>(taps, channels);
+            "designed",
+            [](py::object type, py::object fc1, py::object fc2, py::object df, py::object fs,
+               py::object window, py::object gain, py::object channels) {
+                return Engine::Designed(
+                    ParametersFromArguments(type, fc1, fc2, df, fs, window, gain, channels));
             },
-            py::arg("taps"), py::arg("channels") = 1, doc::FromTaps)
-        .def("process", &Filter::Process, py::arg("x"), py::arg("out") = py::none(), doc::Process)
-        .def("reset", &Filter::Reset, doc::Reset)
+            QUENZEL_RECORD_ARGS, "The host rule's design of the record.")
+        .def_static(
+            "designed_explicit",
+            [](py::object type, py::object fc1, py::object fc2, py::object df, py::object fs,
+               py::object window, py::object gain, py::object channels, py::object taps,
+               float beta) {
+                return Engine::DesignedExplicit(
+                    ParametersFromArguments(type, fc1, fc2, df, fs, window, gain, channels),
+                    quenzel::python::Int32Argument(taps, "numtaps"), beta);
+            },
+            QUENZEL_RECORD_ARGS, py::arg("taps"), py::arg("beta"),
+            "The record's designer with an explicit tap count and Kaiser beta.")
+        .def_static("from_taps", &Engine::FromTaps, py::arg("taps"), py::arg("channels"),
+                    py::arg("fft"), "The caller's taps, by the direct form or the FFT method.")
+        .def("process", &Engine::Process, py::arg("x"), py::arg("out") = py::none())
+        .def("reset", &Engine::Reset)
+        .def("prime", &Engine::Prime, py::arg("x"))
+        .def("history", &Engine::History)
+        .def("set_threads", &Engine::SetThreads, py::arg("threads"))
+        .def("taps_copy", &Engine::TapsCopy)
         .def_property_readonly(
-            "taps", [](py::object self) { return self.cast<const Filter&>().TapsView(self); },
-            doc::Taps)
-        .def_property_readonly("latency", &Filter::Latency, doc::Latency)
-        .def_property_readonly("channels", &Filter::Channels, doc::Channels)
-        .def("__repr__", &Describe);
-
-    m.def(
-        "design",
-        [](py::object type, py::object fc1, py::object fc2, py::object df, py::object fs,
-           py::object window, py::object gain, py::object channels) {
-            return FilterFor(type, fc1, fc2, df, fs, window, gain, channels)->TapsCopy();
-        },
-        QUENZEL_PARAMETER_ARGS, designDoc.c_str());
+            "taps", [](py::object self) { return self.cast<const Engine&>().TapsView(self); })
+        .def_property_readonly("tap_count", &Engine::TapCount)
+        .def_property_readonly("latency", &Engine::Latency)
+        .def_property_readonly("channels", &Engine::Channels)
+        .def_property_readonly("threads", &Engine::Threads)
+        .def_property_readonly("fft", &Engine::Fft);
 }

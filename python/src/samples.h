@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // numpy arrays in and out of the engine: the checks that give a clear error
 // before any memory is touched, and the conversions to float32 C order.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The C libraries as a host would use them, through ctypes: the references
 the package is checked against.
 

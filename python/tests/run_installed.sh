@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Installs the package as the README says, into a fresh virtual environment
 # that sees the system's numpy and scipy, then runs the suite against that
 # install.   run_installed.sh PYTHON SOURCE_DIR WORK_DIR

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """design() against the C libraries bit for bit, and against scipy.signal.firwin."""
 
 import itertools

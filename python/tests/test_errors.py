@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Rejected sets carry the library's text; bad arguments raise TypeError or
 ValueError with a message that says what is wrong."""
 
@@ -7,43 +9,45 @@ import pytest
 import quenzel
 from conftest import record
 
+S = quenzel.Status
+
 FLT_MAX = float(np.finfo(np.float32).max)
 
 # One or more sets for each of the library's checks, in its order; the
 # message is the library's, compared in full with the engine's own below.
 REJECTED = [
-    (dict(fc1=-1.0), "Wrong first corner frequency (Fc1)"),
-    (dict(fc1=float("nan")), "Wrong first corner frequency (Fc1)"),
-    (dict(fs=0.0), "Wrong first corner frequency (Fc1)"),
-    (dict(type="bandpass", fc2=0.0), "Wrong second corner frequency (Fc2)"),
-    (dict(type="bandpass", fc1=4000.0, fc2=4000.0), "Wrong second corner frequency (Fc2)"),
-    (dict(type=2**40), "Wrong second corner frequency (Fc2)"),  # band types meet check 2 first
-    (dict(df=19.0), "Wrong frequency transition width (dF)"),
-    (dict(type=4, fc2=5000.0), "Wrong Filter type specified."),
-    (dict(type=-1), "Wrong Filter type specified."),
-    (dict(type=2**40, fc2=5000.0), "Wrong Filter type specified."),
-    (dict(fs=float("inf")), "Wrong sampling frequency (Fs)"),
-    (dict(gain=0.0), "Wrong gain specified."),
-    (dict(gain=1e300), "Wrong gain specified."),  # infinite once rounded to float32
-    (dict(window=5), "Wrong window type specified."),
-    (dict(window=-1), "Wrong window type specified."),
-    (dict(channels=0), "Wrong number of channels specified."),
-    (dict(channels=-(2**40)), "Wrong number of channels specified."),
-    (dict(window="kaiser", df=20.0, channels=3), "Filter too long for the history buffer."),
-    (dict(channels=2**40), "Filter too long for the history buffer."),
-    (dict(type="highpass", fc1=22050.0, gain=FLT_MAX), "Filter cannot be normalised."),
-    (dict(fc1=1e-45), "Filter cannot be normalised."),
+    (dict(fc1=-1.0), S.BAD_FC1),
+    (dict(fc1=float("nan")), S.BAD_FC1),
+    (dict(fs=0.0), S.BAD_FC1),
+    (dict(type="bandpass", fc2=0.0), S.BAD_FC2),
+    (dict(type="bandpass", fc1=4000.0, fc2=4000.0), S.BAD_FC2),
+    (dict(type=2**40), S.BAD_FC2),  # band types meet check 2 first
+    (dict(df=19.0), S.BAD_DF),
+    (dict(type=4, fc2=5000.0), S.BAD_TYPE),
+    (dict(type=-1), S.BAD_TYPE),
+    (dict(type=2**40, fc2=5000.0), S.BAD_TYPE),
+    (dict(fs=float("inf")), S.BAD_FS),
+    (dict(gain=0.0), S.BAD_GAIN),
+    (dict(gain=1e300), S.BAD_GAIN),  # infinite once rounded to float32
+    (dict(window=5), S.BAD_WINDOW),
+    (dict(window=-1), S.BAD_WINDOW),
+    (dict(channels=0), S.BAD_CHANNELS),
+    (dict(channels=-(2**40)), S.BAD_CHANNELS),
+    (dict(window="kaiser", df=20.0, channels=3), S.TOO_LONG),
+    (dict(channels=2**40), S.TOO_LONG),
+    (dict(type="highpass", fc1=22050.0, gain=FLT_MAX), S.NOT_NORMALISABLE),
+    (dict(fc1=1e-45), S.NOT_NORMALISABLE),
 ]
 
 
-@pytest.mark.parametrize("arguments, text", REJECTED, ids=[str(a) for a, _ in REJECTED])
-def test_every_rejected_set_raises_with_the_librarys_message(arguments, text, engine, host):
+@pytest.mark.parametrize("arguments, status", REJECTED, ids=[str(a) for a, _ in REJECTED])
+def test_every_rejected_set_raises_with_the_librarys_status_and_message(arguments, status, engine, host):
     with pytest.raises(quenzel.RejectedError) as design_error:
         quenzel.design(**arguments)
     with pytest.raises(quenzel.RejectedError) as filter_error:
         quenzel.Filter(**arguments)
     message = str(design_error.value)
-    assert message.startswith(text)
+    assert design_error.value.status is status and filter_error.value.status is status
     assert message == engine.design(record(**arguments))
     assert str(filter_error.value) == message
     assert isinstance(design_error.value, ValueError)
@@ -56,21 +60,21 @@ def test_every_rejected_set_raises_with_the_librarys_message(arguments, text, en
 
 
 REJECTED_TAPS = [
-    (dict(taps=[]), "Wrong number of taps specified."),
-    (dict(taps=[0.5, float("nan")]), "Wrong number of taps specified."),
-    (dict(taps=[0.5, float("-inf")]), "Wrong number of taps specified."),
-    (dict(taps=[1e39]), "Wrong number of taps specified."),  # infinite as float32
-    (dict(taps=[1.0], channels=0), "Wrong number of channels specified."),
-    (dict(taps=[1.0, 1.0], channels=(1 << 23) + 1), "Filter too long for the history buffer."),
-    (dict(taps=[1.0], channels=2**40), "Filter too long for the history buffer."),
+    (dict(taps=[]), S.BAD_TAPS),
+    (dict(taps=[0.5, float("nan")]), S.BAD_TAPS),
+    (dict(taps=[0.5, float("-inf")]), S.BAD_TAPS),
+    (dict(taps=[1e39]), S.BAD_TAPS),  # infinite as float32
+    (dict(taps=[1.0], channels=0), S.BAD_CHANNELS),
+    (dict(taps=[1.0, 1.0], channels=(1 << 23) + 1), S.TOO_LONG),
+    (dict(taps=[1.0], channels=2**40), S.TOO_LONG),
 ]
 
 
-@pytest.mark.parametrize("arguments, text", REJECTED_TAPS, ids=[str(a)[:60] for a, _ in REJECTED_TAPS])
-def test_rejected_taps_raise_with_the_librarys_message(arguments, text, engine):
+@pytest.mark.parametrize("arguments, status", REJECTED_TAPS, ids=[str(a)[:60] for a, _ in REJECTED_TAPS])
+def test_rejected_taps_raise_with_the_librarys_status_and_message(arguments, status, engine):
     with pytest.raises(quenzel.RejectedError) as error, np.errstate(over="ignore"):
         quenzel.Filter.from_taps(**arguments)
-    assert str(error.value).startswith(text)
+    assert error.value.status is status
     channels = int(np.clip(arguments.get("channels", 1), -(2**31), 2**31 - 1))
     with np.errstate(over="ignore"):
         taps = np.asarray(arguments["taps"], dtype=np.float32)
@@ -80,7 +84,7 @@ def test_rejected_taps_raise_with_the_librarys_message(arguments, text, engine):
 BAD_ARGUMENTS = [
     (dict(type=1.5), TypeError, "type must be an integer or a name, not float"),
     (dict(type=True), TypeError, "type must be an integer or a name, not bool"),
-    (dict(window=None), TypeError, "window must be an integer or a name, not NoneType"),
+    (dict(window=4.0), TypeError, "window must be an integer or a name, not float"),
     (dict(fc1="3000"), TypeError, "fc1 must be a real number, not str"),
     (dict(fs=None), TypeError, "fs must be a real number, not NoneType"),
     (dict(gain=[1.0]), TypeError, "gain must be a real number, not list"),
@@ -165,3 +169,13 @@ def test_taps_that_are_not_a_1d_real_array():
         quenzel.Filter.from_taps(np.ones(3, dtype=complex))
     with pytest.raises(TypeError, match="channels must be an integer, not str"):
         quenzel.Filter.from_taps([1.0], channels="2")
+
+
+def test_a_rejection_pickles_with_its_status():
+    import pickle
+
+    with pytest.raises(quenzel.RejectedError) as raised:
+        quenzel.design(fc1=-1.0)
+    again = pickle.loads(pickle.dumps(raised.value))
+    assert type(again) is quenzel.RejectedError and isinstance(again, ValueError)
+    assert again.status is S.BAD_FC1 and str(again) == str(raised.value)

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Filter: streaming, layouts, conversions, in place, reset, attributes."""
 
 import gc
@@ -179,7 +181,7 @@ def test_attributes():
     assert f.latency == (h.size - 1) // 2
     with pytest.raises(ValueError):
         f.taps[0] = 1.0  # the installed kernel is read-only
-    assert repr(f) == f"<quenzel.Filter: {h.size} taps, 2 channels, latency {f.latency}>"
+    assert repr(f) == f"<quenzel.Filter: {h.size} taps, 2 channels, latency {f.latency}, method 'direct', threads 1>"
 
 
 def test_output_trails_the_input_by_the_latency():

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """lfilter against scipy.signal.lfilter, and the channel grouping behind it."""
 
 import numpy as np

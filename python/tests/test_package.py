@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The installed package: what editors and pip see of it."""
 
 import ast
@@ -36,19 +38,61 @@ def test_runs_on_the_installed_package_not_the_sources():
     assert PACKAGE.parent.name == "site-packages"
 
 
-def test_stubs_declare_everything_the_module_has():
+def test_stubs_declare_everything_the_modules_have():
     assert (PACKAGE / "py.typed").is_file()
-    package_names, _ = stub_names(PACKAGE / "__init__.pyi")
+    package_names, package_members = stub_names(PACKAGE / "__init__.pyi")
     assert set(quenzel.__all__) <= package_names
+    runtime_members = {n for n in vars(quenzel.Filter) if not n.startswith("_")} | {"__init__", "__eq__"}
+    assert runtime_members == package_members["Filter"]
     module_names, members = stub_names(PACKAGE / "_quenzel.pyi")
     public = {n for n in dir(quenzel._quenzel) if not n.startswith("_")} | {"__version__"}
     assert public == module_names
-    runtime_members = {n for n in vars(quenzel.Filter) if not n.startswith("_")} | {"__init__"}
-    assert runtime_members == members["Filter"]
+    engine = {n for n in vars(quenzel._quenzel.Engine) if not n.startswith("_")}
+    assert engine == members["Engine"]
+    dask_names, _ = stub_names(PACKAGE / "dask.pyi")
+    assert dask_names == {"lfilter"}
 
 
-@pytest.mark.parametrize("name", ["design", "lfilter", "Filter", "Filter.from_taps", "Filter.process"])
+def public_callables():
+    import quenzel.dask
+
+    # Functions and the Filter class; the error and Status are types of a kind inspect cannot read.
+    found = {f"quenzel.{n}": getattr(quenzel, n) for n in quenzel.__all__
+             if callable(getattr(quenzel, n)) and n not in ("RejectedError", "Status")}
+    found.update({f"quenzel.Filter.{n}": getattr(quenzel.Filter, n)
+                  for n in vars(quenzel.Filter) if not n.startswith("_") and callable(getattr(quenzel.Filter, n))})
+    found["quenzel.dask.lfilter"] = quenzel.dask.lfilter
+    return found
+
+
+def test_every_public_function_has_a_signature_that_matches_its_stub():
+    _, members = stub_names(PACKAGE / "__init__.pyi")
+    tree = ast.parse((PACKAGE / "__init__.pyi").read_text())
+    stubbed = {}
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            stubbed.setdefault(f"quenzel.{node.name}", node)  # the first overload names them all
+        if isinstance(node, ast.ClassDef) and node.name == "Filter":
+            for m in node.body:
+                if isinstance(m, ast.FunctionDef):
+                    stubbed[f"quenzel.Filter.{m.name}"] = m
+    stubbed["quenzel.Filter"] = stubbed.pop("quenzel.Filter.__init__")
+    callables = public_callables()
+    assert {"quenzel.design", "quenzel.lfilter", "quenzel.Filter", "quenzel.Filter.from_taps",
+            "quenzel.Filter.process", "quenzel.Filter.prime", "quenzel.dask.lfilter"} <= set(callables)
+    for name, obj in callables.items():
+        signature = inspect.signature(obj)  # raises for a builtin without one
+        stub = stubbed.get(name)
+        if stub is None:
+            continue
+        a = stub.args
+        stub_params = [p.arg for p in a.posonlyargs + a.args + a.kwonlyargs if p.arg not in ("self", "cls")]
+        assert [p for p in signature.parameters if p not in ("self", "cls")] == stub_params, name
+@pytest.mark.parametrize("name", ["design", "lfilter", "Filter", "Filter.from_taps", "Filter.process",
+                                  "dask.lfilter"])
 def test_docstrings_are_numpy_style(name):
+    import quenzel.dask
+
     obj = quenzel
     for part in name.split("."):
         obj = getattr(obj, part)
@@ -61,9 +105,13 @@ def test_version_is_the_librarys_and_the_distributions():
     assert quenzel.__version__ == importlib.metadata.version("quenzel")
 
 
-@pytest.mark.parametrize("name", ["quenzel", "design", "lfilter", "Filter"])
+@pytest.mark.parametrize("name", ["quenzel", "design", "lfilter", "Filter", "dask.lfilter"])
 def test_docstring_examples_run(name):
-    obj = quenzel if name == "quenzel" else getattr(quenzel, name)
+    import quenzel.dask
+
+    obj = quenzel
+    for part in name.split(".") if name != "quenzel" else []:
+        obj = getattr(obj, part)
     finder = doctest.DocTestFinder(recurse=False)
     runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
     tests = finder.find(obj, name, globs={})

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Threads with filters of their own, and the GIL released while filtering."""
 
 import threading

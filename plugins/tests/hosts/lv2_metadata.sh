@@ -52,10 +52,12 @@ check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
     grep -qF "$point" info.txt || fail "$uri: scale point $point missing"
   done
   # What hosts show of the plugin, and that run is real-time safe.
-  for line in 'Author: *The Quenzel developers' 'Author Email: *mailto:' 'Author Homepage: *https://' \
+  # The project publishes no email or homepage: none is made up.
+  for line in 'Author: *The Quenzel developers' \
               'Optional Features: *http://lv2plug.in/ns/lv2core#hardRTCapable'; do
     grep -q "$line" info.txt || fail "$uri: lv2info shows no '$line'"
   done
+  if grep -q 'example\.' info.txt; then fail "$uri: a made-up contact"; fi
   for preset in 'Telephone band' '50 Hz hum notch' '60 Hz hum notch' 'Rumble cut'; do
     grep -qE "^[[:space:]]*$preset\$" info.txt || fail "$uri: preset '$preset' missing"
   done
