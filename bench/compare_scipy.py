@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The scipy side of bench/compare_tools.sh: one file through one filter.
 
 Usage: compare_scipy.py oaconvolve|lfilter TAPS IN.wav OUT.wav

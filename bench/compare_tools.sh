@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # End to end, as a user would run them: `quenzel filter` beside sox,
 # sndfile-convert, ffmpeg's afir and scipy on a generated 10-minute stereo
 # 44.1 kHz file, 16-bit and float, timed by hyperfine in one run per job so

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Block convolution speed: the scalar reference, each vector kernel,
 // fnApplyFilterCallback itself and, when installed, two peers filtering the
 // same mono signal, all in one process so that every ratio comes from one run.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // WebAssembly SIMD kernel against the reference loop, both from the same
 // SIMD build, called directly as the engine calls them, under Node.
 //

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Runs the benchmark suite and writes its results as a Markdown table.
 # Usage: bench/run.sh BUILD_DIR [benchmark options...]
 #   e.g. bench/run.sh build/release --benchmark_filter='N:221/'

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Turns the suite's JSON output into Markdown tables of medians and ratios."""
 import json
 import re

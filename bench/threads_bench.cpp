@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Offline speed through the engine's C interface: one filter's own threads
 // (quenzel_filter_set_threads) on blocks of 65536 frames, and the FFT method
 // beside the direct form. Counter taps/s: tap-outputs per second (N × frames

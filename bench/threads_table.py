@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Turns quenzel_threads_bench's JSON output into the thread-scaling table."""
 import json
 import re

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Flags every target of the project gets, through quenzel_options.
 #
 # Every design and filtering operation is single precision and rounded by

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # cmake --install: the headers, libquenzel.so and libquenzel_engine.so with
 # their SONAME links, a CMake package (find_package(Quenzel) ->
 # Quenzel::quenzel, Quenzel::engine) and a pkg-config file for each library.

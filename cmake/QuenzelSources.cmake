@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The library's sources, relative to src/, listed once: the native build
 # (src/CMakeLists.txt) and the WebAssembly build (web/CMakeLists.txt) both
 # take them from here, so a file added to the library reaches both.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Quenzel.dll: the library's objects, DllMain, the export table of
 # quenzel.def and the module resources; quenzel_engine.dll beside it, with
 # the engine's interface. Included from src/CMakeLists.txt.

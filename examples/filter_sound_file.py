@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Design a Quenzel filter, filter a sound file with it and plot its response.
 
     python3 examples/filter_sound_file.py song.wav -o song-lowpass.wav --plot response.png

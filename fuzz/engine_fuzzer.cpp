@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // libFuzzer target: the engine's C interface, driven as a program with many
 // filters drives it. Each input is a sequence of operations on four slots:
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What both fuzz targets share: a fresh load of the library for every input,
 // an independent model of the filtered stream, and bit-level comparisons.
 #pragma once

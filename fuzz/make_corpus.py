@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/.
 
 The seeds are the cases worth starting from: the boundary of every check,

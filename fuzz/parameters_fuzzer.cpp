@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Parameter records against fnFiltersSetParameters.
 //
 // The input is a sequence of whole 32-byte FilterParameters records (a

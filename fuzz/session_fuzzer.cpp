@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A whole host session: any sequence of calls, every block checked bit for bit.
 //
 // Input layout (bytes are read in order; a missing byte reads as 0):

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /*
  * Quenzel: one windowed-sinc FIR filter per process, behind four C functions.
  *

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /*
  * Quenzel engine: as many independent filters as a program needs, each with
  * its own kernel and history, with the same designs and the same bits as the

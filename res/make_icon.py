@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Writes quenzel.ico: the module's icon group, nine images.
 
 The picture is a sinc pulse (the impulse response of the ideal lowpass every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /* Resource and control ids of Quenzel.dll, shared by quenzel.rc and the
  * Windows host tests. Plain #defines: windres reads this file too. */
 #ifndef QUENZEL_RESOURCE_IDS_H

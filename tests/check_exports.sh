@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Fails unless the library defines exactly the four entry points dynamically.
 set -euo pipefail
 actual=$(nm -D --defined-only "$1" | awk '{print $3}' | sort)

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Fails if a built module contains a fused multiply-add: every product and
 # sum of the filter must be rounded by itself, so no vfmadd, vfnmadd, vfmsub
 # or vfnmsub may appear, whatever the compiler chose to emit.

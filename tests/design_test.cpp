@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Windows, the tap-count estimate and the four designers.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The FFT method: not bit-exact, so held to accuracy. Against a float64
 // evaluation of the same convolution, its relative L2 error must be no worse
 // than twice the exact path's own on the same signal; against the exact path

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The stream state read back: a new filter primed with another's history
 // continues its stream bit for bit, on every kernel path and thread count;
 // an FFT filter to its method's accuracy.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A filter with threads of its own (quenzel_filter_set_threads) gives the
 // bits of one thread, whatever the thread count and however the stream is
 // cut. Run under ThreadSanitizer too (the tsan preset): the pool's hand-over

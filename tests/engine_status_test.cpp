@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The engine's public vocabulary: every status reached through every
 // constructor that can report it, the judge without a filter, the one text
 // per status, names and limits, and β that never hangs a design.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The engine's filters: independent instances with the host library's
 // designs and bits, every kernel path, in place and not, and every argument
 // the C interface can be handed.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Eight threads, each streaming through filters of its own at the same time
 // as the others: every output must be the reference loop's. Run under
 // ThreadSanitizer too (the tsan preset), which sees any shared state.

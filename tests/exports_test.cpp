@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The load-time state, the two small exports, and what the library does with
 // memory: nothing allocated per block, and allocation failures kept inside.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Block filtering: the convolution rule, the history carried between blocks,
 // and streams cut into blocks of every awkward size.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What both floating-point environment tests (tests/host_fp_environment_test
 // on Linux, tests/windows/fp_environment_test under wine) run every call in:
 // the hosts' modes, and designs of every window and response type.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Hosts load and unload plug-ins again and again (per document, per
 // rescan). Cycles of dlopen and dlclose of each shared library, each cycle
 // designing and filtering, must unload the library every time and leave

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The vector kernels against the scalar loop, bit for bit: every shape of
 // block (head straddling the history, narrow tails, blocks shorter than one
 // vector or than the history), every channel count, and samples of every

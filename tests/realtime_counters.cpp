@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Allocations: the malloc family forwards to glibc's own entry points, and
 // the standard library's operator new and new[] allocate through malloc, so
 // everything reaches the counter. Under ASan or TSan, which own malloc and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Counts the allocations and lock calls the arming thread makes while armed,
 // for the real-time tests (tests/realtime_test, plugins/tests/live_change_test).
 // Linked into a test program, its definitions replace the malloc family and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Real-time safety of the per-block path: fnApplyFilterCallback and the
 // engine's quenzel_filter_process (in place and not) allocate nothing, take
 // no lock and make no system call, for any block shape and any accepted

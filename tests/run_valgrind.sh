@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Runs every unit test executable of a build tree under valgrind memcheck:
 # any invalid access, use of uninitialised memory or leak fails the run.
 #

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /* Any int can reach quenzel_status_message from C, where an enum is just an
  * integer; C++ may not even form such a value. */
 #include "quenzel_engine.h"

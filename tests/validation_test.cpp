@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Parameter validation: the order of the checks, their messages and bounds,
 // what a rejected set leaves behind, and the cases the checks are hardened for.
 #include <gtest/gtest.h>

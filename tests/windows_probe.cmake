@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The Linux half of the Windows cross-platform comparison: the probe of
 # tests/windows/probe, linked against libquenzel.so. Its report is what the
 # windows tree compares Quenzel.dll against.

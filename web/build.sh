@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Builds the design page into OUT/site (default build/web/site): the two
 # WebAssembly modules with Debian's emscripten, uPlot from the npm lock, and
 # the page's own files; and the npm package into OUT/package, packed by

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Serves the built page on localhost: ./dev web, and the browser tests.
 
   web/serve.py SITE_DIR [--port N]

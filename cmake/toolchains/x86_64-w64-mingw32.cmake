@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Cross build for Windows x86-64 with Debian's mingw-w64 (g++-mingw-w64-x86-64,
 # the posix thread model, whose libstdc++ has std::thread and std::mutex for
 # GoogleTest and the threaded suites; the DLLs use neither and come out the

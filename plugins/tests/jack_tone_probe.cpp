@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A JACK client pair for the real-time smoke test: "quenzel_tone" plays a
 // test tone into a plugin host's two inputs and "quenzel_record" records
 // the host's two outputs, in the same cycles (the graph has no loop, so no

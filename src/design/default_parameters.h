@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The host library's load-time set: what it filters with, and what
 // fnFiltersGetParameters reports, before a host sets one. The host library
 // reads it here; everything else asks the engine (quenzel_default_parameters).

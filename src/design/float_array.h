@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // An owning array of floats that reports a failed allocation instead of
 // throwing: the library is built to run with no exception machinery at all.
 #pragma once

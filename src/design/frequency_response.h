@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The frequency response of a kernel, in double precision: for plots,
 // advice and tests, never on the audio path.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The one judge of a parameter set: the checks in their order, then the
 // design, then what the design itself can still refuse. The host library,
 // the engine and every tool built on them reach a kernel only through here.

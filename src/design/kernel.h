@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The four windowed-sinc designers. Pure functions of their arguments: they
 // check nothing, and report running out of memory with an empty result.
 #pragma once

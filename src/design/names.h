@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The names of the window and filter types, as every surface spells them:
 // lower case, looked up without regard to ASCII case.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The library's one text for each status, shared by the host library (its
 // recorded lastError), the engine's constructors and quenzel_status_message.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The engine DLL's entry point: the kernel is chosen once, at load.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Fast convolution for long kernels, offline only: overlap-save with one
 // real FFT size per filter (FFTW's single-precision transforms). Each
 // process call computes exactly its own outputs, the same linear

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // One block of a stream split across a worker pool: each thread computes a
 // stretch of outputs with the same kernel, so every output is the same sum
 // in the same order as on one thread. For offline work only (it waits).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The engine's C interface: each QuenzelFilter is one FilterState with
 // storage of its own, filtered by the same per-block step as the host library.
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /* quenzel_status_message in C: here a QuenzelStatus is an int, so any value
  * a caller passes (from C, ctypes or WebAssembly) is well defined and gets
  * the text for an unknown status. */

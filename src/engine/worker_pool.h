@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A fixed set of threads that run the parts of one task together with the
 // thread that hands it over. For offline work: Run waits for the last part,
 // so it is not real-time safe.

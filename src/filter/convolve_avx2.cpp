@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The AVX2 kernel: eight lanes per vector. This file alone is compiled with
 // -mavx2 (never -mfma); it runs only where the CPU reports AVX2.
 #include <immintrin.h>

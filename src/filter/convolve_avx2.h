@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The AVX2 kernel: may only run where the CPU reports AVX2.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The plain scalar loop. Every faster kernel must match it bit for bit.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The vectorised block convolution, written once over a small vector
 // interface and instantiated by each kernel file for its own instruction set.
 //

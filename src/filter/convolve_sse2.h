@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The SSE2 kernel, for every x86-64 CPU.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The WebAssembly SIMD kernel: four lanes per vector, in any engine that
 // validates a SIMD module. Multiply and add are separate instructions, each
 // rounded by itself (relaxed SIMD, whose madd may fuse, is never used).

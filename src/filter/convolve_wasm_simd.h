@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The WebAssembly SIMD kernel: built only for wasm with -msimd128.
 #pragma once
 

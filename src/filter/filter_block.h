@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // One step of a stream: a block filtered with a kernel, the history carried
 // on. Everything it needs comes in as arguments; it owns nothing.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Every convolution kernel this build has, in one table, and the one place a
 // kernel is chosen. Dispatch, tests, benchmarks and fuzzers all iterate over
 // the same table.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The Windows loader's entry point. The C runtime has already constructed
 // the module's statics when it calls us, and destroys them (releasing the
 // coefficients) only after we have returned for DLL_PROCESS_DETACH.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The four entry points of the host library, over its one process-wide filter.
 #include "quenzel.h"
 #include "state/fp_mode.h"

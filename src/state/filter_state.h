@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The record of one filter and what can be done to it: the host library's
 // one process-wide filter and every engine filter are each one of these.
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # cmake -P: installs the build tree into a fresh prefix, checks the layout,
 # then builds and runs the consumers (the host library from C, the engine from
 # C and C++) against it, through the CMake package and through pkg-config.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The export and import tables of Quenzel.dll, as the loader sees them:
 # module name Quenzel.dll, exactly the four entry points at ordinals 1 to 4,
 # and imports from system DLLs only (no mingw runtime DLL beside it).

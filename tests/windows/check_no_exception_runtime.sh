@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The C++ runtime's exception machinery stays out of the DLLs. Linked in
 # statically, libstdc++'s eh_alloc.o sets up its emergency pool for
 # exceptions when the DLL loads and never frees it: every LoadLibrary and

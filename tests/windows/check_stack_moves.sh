@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Win64 keeps the stack 16-byte aligned only. An aligned 32- or 64-byte move
 # (vmovaps, vmovapd, vmovdqa*) on a ymm/zmm register addressed off rsp or rbp
 # faults on real Windows at one of the two stack phases. The build turns

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel_engine.dll's exports as the Windows host programs find them: by
 // name, as addresses the programs call at the stack phase they choose.
 #pragma once

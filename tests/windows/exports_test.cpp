@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A host's view of Quenzel.dll: load it by name, find the four entry points
 // by name and by ordinal, and check the filter through them alone. Every
 // call goes through CallWithStackPhase, alternating between the two stack

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A host's floating-point state across every call into Quenzel.dll and
 // quenzel_engine.dll: loading, each export at both stack phases, and
 // unloading. Hosts run with x87 and SSE exceptions unmasked and flags

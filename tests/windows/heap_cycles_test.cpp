@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Hosts load and unload plug-in DLLs again and again (per document, per
 // rescan). 1000 LoadLibrary/FreeLibrary cycles of each DLL, each cycle
 // designing and filtering, must leave the C runtime's heap exactly as it

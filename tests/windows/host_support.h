@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Helpers the host test programs share. They see the library only through
 // its exports, so each carries its own copy of the plain loop to compare with.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The vector kernels inside Quenzel.dll against the plain loop, bit for bit,
 // as a Windows host sees them: streams of every kind of sample (signed zeros,
 // subnormals, infinities, NaN with distinct payloads) for one to eight

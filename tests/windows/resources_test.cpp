@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The module resources of Quenzel.dll, read back through the Windows API the
 // way a host (or Explorer) reads them: the version block, the icon group,
 // both dialog templates parsed field by field, and both dialogs created.

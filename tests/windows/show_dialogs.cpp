@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Shows the two dialogs of Quenzel.dll as a host would, for screenshots:
 // each is created from the module's own template, placed, painted, and
 // captured from the screen into a BMP file.

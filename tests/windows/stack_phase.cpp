@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "stack_phase.h"
 
 // rbp keeps the caller's rsp; the callee gets its 32-byte home area above

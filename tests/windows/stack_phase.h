@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Calls at a chosen stack phase. Win64 promises 16-byte alignment at a call,
 // so rsp modulo 32 is 0 or 16 there; code that spills 32-byte vectors with
 // aligned moves faults at one of the two phases only. Calling every export

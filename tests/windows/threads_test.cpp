@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A host calls one function at a time, but not always from one thread: the
 // DLL is loaded on one thread, configured on a second and fed blocks on a
 // third, each thread with a floating-point mode of its own. The results must

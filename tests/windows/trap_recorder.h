@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A handler that turns a floating-point trap in a Windows host program into
 // a recorded failure instead of the end of the program.
 #pragma once

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Creates the wine prefix the Windows tests share, once: the first start of
 # wine takes seconds, and parallel tests must not race to create it.
 #   wine_prefix.sh WINE PREFIX

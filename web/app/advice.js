@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What to change, for a set the library rejects: chosen by the library's
 // status code and the field it is about, worded with the set's own numbers.
 // `engine` supplies the limits and names; `p` is the set as the page read it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Designs and responses off the page's thread, with the same build the page
 // loaded. Only the newest request matters: a request that is overtaken
 // stops at its next pause and posts nothing more.

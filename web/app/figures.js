@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the design worker shows of a kernel, from the library's own
 // frequency response at a bounded number of frequencies. The figures are
 // defined as `quenzel design` defines them: levels are 20 log10 |H|, the -3

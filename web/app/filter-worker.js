@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Filters whole streams off the page's thread, with the same build the page
 // designs with, and reports progress as it goes. The page ends a stale
 // request by ending this worker.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The page: controls → the design worker (the library's verdict, taps and
 // responses) → plots, figures and taps; a dropped sound file filtered in a
 // worker, played A/B and downloaded. The address holds the design.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Uncompressed WAV and AIFF, and FLAC, decoded here to the floats libsndfile
 // reads from them (so to the samples `quenzel filter` filters): an integer
 // sample x of b bits becomes x / 2^(b-1), exactly; 32-bit integers are

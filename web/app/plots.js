@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The four live plots, drawn by uPlot. A plot keeps its chart while only the
 // data change and builds it anew when its axes or the theme change. Every
 // view gets an explicit y range from its data: uPlot's own guess fails on a

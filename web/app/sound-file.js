@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Sound files in and out. WAV, AIFF and FLAC are decoded here
 // (pcm-decode.js) to exactly the floats libsndfile reads, so the page filters
 // what `quenzel filter` filters; other formats are the browser's, decoded

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The tap table, virtualised: only the rows in view (and a screenful either
 // side) are in the document, so a million taps cost what forty do.
 

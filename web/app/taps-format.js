@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The taps as text in the formats people paste them into: every value
 // written with the fewest digits that read back as the same float32.
 

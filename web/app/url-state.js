@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The whole design in the page's address, so that it can be shared and the
 // browser's back and forward step through the changes: the query holds the
 // controls' values, type and window by the library's names. Other query

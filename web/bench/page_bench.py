@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Whole-stream speed in the page: quenzel.filter (the engine in the page's
 worker) on 30 s of stereo at 44.1 kHz through a 1103-tap bandpass, on the
 SIMD and the scalar build, in headless Chromium. Best of five runs.

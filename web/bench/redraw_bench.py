@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Input to redraw in the page, in headless Chromium: the median time from a
 key press on the Fc1 slider to the plots drawn anew, for kernels of 45 to
 1,000,001 taps (every other design step runs in the page's design worker).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Types of the Quenzel engine for JavaScript (quenzel.js).
 
 export type Build = 'simd' | 'scalar';

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The Quenzel engine for JavaScript: the library's designers and exact
 // convolution, compiled to one WebAssembly module with no JavaScript glue,
 // behind plain calls. Loads in browsers, workers, audio worklets and Node.

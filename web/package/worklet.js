@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The exact kernel on live audio: an AudioWorkletProcessor that runs one
 // engine filter over its input, 128 frames a quantum. The page hands it the
 // compiled module (a worklet cannot fetch); createFilterNode in quenzel.js

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What JavaScript cannot read from the C header: its constants, the names of
 // its status codes, and which convolution this module was compiled with.
 // Built on the public header alone.

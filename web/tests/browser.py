@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Debian's Chromium, headless, driven by Debian's chromedriver through
 selenium: the page as a user's browser runs it."""
 import os

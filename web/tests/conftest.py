@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Fixtures of the browser tests: the built page served on 127.0.0.1, a
 headless Chromium per test module, and the native engine to compare with."""
 import base64

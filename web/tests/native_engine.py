@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The native engine (libquenzel_engine.so) through ctypes: the reference the
 page is compared with."""
 import ctypes

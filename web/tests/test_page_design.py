@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The designer in a real Chromium: every view draws with a range of its
 own, a refused set names the field it is about (and never hangs), the
 address holds the design with back and forward, the overlay, gain in dB, the

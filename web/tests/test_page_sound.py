@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """Sound files through the page, in a real Chromium, against the
 command-line host: WAV, AIFF and FLAC of 16 and 24 bits and float, made by
 sox, come out bit for bit as `quenzel filter` writes them (latency kept or

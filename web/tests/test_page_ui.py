@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The page as a person uses it, in a real Chromium: controls redraw the
 plots and figures, a rejected set shows the library's message, the taps
 download in every format, and a WAV file made by sox is dropped, filtered,

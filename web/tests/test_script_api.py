@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """window.quenzel in a real Chromium against the native engine: the same
 verdicts, messages and tap counts, taps within 1e-6 of the largest (the
 browser's libm may round sin and cos differently in the last bit), and

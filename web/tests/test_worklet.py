@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 """The npm package's AudioWorkletProcessor in a real Chromium: an
 OfflineAudioContext renders a noise buffer through createFilterNode, and
 the result is bit for bit the package's own stream, which the Node tests hold

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # cmake -P: the man page from the program's own help. PROGRAM, HELP2MAN,
 # OUTPUT, WORK_DIR. Each subcommand's --help becomes a subsection.
 set(include ${WORK_DIR}/quenzel.h2m)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Large reads and writes between libsndfile and a seekable SoundIo.
 // libsndfile moves most formats through its own buffer of a few KB, which
 // would be one system call each; this gathers them into blocks of 1 MB.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A queue of chunk numbers between two threads, with room for all of them so
 // that pushing never waits. Closing it wakes every waiter and ends every
 // Pop: a failed stage closes all queues and the others stop.

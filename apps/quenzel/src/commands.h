@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The subcommands. Each Add* registers its options on `app` and returns the
 // subcommand; Run* does the work and returns the exit code, or throws a
 // Failure.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel filter IN... OUT`: one file into OUT, or several into the
 // directory OUT under their own names, as cp does, -j at a time. One file's
 // failure harms no other; the exit status is the worst of the runs.

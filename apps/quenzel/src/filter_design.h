@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the engine makes of a parameter set: its verdict, its message and,
 // for an accepted set, a filter ready to stream and its kernel.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The filter options `filter` and `design` share, where each value came
 // from, and how they turn into a design.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A stream through an engine filter, block by block, as a host plays it:
 // read, filtered and written on three threads that pass chunks of whole
 // blocks along, so that none waits for another and memory stays bounded.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // SIGINT and SIGTERM stop a run at the next block: nothing is put in place
 // and the program exits 128 + the signal's number (130, 143), as a shell
 // reports a process the signal killed.

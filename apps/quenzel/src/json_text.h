@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Pieces of JSON text: strings escaped, numbers that read back exactly.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Kaiser's formulas for a windowed-sinc design that reaches a stopband
 // attenuation A (dB) within a transition width: the tap count and beta, as
 // scipy.signal.kaiserord computes them, the count then made odd (the

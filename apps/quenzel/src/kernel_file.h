@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Taps from a file the user made: a NumPy .npy array, text (one value per
 // line, as --save-taps writes it, or separated by spaces or commas), .csv
 // (one column or one row, a header line allowed), or a mono sound file of the

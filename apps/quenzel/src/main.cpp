@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel: FIR filters of the Quenzel engine on sound files.
 #include <CLI/CLI.hpp>
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the program says besides its results: warnings, notes, and the
 // library's messages fitted to one line.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The one way the program writes a file. What OUT names decides how:
 //   "-"                         standard output
 //   a device, FIFO or socket    written directly, as it is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Which container and sample format OUT is written in, and what the user is
 // told when the container cannot hold what was asked.
 #pragma once

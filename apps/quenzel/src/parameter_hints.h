@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What the program adds to the library's verdict: for a rejected set, one
 // line naming the value, where it came from and the bound in numbers; for an
 // accepted set that does nothing useful, a warning.

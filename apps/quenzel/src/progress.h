@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A progress bar on stderr, for long files when stderr is a terminal.
 #pragma once
 

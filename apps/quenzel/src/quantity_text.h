@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Numbers as people write them on a command line: 3k, 3kHz, 2500 Hz, -6dB.
 #pragma once
 

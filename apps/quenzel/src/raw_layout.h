@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What --raw says of headerless input, as sox's -t raw -r -c -e -b do:
 // RATE,CHANNELS,FORMAT, for example 48k,2,pcm16 or 44100,1,floatbe.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Frequency response of a kernel, in double precision from its float taps.
 #pragma once
 

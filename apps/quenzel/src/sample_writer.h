@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // How float samples become the output's sample format: clipping made
 // explicit instead of left to the encoder, TPDF dither for short integers,
 // and the peak of float output.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Sound files through libsndfile: a reader (a path, or "-" for standard
 // input) and a writer that puts its file in place through an OutputFile.
 // Both go through SoundIo, so that no failure of the system goes unseen.

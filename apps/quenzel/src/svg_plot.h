@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A magnitude plot (dB against Hz) as a self-contained SVG document.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // A kernel as a file: one value per line with every digit a float needs to
 // read back exactly, or a NumPy .npy array of float32 for names ending .npy
 // (in any case).

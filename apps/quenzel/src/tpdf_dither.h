@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Triangular-PDF dither of ±1 LSB from a fixed seed: the same input gives the
 // same file, run after run, whatever the block length.
 #pragma once

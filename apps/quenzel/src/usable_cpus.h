@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The cores this process may run on: its CPU affinity (taskset, cgroups'
 // cpusets), not the machine's online count.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // libsndfile writes the fmt chunk of an IEEE-float WAV file in 16 bytes, with
 // no cbSize field; readers such as sox then warn that the header misses the
 // extended part of the fmt chunk. The format's definition gives every

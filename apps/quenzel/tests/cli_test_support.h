@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Running the built quenzel program, and sound files for it, in the tests.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel design` against the kernel the library installs: the printed
 // numbers, the CSV and the SVG plot.
 #include <expat.h>

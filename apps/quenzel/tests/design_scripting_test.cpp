@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel design` for scripts: --json read back by Python's json, the taps
 // written by --save-taps (text and .npy) equal to the engine's, --atten
 // against scipy.signal.kaiserord, --taps/--beta, 3k and --gain-db, and -q.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Every way `quenzel filter` can fail: a one-line message, the exit code, no
 // output file (an existing one is left as it was), IN untouched, and no
 // temporary file left behind.

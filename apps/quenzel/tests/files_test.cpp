@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel filter IN... DIR/`: each file into DIR under its own name, as cp
 // does, -j at a time; a bad file among good ones harms none of them, the
 // exit status is the worst, and the summary has one line per file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel filter` end to end on generated files: with --host-latency and
 // without dither, what it writes equals what libquenzel.so makes of the same
 // samples in one pass, whatever the block; by default the output is that,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What OUT's container and sample format become, on files sox made: each
 // mapping with its note, every refusal, the channel mask and tags kept,
 // float WAV that sox reads without complaint, dither.

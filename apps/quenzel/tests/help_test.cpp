@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a user of a Unix tool looks for: every option's default and a few
 // examples in --help, -V, a clear word on an unknown subcommand, a man page
 // made from the same help, bash and zsh completion that know every option.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What a user at a terminal sees: a progress bar for long files only, and
 // Ctrl-C stopping a run without leaving anything behind.
 #include <gtest/gtest.h>

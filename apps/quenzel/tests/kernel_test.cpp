@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel filter --kernel FILE`: the user's taps, from every form a user has
 // them in (written here by numpy, Python's soundfile and the program's own
 // --save-taps), against numpy's convolution of the same taps; aligned by the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // --phase minimum: the design's magnitude with nearly no delay, held to
 // scipy.signal.minimum_phase (Debian's /usr/bin/python3), whose homomorphic
 // result has the square root of the magnitude; and a filtered file that is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // What OUT names is never harmed: devices, FIFOs and pipes are written, not
 // replaced; symlinks are followed; a hard link's other names keep their
 // content; a write-protected file is refused unless --force; a run killed

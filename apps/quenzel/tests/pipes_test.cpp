@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `-` as IN reads standard input and as OUT writes standard output, in the
 // container IN or --container names; the summary then goes to stderr. Each
 // pipeline must give the bytes the same run on named files gives.

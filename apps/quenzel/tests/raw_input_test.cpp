@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // `quenzel filter --raw RATE,CHANNELS,FORMAT`: headerless samples made by
 // sox's -t raw, from a file and from a pipe, filter to the same samples as
 // the same sound in a WAV file sox wrote; layouts that cannot be are refused.

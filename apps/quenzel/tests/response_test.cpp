@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The response measurement behind `quenzel design`, on kernels whose
 // response is known in closed form.
 #include "response.h"

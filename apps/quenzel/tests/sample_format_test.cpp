@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Float samples into integer and bounded output formats: rounding, clipping
 // and its count, dither, the peak of float output.
 #include <gtest/gtest.h>

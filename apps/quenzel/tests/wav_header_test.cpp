@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // Float WAV, WAVE_FORMAT_EXTENSIBLE and RF64 files with the fmt chunk's
 // cbSize written as the header goes out: sizes that add up, samples where
 // libsndfile and sox find them, and sox reading them without a warning.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # applyplugin (the LADSPA SDK's file host) with the plugin twice in one chain:
 # two instances, the second filtering the first one's output, must equal
 # the engine filtering twice. applyplugin reads and writes 16-bit PCM WAV

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Sourced by every host test. CTest sets:
 #   LV2_PATH, LADSPA_PATH   the build tree's plugins (installed layout)
 #   ENGINE_REFERENCE        engine_reference (the engine's own output)

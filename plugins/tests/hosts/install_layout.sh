@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # cmake --install puts the plugins where hosts look (lib/lv2/quenzel.lv2,
 # lib/ladspa), and hosts load them from there: nothing else on the path.
 #   install_layout.sh BUILD_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Real time: a JACK server on the dummy driver, jalv running the stereo
 # plugin with a bandpass set, and jack_tone_probe playing a three-tone
 # signal through it and recording what comes out. The recording must be

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # analyseplugin (the LADSPA SDK) reads both plugins: labels, hard real-time
 # capability and licence, ports in the order audio inputs, audio outputs,
 # the six controls with their ranges (the frequencies relative to the

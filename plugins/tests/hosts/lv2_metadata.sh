@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # lv2ls, lv2info and sord_validate read the bundle as hosts do: both URIs,
 # every port with its symbol, range and default, the latency and enabled
 # ports, the author, licence, presets and port groups a host shows, no

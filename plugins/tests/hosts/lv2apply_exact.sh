@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # lv2apply (lilv's file host) runs the mono plugin on a mono float file and
 # the stereo plugin on a stereo float file: the output must be the engine's
 # output for the same set, bit for bit, the filter's delay included (lv2apply

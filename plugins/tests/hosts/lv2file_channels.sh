@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # lv2file runs the mono plugin on a six-channel float file as six instances
 # in one process, one per channel. What lv2file 0.95 writes: a one-channel
 # file (the plugin has one output) holding the first instance's output only;

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Each plugin module defines one dynamic symbol, its descriptor function,
 # and needs no library of ours at run time.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # sox's ladspa effect on stereo float files. -r runs the mono plugin once per
 # channel, -l reads the "latency" port and compensates: sox drops that many
 # frames at the start and feeds as many frames of silence at the end, so the

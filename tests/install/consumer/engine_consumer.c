@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /* Two engine filters from the installed library, in plain C: a set's kernel
  * against the host library's, and two streams kept apart. */
 #include <math.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The installed engine from C++: filters owned by unique_ptr, one per thread.
 #include <quenzel_engine.h>
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 /* Loads the installed library as a host would and checks the load-time
  * default filter and bypass, in plain C. */
 #include <math.h>

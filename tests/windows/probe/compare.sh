@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Runs the probe on both platforms and compares the reports both ways: each
 # side recomputes the other's streams with its own reference loop.
 #   compare.sh WINE WINDOWS_PROBE LINUX_PROBE WORKDIR

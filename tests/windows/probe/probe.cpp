@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // One program, built for Linux (against libquenzel.so) and for Windows
 // (against Quenzel.dll through its import library), that drives the library
 // through its four entry points over a table of parameter sets and writes

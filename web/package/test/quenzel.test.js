@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The npm package as a user installs it (imported by its name from the
 // packed tarball), under Node's test runner, against the native engine: the
 // command-line host `quenzel` designs and filters the same sets.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The npm package's tests: installs the tarball `npm pack` made into a fresh
 # folder (offline: it has no dependencies), then runs Node's test runner there.
 #   web/package/test/run.sh TARBALL
