@@ -26,16 +26,17 @@
 #include "design/judge.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
-#include "quenzel.h"
 #include "host/host_filter.h"
+#include "quenzel.h"
 
 #if defined(__x86_64__)
 #  include <x86intrin.h>
 #endif
 
 #if QUENZEL_BENCH_LIQUID
-#  include <complex>
 #  include <liquid/liquid.h>
+
+#  include <complex>
 #endif
 #if QUENZEL_BENCH_VOLK
 #  include <volk/volk.h>
@@ -50,8 +51,9 @@ const int32_t ChannelCounts[] = {1, 2, 6};
 const std::size_t BlockSizes[] = {128, 1024, 16384, 65536};
 // The grid of short kernels on hosts' block sizes, in frames, odd ones too.
 const int32_t GridTapCounts[] = {5, 45};
-const std::size_t GridFrames[] = {1,  2,   3,   4,   5,   7,   8,    15,   16,   24,   31,   32,   33,  48,
-                                  63, 64,  100, 126, 127, 128, 255,  256,  511,  1000, 1023, 2047, 4095, 4096};
+const std::size_t GridFrames[] = {1,   2,   3,   4,    5,    7,    8,    15,  16,  24,
+                                  31,  32,  33,  48,   63,   64,   100,  126, 127, 128,
+                                  255, 256, 511, 1000, 1023, 2047, 4095, 4096};
 
 // This VM exposes no performance counters, only the time-stamp counter,
 // which ticks at a constant rate whatever the core's clock. A chain of
@@ -83,7 +85,8 @@ double CoreCyclesPerTick() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         uint64_t v = 0;
         const uint64_t start = __rdtsc();
-        for (int i = 0; i < 100; ++i) __asm__ volatile(".rept 1000\n\taddq $1, %0\n\t.endr" : "+r"(v));
+        for (int i = 0; i < 100; ++i)
+            __asm__ volatile(".rept 1000\n\taddq $1, %0\n\t.endr" : "+r"(v));
         const uint64_t ticks = __rdtsc() - start;
         benchmark::DoNotOptimize(v);
         best = std::max(best, 100000.0 / static_cast<double>(ticks));
@@ -169,7 +172,8 @@ void RunKernel(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_
 // One call at a time, each timed by the time-stamp counter right after a
 // measurement of the core clock: tap-outputs per tick and per core cycle,
 // median and best over the iterations.
-void RunCycles(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_t C, std::size_t S) {
+void RunCycles(benchmark::State& state, ConvolveKernel kernel, int32_t N, int32_t C,
+               std::size_t S) {
     const std::vector<float> h = TypicalTaps(N, 1);
     const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
     const std::vector<float> history = Signal(span, 2);
@@ -213,7 +217,8 @@ void RunGrid(benchmark::State& state, int32_t N, int32_t C, std::size_t frames) 
             kernel(h.data(), N, C, history.data(), x.data(), S, y.get());
             benchmark::ClobberMemory();
         }
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                   .count() /
                static_cast<double>(calls);
     };
     std::vector<double> ratios, referenceNs, fastNs;
@@ -307,12 +312,14 @@ void RegisterAll() {
                 for (const quenzel::KernelPath& p : quenzel::KernelPaths()) {
                     if (!p.runsHere()) continue;
                     const ConvolveKernel kernel = p.kernel;
-                    benchmark::RegisterBenchmark(Name(p.name, N, C, S).c_str(),
-                                                 [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S); });
+                    benchmark::RegisterBenchmark(
+                        Name(p.name, N, C, S).c_str(),
+                        [=](benchmark::State& s) { RunKernel(s, kernel, N, C, S); });
                 }
                 if (static_cast<int64_t>(N) * C <= quenzel::HistoryCapacity) {
-                    benchmark::RegisterBenchmark(Name("apply", N, C, S).c_str(),
-                                                 [=](benchmark::State& s) { RunApply(s, N, C, S); });
+                    benchmark::RegisterBenchmark(
+                        Name("apply", N, C, S).c_str(),
+                        [=](benchmark::State& s) { RunApply(s, N, C, S); });
                 }
                 if (C != 1) continue;
 #if QUENZEL_BENCH_LIQUID
@@ -333,8 +340,9 @@ void RegisterAll() {
                 if (!p.runsHere() || p.path == quenzel::ConvolvePath::Reference) continue;
                 const ConvolveKernel kernel = p.kernel;
                 const std::size_t S = 16384;
-                benchmark::RegisterBenchmark(Name((std::string("cycles/") + p.name).c_str(), N, C, S).c_str(),
-                                             [=](benchmark::State& s) { RunCycles(s, kernel, N, C, S); })
+                benchmark::RegisterBenchmark(
+                    Name((std::string("cycles/") + p.name).c_str(), N, C, S).c_str(),
+                    [=](benchmark::State& s) { RunCycles(s, kernel, N, C, S); })
                     ->Iterations(N >= 22051 ? 60 : 400);
             }
         }
@@ -343,8 +351,9 @@ void RegisterAll() {
     for (int32_t N : GridTapCounts) {
         for (int32_t C : ChannelCounts) {
             for (std::size_t frames : GridFrames) {
-                benchmark::RegisterBenchmark(Name("grid", N, C, frames).c_str(),
-                                             [=](benchmark::State& s) { RunGrid(s, N, C, frames); });
+                benchmark::RegisterBenchmark(
+                    Name("grid", N, C, frames).c_str(),
+                    [=](benchmark::State& s) { RunGrid(s, N, C, frames); });
             }
         }
     }
@@ -352,14 +361,16 @@ void RegisterAll() {
     // the results stay exact, the question is only what they cost.
     for (int32_t N : {45, 221}) {
         const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
-        for (const auto& [label, scale] : {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {
+        for (const auto& [label, scale] :
+             {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {
             const std::string name = std::string("subnormal-") + label;
-            benchmark::RegisterBenchmark(Name((name + "/dispatched").c_str(), N, 1, 1024).c_str(),
-                                         [=](benchmark::State& s) { RunKernel(s, selected, N, 1, 1024, scale); });
-            benchmark::RegisterBenchmark(Name((name + "/reference").c_str(), N, 1, 1024).c_str(),
-                                         [=](benchmark::State& s) {
-                                             RunKernel(s, quenzel::ConvolveReference, N, 1, 1024, scale);
-                                         });
+            benchmark::RegisterBenchmark(
+                Name((name + "/dispatched").c_str(), N, 1, 1024).c_str(),
+                [=](benchmark::State& s) { RunKernel(s, selected, N, 1, 1024, scale); });
+            benchmark::RegisterBenchmark(
+                Name((name + "/reference").c_str(), N, 1, 1024).c_str(), [=](benchmark::State& s) {
+                    RunKernel(s, quenzel::ConvolveReference, N, 1, 1024, scale);
+                });
         }
     }
 }

@@ -26,15 +26,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/parallel_block.h"
 #include "engine/worker_pool.h"
-#include "filter/kernel_paths.h"
 #include "filter/filter_block.h"
+#include "filter/kernel_paths.h"
 #include "quenzel_engine.h"
 
 namespace {
@@ -51,10 +51,13 @@ std::vector<float> Signal(std::size_t n, uint32_t seed, float scale) {
 
 enum class Method { Direct, Fft };
 
-void Run(benchmark::State& state, Method method, int32_t N, int32_t C, int32_t threads, std::size_t frames) {
-    const std::vector<float> h = Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
-    QuenzelFilter* f = method == Method::Direct ? quenzel_filter_new_with_taps(h.data(), N, C, nullptr)
-                                                : quenzel_filter_new_fft(h.data(), N, C, nullptr);
+void Run(benchmark::State& state, Method method, int32_t N, int32_t C, int32_t threads,
+         std::size_t frames) {
+    const std::vector<float> h =
+        Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
+    QuenzelFilter* f = method == Method::Direct
+                           ? quenzel_filter_new_with_taps(h.data(), N, C, nullptr)
+                           : quenzel_filter_new_fft(h.data(), N, C, nullptr);
     if (f == nullptr) {
         state.SkipWithError("no such filter in this build");
         return;
@@ -88,7 +91,8 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 
 void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
              quenzel::WorkerPool::Placement placement) {
-    const std::vector<float> h = Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
+    const std::vector<float> h =
+        Signal(static_cast<std::size_t>(N), 1, 2.0f / static_cast<float>(N));
     const std::size_t span = static_cast<std::size_t>(N) * static_cast<std::size_t>(C);
     const std::size_t S = Frames * static_cast<std::size_t>(C);
     const std::vector<float> x = Signal(S, 2, 1.0f);
@@ -110,14 +114,16 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
     bool stopping = false;
     std::vector<std::thread> independent;
     std::vector<std::unique_ptr<History>> histories;
-    std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads), std::vector<float>(S));
+    std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads),
+                                            std::vector<float>(S));
     for (int32_t t = 0; t < threads; ++t) histories.push_back(std::make_unique<History>(span));
     for (int32_t t = 0; t < threads; ++t) {
         independent.emplace_back([&, t] {
             for (;;) {
                 start.arrive_and_wait();
                 if (stopping) return;
-                quenzel::FilterBlock(kernel, h.data(), N, C, histories[static_cast<std::size_t>(t)]->moving, x.data(),
+                quenzel::FilterBlock(kernel, h.data(), N, C,
+                                     histories[static_cast<std::size_t>(t)]->moving, x.data(),
                                      outputs[static_cast<std::size_t>(t)].data(), S);
                 done.arrive_and_wait();
             }
@@ -131,8 +137,8 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
         const auto t1 = std::chrono::steady_clock::now();
         for (int pass = 0; pass < 2; ++pass) {
             const auto t2 = std::chrono::steady_clock::now();
-            quenzel::FilterBlockParallel(*pool, kernel, h.data(), N, C, many.moving, stage.data(), stage.size(),
-                                         x.data(), y.data(), S);
+            quenzel::FilterBlockParallel(*pool, kernel, h.data(), N, C, many.moving, stage.data(),
+                                         stage.size(), x.data(), y.data(), S);
             const auto t3 = std::chrono::steady_clock::now();
             if (pass == 1) ratios.push_back(Seconds(t0, t1) / Seconds(t2, t3));
         }
@@ -146,10 +152,12 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
     stopping = true;
     start.arrive_and_wait();
     for (std::thread& t : independent) t.join();
-    std::nth_element(ceilings.begin(), ceilings.begin() + static_cast<std::ptrdiff_t>(ceilings.size() / 2),
+    std::nth_element(ceilings.begin(),
+                     ceilings.begin() + static_cast<std::ptrdiff_t>(ceilings.size() / 2),
                      ceilings.end());
     state.counters["ceiling"] = ceilings[ceilings.size() / 2];
-    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    std::nth_element(ratios.begin(),
+                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
     const double speedup = ratios[ratios.size() / 2];
     state.counters["speedup"] = speedup;
     state.counters["per_thread"] = speedup / threads;
@@ -166,8 +174,9 @@ void RegisterAll() {
         for (int32_t C : {1, 2}) {
             for (int32_t T : counts) {
                 std::snprintf(name, sizeof name, "direct/N:%d/C:%d/T:%d", N, C, T);
-                benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Run(s, Method::Direct, N, C, T, Frames); })
-                    ->UseRealTime();
+                benchmark::RegisterBenchmark(name, [=](benchmark::State& s) {
+                    Run(s, Method::Direct, N, C, T, Frames);
+                })->UseRealTime();
             }
             for (int32_t T : counts) {
                 if (T == 1) continue;
@@ -176,7 +185,8 @@ void RegisterAll() {
                       std::pair{"pinned", quenzel::WorkerPool::Placement::Pinned}}) {
                     std::snprintf(name, sizeof name, "scaling/%s/N:%d/C:%d/T:%d", label, N, C, T);
                     const auto where = placement;
-                    benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Scaling(s, N, C, T, where); })
+                    benchmark::RegisterBenchmark(
+                        name, [=](benchmark::State& s) { Scaling(s, N, C, T, where); })
                         ->Iterations(N >= 22051 ? 6 : 40)
                         ->UseRealTime();
                 }

@@ -48,8 +48,8 @@ struct Sessions {
         quenzel_filter_free(s.filter);
         s.filter = f;
         s.channels = quenzel_filter_channels(f);
-        s.model.Restart(quenzel_filter_taps(f), static_cast<std::size_t>(quenzel_filter_tap_count(f)),
-                        s.channels);
+        s.model.Restart(quenzel_filter_taps(f),
+                        static_cast<std::size_t>(quenzel_filter_tap_count(f)), s.channels);
     }
 
     void NewFromSet(Slot& s, const FilterParameters& p) {
@@ -62,7 +62,8 @@ struct Sessions {
             Require(message == filterState.lastError, "engine and host give different messages");
             return;
         }
-        Require(static_cast<std::size_t>(quenzel_filter_tap_count(f)) == filterState.coefficients.size() &&
+        Require(static_cast<std::size_t>(quenzel_filter_tap_count(f)) ==
+                        filterState.coefficients.size() &&
                     SameBytes(quenzel_filter_taps(f), filterState.coefficients.data(),
                               filterState.coefficients.size() * sizeof(float)),
                 "the engine's kernel is not the host's");
@@ -75,7 +76,8 @@ struct Sessions {
         for (float& t : taps) t = gen.Modest();
         QuenzelFilter* f = quenzel_filter_new_with_taps(taps.data(), N, C, nullptr);
         Require(f != nullptr, "valid taps were refused", N, C);
-        Require(SameBytes(quenzel_filter_taps(f), taps.data(), taps.size() * sizeof(float)), "taps not copied");
+        Require(SameBytes(quenzel_filter_taps(f), taps.data(), taps.size() * sizeof(float)),
+                "taps not copied");
         Install(s, f);
     }
 
@@ -95,7 +97,8 @@ struct Sessions {
         const bool inPlace = (how & 1) != 0;
         if (inPlace && S > 0) std::memcpy(output.data(), input.data(), S * sizeof(float));
         WithHostMxcsr(HostMxcsr(how >> 1), [&] {
-            quenzel_filter_process(s.filter, inPlace ? output.data() : input.data(), output.data(), frames);
+            quenzel_filter_process(s.filter, inPlace ? output.data() : input.data(), output.data(),
+                                   frames);
         });
         const std::size_t at = FirstMismatch(output.data(), expected.data(), S);
         Require(at == S, "an output differs from the plain loop", static_cast<long long>(at),

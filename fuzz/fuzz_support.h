@@ -4,6 +4,8 @@
 // an independent model of the filtered stream, and bit-level comparisons.
 #pragma once
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,14 +15,12 @@
 #include <cstring>
 #include <vector>
 
-#include <xmmintrin.h>
-
 #include "design/default_parameters.h"
 #include "design/judge.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
-#include "quenzel.h"
 #include "host/host_filter.h"
+#include "quenzel.h"
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking
@@ -97,7 +97,8 @@ public:
         const std::size_t span = history_.size();
         const std::size_t given = std::min(S, span);
         std::fill(history_.begin(), history_.end() - static_cast<std::ptrdiff_t>(given), 0.0f);
-        if (given > 0) std::memcpy(history_.data() + (span - given), x + (S - given), given * sizeof(float));
+        if (given > 0)
+            std::memcpy(history_.data() + (span - given), x + (S - given), given * sizeof(float));
     }
 
     // Filters S samples of x into y and carries the input over.
@@ -153,7 +154,7 @@ private:
 
 // The first j < n at which the outputs disagree, or n.
 QUENZEL_FUZZ_PLAIN_LOOP inline std::size_t FirstMismatch(const float* got, const float* expected,
-                                                        std::size_t n) {
+                                                         std::size_t n) {
     for (std::size_t j = 0; j < n; ++j)
         if (!SameOutput(got[j], expected[j])) return j;
     return n;
@@ -172,13 +173,13 @@ inline void RequireHistoryMatches(const StreamModel& model) {
 // unmasked exceptions and sticky flags set.
 inline unsigned int HostMxcsr(uint32_t selector) {
     static constexpr unsigned int Modes[] = {
-        0x1F80u,           // the default
-        0x9FC0u,           // FTZ and DAZ
-        0x3F80u,           // round toward zero
-        0x5F80u,           // round toward -inf
-        0x1F80u | 0x003Fu, // every sticky flag set
-        0x0000u,           // every exception unmasked, round to nearest
-        0xDD80u,           // FTZ, round up, divide-by-zero exceptions unmasked
+        0x1F80u,            // the default
+        0x9FC0u,            // FTZ and DAZ
+        0x3F80u,            // round toward zero
+        0x5F80u,            // round toward -inf
+        0x1F80u | 0x003Fu,  // every sticky flag set
+        0x0000u,            // every exception unmasked, round to nearest
+        0xDD80u,            // FTZ, round up, divide-by-zero exceptions unmasked
     };
     return Modes[selector % (sizeof Modes / sizeof Modes[0])];
 }
@@ -222,8 +223,14 @@ public:
     Input(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool Empty() const { return pos_ >= size_; }
     uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t U16() { const uint8_t lo = Byte(); return static_cast<uint16_t>(lo | Byte() << 8); }
-    uint32_t U32() { const uint32_t lo = U16(); return lo | uint32_t{U16()} << 16; }
+    uint16_t U16() {
+        const uint8_t lo = Byte();
+        return static_cast<uint16_t>(lo | Byte() << 8);
+    }
+    uint32_t U32() {
+        const uint32_t lo = U16();
+        return lo | uint32_t{U16()} << 16;
+    }
     // Up to n bytes from the input, fewer when it ends first.
     std::size_t Take(uint8_t* out, std::size_t n) {
         const std::size_t k = std::min(n, size_ - std::min(pos_, size_));
@@ -249,8 +256,8 @@ inline void ChooseKernelPath(Input& in) {
 // A record that usually passes the checks, so the fuzzer spends its time
 // filtering with kernels of every type, window and length.
 inline FilterParameters DecodeCompact(Input& in) {
-    static constexpr float Rates[8] = {8000.0f, 22050.0f, 44100.0f, 48000.0f,
-                                       96000.0f, 192000.0f, 1000.0f, 11025.0f};
+    static constexpr float Rates[8] = {8000.0f,  22050.0f,  44100.0f, 48000.0f,
+                                       96000.0f, 192000.0f, 1000.0f,  11025.0f};
     static constexpr int32_t WideChannels[4] = {16, 64, 255, 1024};
     const uint8_t channels = in.Byte();
     const uint8_t kind = in.Byte();

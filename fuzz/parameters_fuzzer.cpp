@@ -23,8 +23,8 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz_support.h"
 #include "design/judge.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -34,14 +34,17 @@ using namespace quenzel::fuzz;
 const char* const Fc1Message =
     "Wrong first corner frequency (Fc1) specified.\n\nCONDITION: 0 < Fc1 < Sampling Frequency /2";
 const char* const Fc2Message =
-    "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2";
+    "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling "
+    "Frequency /2";
 const char* const DfMessage =
-    "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling Frequency /2";
+    "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling Frequency "
+    "/2";
 const char* const TypeMessage = "Wrong Filter type specified.";
 const char* const FsMessage = "Wrong sampling frequency (Fs) specified.\n\nCONDITION: 0 < Fs";
 const char* const GainMessage = "Wrong gain specified.\n\nCONDITION: 0 < Gain";
 const char* const WindowMessage = "Wrong window type specified.";
-const char* const ChannelsMessage = "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
+const char* const ChannelsMessage =
+    "Wrong number of channels specified.\n\nCONDITION: 0 < Channels";
 
 // The first of the eight checks the record fails, in their order, or nullptr.
 // Every float test is written so that a NaN fails it; an infinite Fs or Gain
@@ -111,8 +114,9 @@ struct Snapshot {
 void CheckRefused(const Snapshot& before, const char* expected) {
     Require(filterState.bypass == 1, "a refused record left bypass off");
     if (expected != nullptr)
-        Require(filterState.lastError != nullptr && std::strcmp(filterState.lastError, expected) == 0,
-                "a refused record stored the wrong message");
+        Require(
+            filterState.lastError != nullptr && std::strcmp(filterState.lastError, expected) == 0,
+            "a refused record stored the wrong message");
     Require(before.KernelUnchanged(), "a refused record changed the kernel");
     Require(before.HistoryUnchanged() && filterState.history == before.window,
             "a refused record changed the history");
@@ -125,9 +129,11 @@ void CheckAccepted(const Snapshot& before, const FilterParameters& p, int32_t ta
             "the kernel length is not the estimate", filterState.tapCount, taps);
     for (const float v : h) Require(std::isfinite(v), "an installed coefficient is not finite");
     const std::size_t span = static_cast<std::size_t>(taps) * static_cast<std::size_t>(p.Channels);
-    Require(filterState.history == filterState.historyStorage, "a rebuild left the history window moved");
+    Require(filterState.history == filterState.historyStorage,
+            "a rebuild left the history window moved");
     for (std::size_t i = 0; i < span; ++i)
-        Require(Bits(filterState.history[i]) == 0u, "the history was not cleared", static_cast<long long>(i));
+        Require(Bits(filterState.history[i]) == 0u, "the history was not cleared",
+                static_cast<long long>(i));
     Require(before.HistoryUnchanged(span), "the clear went past taps x Channels samples");
 }
 
@@ -150,7 +156,8 @@ void FilterShortBlock(SampleGenerator& gen, bool accepted, const Snapshot& befor
         model.Filter(x, S, expected.data());
     }
 
-    WithHostMxcsr(HostMxcsr(gen.Next()), [&] { fnApplyFilterCallback(x, static_cast<uint32_t>(length)); });
+    WithHostMxcsr(HostMxcsr(gen.Next()),
+                  [&] { fnApplyFilterCallback(x, static_cast<uint32_t>(length)); });
 
     if (!accepted) {
         Require(SameBytes(block.get(), input.data(), length), "a bypassed block changed");

@@ -87,9 +87,12 @@ struct Session {
         const uint32_t seed = in.U32();
         std::size_t length;
         switch (shape % 8) {
-        case 0: case 1: length = count % 67u; break;  // 0 to 16 samples, ragged ends
-        case 2: case 3: length = count % 1024u; break;
-        case 4: case 5: length = count; break;        // up to 16 Ki samples
+        case 0:
+        case 1: length = count % 67u; break;  // 0 to 16 samples, ragged ends
+        case 2:
+        case 3: length = count % 1024u; break;
+        case 4:
+        case 5: length = count; break;  // up to 16 Ki samples
         case 6: length = LongBlockBytes - 2048u + count % 4096u; break;
         default: length = 2u * LongBlockBytes - 2048u + count % 4096u; break;
         }
@@ -156,7 +159,8 @@ struct Session {
             uint8_t bytes[256];
             const std::size_t got = in.Take(bytes, std::min<std::size_t>(S, sizeof bytes));
             for (std::size_t j = 0; j < S; ++j)
-                x[j] = got > 0 ? static_cast<float>(static_cast<int8_t>(bytes[j % got])) / 64.0f : 0.0f;
+                x[j] = got > 0 ? static_cast<float>(static_cast<int8_t>(bytes[j % got])) / 64.0f
+                               : 0.0f;
             break;
         }
         case 2:
@@ -182,9 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     while (!in.Empty()) {
         switch (in.Byte() % 8u) {
         case 0:
-        case 1:
-            session.Set(DecodeCompact(in));
-            break;
+        case 1: session.Set(DecodeCompact(in)); break;
         case 2: {
             uint8_t raw[sizeof(FilterParameters)] = {};
             in.Take(raw, sizeof raw);
@@ -195,15 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         case 3:
         case 4:
-        case 5:
-            session.FilterBlock(in);
-            break;
-        case 6:
-            session.GetParameters();
-            break;
-        default:
-            session.SendCommand();
-            break;
+        case 5: session.FilterBlock(in); break;
+        case 6: session.GetParameters(); break;
+        default: session.SendCommand(); break;
         }
     }
     ResetConvolvePath();

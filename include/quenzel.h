@@ -31,12 +31,7 @@ extern "C" {
 #endif
 
 /* Response types, the values of FilterParameters.FilterType. */
-typedef enum FilterType {
-    Lowpass = 0,
-    Highpass = 1,
-    Bandpass = 2,
-    Bandstop = 3
-} FilterType;
+typedef enum FilterType { Lowpass = 0, Highpass = 1, Bandpass = 2, Bandstop = 3 } FilterType;
 
 /* Windows, the values of FilterParameters.WindowType. */
 typedef enum WindowType {

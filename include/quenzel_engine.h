@@ -63,13 +63,13 @@ typedef enum QuenzelStatus {
 } QuenzelStatus;
 
 /* Limits and constants, so that no caller restates them. */
-#define QUENZEL_KAISER_BETA 6.76f            /* the β of every host-rule Kaiser design */
-#define QUENZEL_MAX_KAISER_BETA 80.0f        /* the largest β an explicit design accepts */
-#define QUENZEL_MIN_DF 20.0f                 /* the narrowest transition width, Hz */
-#define QUENZEL_HISTORY_CAPACITY 65536       /* host rule: taps × channels at most this */
-#define QUENZEL_MAX_FILTER_SAMPLES 16777216  /* engine: taps × channels at most this */
-#define QUENZEL_WINDOW_COUNT 5               /* window codes 0 … 4 */
-#define QUENZEL_TYPE_COUNT 4                 /* filter type codes 0 … 3 */
+#define QUENZEL_KAISER_BETA 6.76f             /* the β of every host-rule Kaiser design */
+#define QUENZEL_MAX_KAISER_BETA 80.0f         /* the largest β an explicit design accepts */
+#define QUENZEL_MIN_DF 20.0f                  /* the narrowest transition width, Hz */
+#define QUENZEL_HISTORY_CAPACITY 65536        /* host rule: taps × channels at most this */
+#define QUENZEL_MAX_FILTER_SAMPLES 16777216   /* engine: taps × channels at most this */
+#define QUENZEL_WINDOW_COUNT 5                /* window codes 0 … 4 */
+#define QUENZEL_TYPE_COUNT 4                  /* filter type codes 0 … 3 */
 #define QUENZEL_MAX_MINIMUM_PHASE_TAPS 131072 /* quenzel_minimum_phase: count at most this */
 
 /* NULL when the set is rejected or memory runs out; then *message, if message
@@ -82,16 +82,15 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new(const FilterParameters* par
 /* A filter of the caller's taps: tap_count >= 1 finite values, applied to
  * `channels` >= 1 interleaved channels; tap_count x channels must not exceed
  * 16777216 samples. The taps are copied. */
-QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_with_taps(const float* taps, int32_t tap_count,
-                                                               int32_t channels,
-                                                               const char** message) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_with_taps(
+    const float* taps, int32_t tap_count, int32_t channels, const char** message) QUENZEL_NOEXCEPT;
 
 /* The same designers with an explicit odd tap_count and Kaiser beta instead
  * of the count estimated from dF and beta 6.76: for file work, where the user
  * chooses length and stopband. dF is not read. */
-QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_designed(const FilterParameters* parameters,
-                                                              int32_t tap_count, float beta,
-                                                              const char** message) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_designed(
+    const FilterParameters* parameters, int32_t tap_count, float beta,
+    const char** message) QUENZEL_NOEXCEPT;
 
 /* Fast convolution for long kernels, offline only: the caller's taps (as
  * quenzel_filter_new_with_taps checks them) applied by overlap-save with
@@ -126,21 +125,20 @@ QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_fft(const float* taps, int3
  * not NULL) is QUENZEL_OK or why it failed: QUENZEL_BAD_TAPS,
  * QUENZEL_BAD_CHANNELS, QUENZEL_TOO_LONG, QUENZEL_BAD_ARGUMENT (NULL taps or
  * max_block < 1), QUENZEL_NO_MEMORY. */
-QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int32_t count,
-                                                                 int32_t channels, int32_t max_block,
-                                                                 QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_new_partitioned(
+    const float* taps, int32_t count, int32_t channels, int32_t max_block,
+    QuenzelStatus* status) QUENZEL_NOEXCEPT;
 
 /* The same constructors, reporting why they failed: *status (when status is
  * not NULL) is QUENZEL_OK on success, otherwise the reason, and
  * quenzel_status_message(*status) is the text the v1 form hands back. */
 QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create(const FilterParameters* parameters,
                                                         QuenzelStatus* status) QUENZEL_NOEXCEPT;
-QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_designed(const FilterParameters* parameters,
-                                                                 int32_t tap_count, float beta,
-                                                                 QuenzelStatus* status) QUENZEL_NOEXCEPT;
-QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_with_taps(const float* taps, int32_t tap_count,
-                                                                  int32_t channels,
-                                                                  QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_designed(
+    const FilterParameters* parameters, int32_t tap_count, float beta,
+    QuenzelStatus* status) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_with_taps(
+    const float* taps, int32_t tap_count, int32_t channels, QuenzelStatus* status) QUENZEL_NOEXCEPT;
 QUENZEL_ENGINE_API QuenzelFilter* quenzel_filter_create_fft(const float* taps, int32_t tap_count,
                                                             int32_t channels,
                                                             QuenzelStatus* status) QUENZEL_NOEXCEPT;
@@ -154,7 +152,8 @@ QUENZEL_ENGINE_API QuenzelStatus quenzel_judge(const FilterParameters* parameter
 
 /* The verdict of quenzel_filter_create_designed on the same arguments. */
 QUENZEL_ENGINE_API QuenzelStatus quenzel_judge_designed(const FilterParameters* parameters,
-                                                        int32_t tap_count, float beta) QUENZEL_NOEXCEPT;
+                                                        int32_t tap_count,
+                                                        float beta) QUENZEL_NOEXCEPT;
 
 /* The library's static text for a status ("No Error" for QUENZEL_OK); never
  * NULL: an unknown value gives a text saying so. */
@@ -199,7 +198,8 @@ QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t co
 QUENZEL_ENGINE_API QuenzelStatus quenzel_minimum_phase(const float* taps, int32_t count,
                                                        float* out) QUENZEL_NOEXCEPT;
 
-QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* NULL: nothing */
+QUENZEL_ENGINE_API void quenzel_filter_free(QuenzelFilter* filter)
+    QUENZEL_NOEXCEPT; /* NULL: nothing */
 
 /* Filters `frames` interleaved frames of `channels` samples from input to
  * output; input == output is allowed, any other overlap is not. The output
@@ -232,7 +232,8 @@ QUENZEL_ENGINE_API void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* 
  * stay on the caller's thread. Creates the threads here, never in process;
  * if the system refuses threads or memory, the filter runs with fewer, down
  * to one (see quenzel_filter_threads). The stream goes on unchanged. */
-QUENZEL_ENGINE_API void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) QUENZEL_NOEXCEPT;
+QUENZEL_ENGINE_API void quenzel_filter_set_threads(QuenzelFilter* filter,
+                                                   int32_t threads) QUENZEL_NOEXCEPT;
 
 /* Threads a process call uses: 1, or the pool's size. */
 QUENZEL_ENGINE_API int32_t quenzel_filter_threads(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
@@ -256,9 +257,11 @@ QUENZEL_ENGINE_API int32_t quenzel_filter_history(const QuenzelFilter* filter, f
                                                   int32_t frames) QUENZEL_NOEXCEPT;
 
 QUENZEL_ENGINE_API int32_t quenzel_filter_tap_count(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
-QUENZEL_ENGINE_API const float* quenzel_filter_taps(const QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* tap_count values */
+QUENZEL_ENGINE_API const float* quenzel_filter_taps(const QuenzelFilter* filter)
+    QUENZEL_NOEXCEPT; /* tap_count values */
 QUENZEL_ENGINE_API int32_t quenzel_filter_channels(const QuenzelFilter* filter) QUENZEL_NOEXCEPT;
-QUENZEL_ENGINE_API int32_t quenzel_filter_latency(const QuenzelFilter* filter) QUENZEL_NOEXCEPT; /* (tap_count - 1) / 2 frames */
+QUENZEL_ENGINE_API int32_t quenzel_filter_latency(const QuenzelFilter* filter)
+    QUENZEL_NOEXCEPT; /* (tap_count - 1) / 2 frames */
 
 /* Fills *parameters with the host library's load-time set: the one it
  * filters with, and fnFiltersGetParameters reports, before a host sets any

@@ -5,13 +5,13 @@
 #ifndef QUENZEL_RESOURCE_IDS_H
 #define QUENZEL_RESOURCE_IDS_H
 
-#define IDV_QUENZEL_VERSION         1
-#define IDD_QUENZEL_ABOUT           101
+#define IDV_QUENZEL_VERSION 1
+#define IDD_QUENZEL_ABOUT 101
 #define IDD_QUENZEL_WRONG_PARAMETER 102
-#define IDI_QUENZEL                 103
+#define IDI_QUENZEL 103
 
 /* Controls of the "Wrong Filter Parameter" dialog (OK is IDOK, 1). */
-#define IDC_QUENZEL_MESSAGE         1000
-#define IDC_QUENZEL_ICON            (-1)
+#define IDC_QUENZEL_MESSAGE 1000
+#define IDC_QUENZEL_ICON (-1)
 
 #endif

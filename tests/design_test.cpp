@@ -25,9 +25,9 @@ struct TapCountCase {
 
 TEST(ComputeTapCount, FollowsTheSinglePrecisionSteps) {
     const TapCountCase cases[] = {
-        {44100.0f, 2000.0f, {73, 69, 121, 45, 221}},  // Kaiser lands exactly on 220.5
-        {44100.0f, 22050.0f, {7, 7, 11, 5, 21}},      // dF = Fs/2: r is exactly 0.5
-        {75.0f, 20.0f, {13, 13, 21, 7, 37}},          // 20/75 rounds up: 7.4999995 → 7
+        {44100.0f, 2000.0f, {73, 69, 121, 45, 221}},          // Kaiser lands exactly on 220.5
+        {44100.0f, 22050.0f, {7, 7, 11, 5, 21}},              // dF = Fs/2: r is exactly 0.5
+        {75.0f, 20.0f, {13, 13, 21, 7, 37}},                  // 20/75 rounds up: 7.4999995 → 7
         {44100.0f, 20.0f, {7277, 6835, 12129, 4411, 22051}},  // Hann: 6835.9995
     };
     for (const TapCountCase& c : cases)
@@ -98,7 +98,8 @@ TEST(MakeWindow, SymmetricAboutTheCentre) {
                 if (window == Kaiser || window == Rectangular)
                     ASSERT_EQ(left, right) << "window " << window << " N " << N << " i " << i;
                 else
-                    ASSERT_NEAR(left, right, 2e-6f) << "window " << window << " N " << N << " i " << i;
+                    ASSERT_NEAR(left, right, 2e-6f)
+                        << "window " << window << " N " << N << " i " << i;
             }
         }
     }
@@ -109,17 +110,25 @@ TEST(MakeWindow, DegenerateLengthsAndUnknownTypes) {
         EXPECT_TRUE(MakeWindow(window, 0, KaiserBeta).empty());
         EXPECT_EQ(testing::Copy(MakeWindow(window, 1, KaiserBeta)), std::vector<float>{1.0f});
     }
-    EXPECT_EQ(testing::Copy(MakeWindow(7, 45, KaiserBeta)), testing::Copy(MakeWindow(Hamming, 45, KaiserBeta)));
-    EXPECT_EQ(testing::Copy(MakeWindow(-3, 9, KaiserBeta)), testing::Copy(MakeWindow(Hamming, 9, KaiserBeta)));
+    EXPECT_EQ(testing::Copy(MakeWindow(7, 45, KaiserBeta)),
+              testing::Copy(MakeWindow(Hamming, 45, KaiserBeta)));
+    EXPECT_EQ(testing::Copy(MakeWindow(-3, 9, KaiserBeta)),
+              testing::Copy(MakeWindow(Hamming, 9, KaiserBeta)));
 }
 
 // The designers, called as reconfiguration calls them.
 std::vector<float> Design(const FilterParameters& p) {
     switch (p.FilterType) {
-    case Lowpass: return testing::Copy(DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
-    case Highpass: return testing::Copy(DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
-    case Bandpass: return testing::Copy(DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
-    default: return testing::Copy(DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
+    case Lowpass:
+        return testing::Copy(DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Highpass:
+        return testing::Copy(DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Bandpass:
+        return testing::Copy(
+            DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
+    default:
+        return testing::Copy(
+            DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
     }
 }
 
@@ -153,8 +162,7 @@ TEST_P(EveryTypeAndWindow, OddLengthSymmetricAndScaledToGain) {
     ASSERT_EQ(h.size(), static_cast<std::size_t>(ComputeTapCount(p.Fs, p.dF, p.WindowType)));
     ASSERT_EQ(h.size() % 2, 1u);
     const std::size_t M = h.size() / 2;
-    for (std::size_t k = 1; k <= M; ++k)
-        ASSERT_NEAR(h[M - k], h[M + k], 1e-6f) << "k " << k;
+    for (std::size_t k = 1; k <= M; ++k) ASSERT_NEAR(h[M - k], h[M + k], 1e-6f) << "k " << k;
     EXPECT_NEAR(Magnitude(h, ReferenceFrequency(p), Widen(p.Fs)), 0.7, 1e-5);
 }
 
@@ -174,20 +182,34 @@ TEST_P(EveryTypeAndWindow, PassesAndStopsTheRightBands) {
     const double Fs = Widen(p.Fs), lo = Widen(p.Fc1), hi = Widen(p.Fc2), margin = Widen(p.dF);
     std::vector<double> passes, stops;
     switch (p.FilterType) {
-    case Lowpass: passes = {0.0, lo - margin}; stops = {lo + margin, Fs / 2}; break;
-    case Highpass: passes = {lo + margin, Fs / 2}; stops = {0.0, lo - margin}; break;
-    case Bandpass: passes = {(lo + hi) / 2, lo + margin, hi - margin}; stops = {0.0, lo - margin, hi + margin, Fs / 2}; break;
-    default: passes = {0.0, lo - margin, hi + margin, Fs / 2}; stops = {(lo + hi) / 2, lo + margin, hi - margin}; break;
+    case Lowpass:
+        passes = {0.0, lo - margin};
+        stops = {lo + margin, Fs / 2};
+        break;
+    case Highpass:
+        passes = {lo + margin, Fs / 2};
+        stops = {0.0, lo - margin};
+        break;
+    case Bandpass:
+        passes = {(lo + hi) / 2, lo + margin, hi - margin};
+        stops = {0.0, lo - margin, hi + margin, Fs / 2};
+        break;
+    default:
+        passes = {0.0, lo - margin, hi + margin, Fs / 2};
+        stops = {(lo + hi) / 2, lo + margin, hi - margin};
+        break;
     }
     for (const double f : passes) EXPECT_NEAR(Magnitude(h, f, Fs), 1.0, 0.13) << "pass " << f;
-    for (const double f : stops) EXPECT_LT(Magnitude(h, f, Fs), stopLimit[p.WindowType]) << "stop " << f;
+    for (const double f : stops)
+        EXPECT_LT(Magnitude(h, f, Fs), stopLimit[p.WindowType]) << "stop " << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Designers, EveryTypeAndWindow,
                          ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 5)));
 
 TEST(DesignLowpass, LoadTimeDefault) {
-    const std::vector<float> h = testing::Copy(DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta));
+    const std::vector<float> h =
+        testing::Copy(DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta));
     ASSERT_EQ(h.size(), 45u);
     float sum = 0.0f;
     for (const float v : h) sum += v;
@@ -200,7 +222,8 @@ TEST(DesignLowpass, LoadTimeDefault) {
 
 TEST(DesignBandstop, EqualCornersIsAPureGain) {
     for (int32_t window = 0; window < 5; ++window) {
-        const std::vector<float> h = testing::Copy(DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
+        const std::vector<float> h = testing::Copy(
+            DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
         const std::size_t M = h.size() / 2;
         for (std::size_t i = 0; i < h.size(); ++i)
             if (i != M) {
@@ -211,7 +234,8 @@ TEST(DesignBandstop, EqualCornersIsAPureGain) {
 }
 
 TEST(DesignBandpass, EqualCornersCannotBeNormalised) {
-    const std::vector<float> h = testing::Copy(DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta));
+    const std::vector<float> h =
+        testing::Copy(DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta));
     for (const float v : h) EXPECT_FALSE(std::isfinite(v));
 }
 

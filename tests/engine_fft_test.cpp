@@ -72,8 +72,8 @@ double RelativeDifference(const std::vector<float>& a, const std::vector<float>&
     return std::sqrt(difference / norm);
 }
 
-std::vector<float> StreamThrough(QuenzelFilter* f, const std::vector<float>& x, int32_t C, uint32_t seed,
-                       bool inPlace) {
+std::vector<float> StreamThrough(QuenzelFilter* f, const std::vector<float>& x, int32_t C,
+                                 uint32_t seed, bool inPlace) {
     std::mt19937 rng(seed);
     const auto channels = static_cast<std::size_t>(C);
     std::vector<float> y = inPlace ? x : std::vector<float>(x.size());
@@ -98,10 +98,10 @@ struct AccuracyCase {
 // the FFT's blocks are cut at random lengths, in place and not.
 TEST(EngineFft, NoWorseThanTwiceTheExactPathsError) {
     const AccuracyCase cases[] = {
-        {"2205-tap lowpass, stereo", Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 200.0f), 2205,
-         60000, 3},
-        {"22051-tap bandpass, mono", Parameters(1, Bandpass, Kaiser, 44100.0f, 300.0f, 3400.0f, 1.0f, 20.0f),
-         22051, 90000, 37},
+        {"2205-tap lowpass, stereo",
+         Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 200.0f), 2205, 60000, 3},
+        {"22051-tap bandpass, mono",
+         Parameters(1, Bandpass, Kaiser, 44100.0f, 300.0f, 3400.0f, 1.0f, 20.0f), 22051, 90000, 37},
     };
     uint32_t seed = 11;
     for (const AccuracyCase& c : cases) {
@@ -109,9 +109,11 @@ TEST(EngineFft, NoWorseThanTwiceTheExactPathsError) {
         FilterPtr exact(quenzel_filter_new_designed(&c.parameters, c.taps, KaiserBeta, nullptr));
         ASSERT_NE(exact, nullptr) << c.name;
         const float* h = quenzel_filter_taps(exact.get());
-        const std::vector<float> x = testing::Uniform(c.frames * static_cast<std::size_t>(C), ++seed);
+        const std::vector<float> x =
+            testing::Uniform(c.frames * static_cast<std::size_t>(C), ++seed);
         // From where the kernel has filled up, so that the sums are long.
-        const Reference reference = Float64Convolution(h, c.taps, C, x, static_cast<std::size_t>(c.taps), c.step);
+        const Reference reference =
+            Float64Convolution(h, c.taps, C, x, static_cast<std::size_t>(c.taps), c.step);
 
         std::vector<float> direct(x.size());
         quenzel_filter_process(exact.get(), x.data(), direct.data(), c.frames);
@@ -123,7 +125,8 @@ TEST(EngineFft, NoWorseThanTwiceTheExactPathsError) {
             const std::vector<float> y = StreamThrough(fft.get(), x, C, ++seed, inPlace);
             const double fftError = RelativeError(y, reference);
             EXPECT_LE(fftError, 2.0 * exactError)
-                << c.name << (inPlace ? ", in place" : "") << ": FFT " << fftError << ", exact " << exactError;
+                << c.name << (inPlace ? ", in place" : "") << ": FFT " << fftError << ", exact "
+                << exactError;
             // The same convolution as the exact path, to that order: an
             // error in the segments' seams or the history would be of the
             // order of the signal.
@@ -145,13 +148,15 @@ TEST(EngineFft, ResetAndPrimeAsForADirectFilter) {
     quenzel_filter_reset(fft.get());
     std::vector<float> again(x.size());
     quenzel_filter_process(fft.get(), x.data(), again.data(), frames);
-    EXPECT_TRUE(testing::SameBits(whole, again)) << "reset: " << testing::FirstDifference(whole, again);
+    EXPECT_TRUE(testing::SameBits(whole, again))
+        << "reset: " << testing::FirstDifference(whole, again);
 
     FilterPtr second(quenzel_filter_new_fft(h.data(), N, C, nullptr));
     quenzel_filter_prime(second.get(), x.data(), half);
     std::vector<float> rest(x.size() - half * C);
     quenzel_filter_process(second.get(), x.data() + half * C, rest.data(), frames - half);
-    const std::vector<float> wholeRest(whole.begin() + static_cast<std::ptrdiff_t>(half * C), whole.end());
+    const std::vector<float> wholeRest(whole.begin() + static_cast<std::ptrdiff_t>(half * C),
+                                       whole.end());
     EXPECT_LT(RelativeDifference(rest, wholeRest), 1e-5) << "prime";
 }
 

@@ -25,7 +25,8 @@ using FilterPtr = std::unique_ptr<QuenzelFilter, FilterDeleter>;
 
 std::vector<float> History(const QuenzelFilter* f) {
     const int32_t frames = quenzel_filter_history(f, nullptr, 0);
-    std::vector<float> h(static_cast<std::size_t>(frames) * static_cast<std::size_t>(quenzel_filter_channels(f)));
+    std::vector<float> h(static_cast<std::size_t>(frames) *
+                         static_cast<std::size_t>(quenzel_filter_channels(f)));
     EXPECT_EQ(quenzel_filter_history(f, h.data(), frames), frames);
     return h;
 }
@@ -58,7 +59,8 @@ TEST_P(HistoryOnEveryPath, PrimedFilterContinuesBitForBit) {
         if (!ForceConvolvePath(path.path)) continue;
         for (const Design& d : Designs) {
             const auto C = static_cast<std::size_t>(d.parameters.Channels);
-            const std::vector<float> x = testing::MixedSignal(d.frames * C, 7u + static_cast<uint32_t>(C));
+            const std::vector<float> x =
+                testing::MixedSignal(d.frames * C, 7u + static_cast<uint32_t>(C));
             FilterPtr whole(quenzel_filter_create(&d.parameters, nullptr));
             ASSERT_NE(whole, nullptr);
             quenzel_filter_set_threads(whole.get(), threads);
@@ -75,12 +77,13 @@ TEST_P(HistoryOnEveryPath, PrimedFilterContinuesBitForBit) {
                 FilterPtr second(quenzel_filter_create(&d.parameters, nullptr));
                 quenzel_filter_set_threads(second.get(), threads);
                 quenzel_filter_prime(second.get(), state.data(), static_cast<std::size_t>(N - 1));
-                std::vector<float> tail = Process(second.get(), x.data() + split * C, d.frames - split);
+                std::vector<float> tail =
+                    Process(second.get(), x.data() + split * C, d.frames - split);
                 std::vector<float> joined = head;
                 joined.insert(joined.end(), tail.begin(), tail.end());
                 EXPECT_TRUE(testing::SameBits(joined, expected))
-                    << path.name << ", " << threads << " threads, C " << C << ", split " << split << ": "
-                    << testing::FirstDifference(expected, joined);
+                    << path.name << ", " << threads << " threads, C " << C << ", split " << split
+                    << ": " << testing::FirstDifference(expected, joined);
             }
         }
     }
@@ -95,13 +98,15 @@ TEST(EngineHistory, OldestFirstSilenceAfterResetAndTooShortABuffer) {
     EXPECT_EQ(History(f.get()), std::vector<float>(8, 0.0f)) << "silence before any input";
     const float x[] = {1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6};
     Process(f.get(), x, 6);
-    EXPECT_EQ(History(f.get()), std::vector<float>(x + 4, x + 12)) << "the last four frames, oldest first";
+    EXPECT_EQ(History(f.get()), std::vector<float>(x + 4, x + 12))
+        << "the last four frames, oldest first";
     // Too small a buffer: the count, and nothing written.
     std::vector<float> small(8, 99.0f);
     EXPECT_EQ(quenzel_filter_history(f.get(), small.data(), 3), 4);
     EXPECT_EQ(small, std::vector<float>(8, 99.0f));
     Process(f.get(), x, 1);
-    EXPECT_EQ(History(f.get()), (std::vector<float>{4, -4, 5, -5, 6, -6, 1, -1})) << "after a short block";
+    EXPECT_EQ(History(f.get()), (std::vector<float>{4, -4, 5, -5, 6, -6, 1, -1}))
+        << "after a short block";
     quenzel_filter_reset(f.get());
     EXPECT_EQ(History(f.get()), std::vector<float>(8, 0.0f)) << "after a reset";
     // One tap keeps no history.
@@ -135,11 +140,13 @@ TEST(EngineHistory, FftFilterContinuesToItsAccuracy) {
             FilterPtr second(quenzel_filter_create_fft(h, 1001, 2, nullptr));
             quenzel_filter_set_threads(second.get(), threads);
             quenzel_filter_prime(second.get(), state.data(), 1000);
-            const std::vector<float> tail = Process(second.get(), x.data() + split * 2, frames - split);
+            const std::vector<float> tail =
+                Process(second.get(), x.data() + split * 2, frames - split);
             joined.insert(joined.end(), tail.begin(), tail.end());
             double worst = 0.0;
             for (std::size_t i = 0; i < expected.size(); ++i)
-                worst = std::max(worst, std::fabs(static_cast<double>(joined[i]) - static_cast<double>(expected[i])));
+                worst = std::max(worst, std::fabs(static_cast<double>(joined[i]) -
+                                                  static_cast<double>(expected[i])));
             EXPECT_LT(worst, 1e-5) << threads << " threads, split " << split;
         }
     }

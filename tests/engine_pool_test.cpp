@@ -56,7 +56,8 @@ std::vector<float> Stream(QuenzelFilter* filter, const std::vector<float>& input
     const std::size_t frames = input.size() / channels;
     std::vector<float> output = inPlace ? input : std::vector<float>(input.size(), -1.0f);
     for (std::size_t at = 0; at < frames;) {
-        const std::size_t n = std::min<std::size_t>(frames - at, rng() % 3 == 0 ? rng() % 600 : rng() % 20000);
+        const std::size_t n =
+            std::min<std::size_t>(frames - at, rng() % 3 == 0 ? rng() % 600 : rng() % 20000);
         const float* in = inPlace ? output.data() + at * channels : input.data() + at * channels;
         quenzel_filter_process(filter, in, output.data() + at * channels, n);
         at += n;
@@ -96,8 +97,9 @@ TEST(EngineThreadPool, EveryThreadCountGivesTheBitsOfOneThread) {
                 }
                 const std::vector<float> output = Stream(f, input, c.channels, seed, inPlace);
                 EXPECT_TRUE(SameBits(expected, output))
-                    << c.name << ", " << threads << " threads, " << (inPlace ? "in place" : "separate output")
-                    << ": " << testing::FirstDifference(expected, output);
+                    << c.name << ", " << threads << " threads, "
+                    << (inPlace ? "in place" : "separate output") << ": "
+                    << testing::FirstDifference(expected, output);
                 quenzel_filter_free(f);
             }
         }
@@ -180,7 +182,8 @@ TEST(WorkerPool, PinnedWorkersRunOnOneCpuEach) {
             Seen& s = *static_cast<Seen*>(context);
             s.started.fetch_add(1);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (s.started.load() < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            while (s.started.load() < 3 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
             cpu_set_t mine;
             if (sched_getaffinity(0, sizeof mine, &mine) != 0) return;
             if (pthread_equal(pthread_self(), s.caller)) {

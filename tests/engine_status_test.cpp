@@ -99,15 +99,30 @@ const SetCase SetCases[] = {
     {"fc2 = fc1 for a bandpass", [](FilterParameters& p) { p.Fc2 = p.Fc1; }, QUENZEL_BAD_FC2},
     {"dF 19", [](FilterParameters& p) { p.dF = 19.0f; }, QUENZEL_BAD_DF},
     {"type 4", [](FilterParameters& p) { p.FilterType = 4; }, QUENZEL_BAD_TYPE},
-    {"Fs inf", [](FilterParameters& p) { p.Fs = INFINITY; p.Fc1 = 100.0f; p.Fc2 = 200.0f; }, QUENZEL_BAD_FS},
+    {"Fs inf",
+     [](FilterParameters& p) {
+         p.Fs = INFINITY;
+         p.Fc1 = 100.0f;
+         p.Fc2 = 200.0f;
+     },
+     QUENZEL_BAD_FS},
     {"gain 0", [](FilterParameters& p) { p.Gain = 0.0f; }, QUENZEL_BAD_GAIN},
     {"window 5", [](FilterParameters& p) { p.WindowType = 5; }, QUENZEL_BAD_WINDOW},
     {"channels 0", [](FilterParameters& p) { p.Channels = 0; }, QUENZEL_BAD_CHANNELS},
-    {"taps x channels beyond the history", [](FilterParameters& p) { p.dF = 20.0f; p.Channels = 8; },
+    {"taps x channels beyond the history",
+     [](FilterParameters& p) {
+         p.dF = 20.0f;
+         p.Channels = 8;
+     },
      QUENZEL_TOO_LONG},
     {"gain beyond float after scaling",
-     [](FilterParameters& p) { p.FilterType = Highpass; p.WindowType = Rectangular; p.Fc1 = 24000.0f;
-                               p.Gain = FLT_MAX; p.dF = 2000.0f; },
+     [](FilterParameters& p) {
+         p.FilterType = Highpass;
+         p.WindowType = Rectangular;
+         p.Fc1 = 24000.0f;
+         p.Gain = FLT_MAX;
+         p.dF = 2000.0f;
+     },
      QUENZEL_NOT_NORMALISABLE},
 };
 
@@ -129,7 +144,8 @@ TEST(EngineStatus, EveryHostCheckThroughTheSetConstructorsAndTheJudge) {
     }
     EXPECT_EQ(quenzel_judge(nullptr, nullptr), QUENZEL_BAD_ARGUMENT);
     ExpectStatus(Both([](QuenzelStatus* s, const char** m) {
-                     return s != nullptr ? quenzel_filter_create(nullptr, s) : quenzel_filter_new(nullptr, m);
+                     return s != nullptr ? quenzel_filter_create(nullptr, s)
+                                         : quenzel_filter_new(nullptr, m);
                  }),
                  QUENZEL_BAD_ARGUMENT, "null set");
 }
@@ -172,8 +188,8 @@ TEST(EngineStatus, ExplicitDesignsAndCallerTaps) {
         {"designed, no taps", Designed(&good, 0, 8.0f), QUENZEL_BAD_TAPS},
         {"designed, beyond 16777216 samples", Designed(&good, 8388609, 8.0f), QUENZEL_TOO_LONG},
         {"designed, beta -1", Designed(&good, 101, -1.0f), QUENZEL_BAD_BETA},
-        {"designed, beta past the bound", Designed(&good, 101, std::nextafter(QUENZEL_MAX_KAISER_BETA, 100.0f)),
-         QUENZEL_BAD_BETA},
+        {"designed, beta past the bound",
+         Designed(&good, 101, std::nextafter(QUENZEL_MAX_KAISER_BETA, 100.0f)), QUENZEL_BAD_BETA},
         {"designed, beta at the bound", Designed(&good, 101, QUENZEL_MAX_KAISER_BETA), QUENZEL_OK},
         {"designed, beta NaN but no Kaiser window", Designed(&rectangular, 101, NAN), QUENZEL_OK},
         {"taps", WithTaps(taps, 3, 2), QUENZEL_OK},
@@ -209,7 +225,8 @@ TEST(EngineStatus, EveryStatusHasItsOwnText) {
         seen.emplace_back(text);
     }
     EXPECT_STREQ(quenzel_status_message(QUENZEL_OK), "No Error");
-    EXPECT_NE(std::string(quenzel_status_message(QUENZEL_BAD_BETA)).find("beta"), std::string::npos);
+    EXPECT_NE(std::string(quenzel_status_message(QUENZEL_BAD_BETA)).find("beta"),
+              std::string::npos);
     for (const int unknown : {-1, 16, 1000}) {
         const char* text = StatusMessageOfInt(unknown);
         ASSERT_NE(text, nullptr);
@@ -237,11 +254,15 @@ TEST(EngineNames, NamesAndCodesBothWays) {
     }
     EXPECT_EQ(quenzel_type_from_name("BandPass"), Bandpass);
     EXPECT_EQ(quenzel_window_from_name("Kaiser"), Kaiser);
-    for (const int32_t out : {-1, QUENZEL_WINDOW_COUNT, INT32_MAX, INT32_MIN}) EXPECT_EQ(quenzel_window_name(out), nullptr);
-    for (const int32_t out : {-1, QUENZEL_TYPE_COUNT, INT32_MAX}) EXPECT_EQ(quenzel_type_name(out), nullptr);
+    for (const int32_t out : {-1, QUENZEL_WINDOW_COUNT, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(quenzel_window_name(out), nullptr);
+    for (const int32_t out : {-1, QUENZEL_TYPE_COUNT, INT32_MAX})
+        EXPECT_EQ(quenzel_type_name(out), nullptr);
     // Near misses: a prefix, a longer word, an empty string, NULL.
-    for (const char* wrong : {"hamm", "hanning", "hann ", "", "kaiser2"}) EXPECT_EQ(quenzel_window_from_name(wrong), -1) << wrong;
-    for (const char* wrong : {"low", "lowpass!", "band"}) EXPECT_EQ(quenzel_type_from_name(wrong), -1) << wrong;
+    for (const char* wrong : {"hamm", "hanning", "hann ", "", "kaiser2"})
+        EXPECT_EQ(quenzel_window_from_name(wrong), -1) << wrong;
+    for (const char* wrong : {"low", "lowpass!", "band"})
+        EXPECT_EQ(quenzel_type_from_name(wrong), -1) << wrong;
     EXPECT_EQ(quenzel_window_from_name(nullptr), -1);
     EXPECT_EQ(quenzel_type_from_name(nullptr), -1);
 }
@@ -260,11 +281,13 @@ TEST(EngineNames, TapFactorsAndLimitsAreTheDesignersOwn) {
     EXPECT_EQ(quenzel_window_tap_factor(-1), 0.0f);
     EXPECT_EQ(quenzel_window_tap_factor(QUENZEL_WINDOW_COUNT), 0.0f);
     // The Kaiser designs of the host rule use QUENZEL_KAISER_BETA.
-    const FilterParameters kaiser = Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+    const FilterParameters kaiser =
+        Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
     int32_t taps = 0;
     ASSERT_EQ(quenzel_judge(&kaiser, &taps), QUENZEL_OK);
     QuenzelFilter* rule = quenzel_filter_create(&kaiser, nullptr);
-    QuenzelFilter* explicitBeta = quenzel_filter_create_designed(&kaiser, taps, QUENZEL_KAISER_BETA, nullptr);
+    QuenzelFilter* explicitBeta =
+        quenzel_filter_create_designed(&kaiser, taps, QUENZEL_KAISER_BETA, nullptr);
     ASSERT_NE(rule, nullptr);
     ASSERT_NE(explicitBeta, nullptr);
     EXPECT_EQ(std::memcmp(quenzel_filter_taps(rule), quenzel_filter_taps(explicitBeta),
@@ -282,7 +305,8 @@ TEST(EngineNames, TapFactorsAndLimitsAreTheDesignersOwn) {
     EXPECT_EQ(quenzel_judge(&wide, nullptr), QUENZEL_BAD_DF);
     const float one[] = {1.0f};
     QuenzelStatus status = QUENZEL_OK;
-    EXPECT_EQ(quenzel_filter_create_with_taps(one, 1, QUENZEL_MAX_FILTER_SAMPLES + 1, &status), nullptr);
+    EXPECT_EQ(quenzel_filter_create_with_taps(one, 1, QUENZEL_MAX_FILTER_SAMPLES + 1, &status),
+              nullptr);
     EXPECT_EQ(status, QUENZEL_TOO_LONG);
 }
 
@@ -290,8 +314,8 @@ TEST(EngineNames, TapFactorsAndLimitsAreTheDesignersOwn) {
 // refused with the β status, quickly, by every path that takes a β.
 TEST(KaiserBeta, RefusedQuicklyBeyondTheBound) {
     const FilterParameters p = Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 0.0f);
-    const float betas[] = {80.0001f, 91.0f, 94.0f, 95.0f, 98.0f, 99.0f, 100.0f, 1000.0f, 1e10f, 1e30f,
-                           FLT_MAX, INFINITY, -INFINITY, NAN, -1e-30f};
+    const float betas[] = {80.0001f, 91.0f, 94.0f,   95.0f,    98.0f,     99.0f, 100.0f, 1000.0f,
+                           1e10f,    1e30f, FLT_MAX, INFINITY, -INFINITY, NAN,   -1e-30f};
     const auto start = std::chrono::steady_clock::now();
     for (const float beta : betas) {
         QuenzelStatus status = QUENZEL_OK;
@@ -315,14 +339,16 @@ TEST(KaiserBeta, WindowFiniteAndNormalisableUpToTheBound) {
         EXPECT_NEAR(w[1000], 1.0f, 1e-6f) << beta;
         // The edges stay normal numbers: no host flush-to-zero changes them.
         EXPECT_GE(w[0], FLT_MIN) << beta;
-        const FilterParameters p = Parameters(1, Bandstop, Kaiser, 44100.0f, 3000.0f, 5000.0f, 1.0f, 0.0f);
+        const FilterParameters p =
+            Parameters(1, Bandstop, Kaiser, 44100.0f, 3000.0f, 5000.0f, 1.0f, 0.0f);
         EXPECT_EQ(quenzel_judge_designed(&p, 2001, beta), QUENZEL_OK) << beta;
     }
 }
 
 TEST(KaiserBeta, BesselSeriesEndsForEveryFloat) {
     // Past about 91 the series overflows; it must end there, not loop.
-    for (const float x : {92.0f, 200.0f, 1e20f, FLT_MAX, INFINITY}) EXPECT_EQ(BesselI0(x), INFINITY) << x;
+    for (const float x : {92.0f, 200.0f, 1e20f, FLT_MAX, INFINITY})
+        EXPECT_EQ(BesselI0(x), INFINITY) << x;
     EXPECT_TRUE(std::isnan(BesselI0(NAN)));
     EXPECT_TRUE(std::isfinite(BesselI0(91.0f)));
     // Directly given, an overflowing β still makes a window in bounded time.

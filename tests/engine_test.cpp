@@ -74,10 +74,12 @@ const FilterParameters Sets[] = {
 TEST(EngineFilter, KernelFromASetIsTheOneTheHostInstalls) {
     for (int32_t type = Lowpass; type <= Bandstop; ++type) {
         for (int32_t window = 0; window < WindowCount; ++window) {
-            const FilterParameters p = Parameters(2, type, window, 44100.0f, 2000.0f, 6000.0f, 1.25f, 900.0f);
+            const FilterParameters p =
+                Parameters(2, type, window, 44100.0f, 2000.0f, 6000.0f, 1.25f, 900.0f);
             const Filter f = New(p);
             ASSERT_NE(f, nullptr);
-            EXPECT_TRUE(SameBits(TapsOf(f.get()), HostKernel(p))) << "type " << type << " window " << window;
+            EXPECT_TRUE(SameBits(TapsOf(f.get()), HostKernel(p)))
+                << "type " << type << " window " << window;
             EXPECT_EQ(quenzel_filter_channels(f.get()), 2);
             EXPECT_EQ(quenzel_filter_latency(f.get()), (quenzel_filter_tap_count(f.get()) - 1) / 2);
         }
@@ -111,7 +113,8 @@ TEST(EngineFilter, InterleavedInstancesStayIndependent) {
     std::vector<std::vector<float>> streams, outputs, positions;
     for (const FilterParameters& p : Sets) {
         filters.push_back(New(p));
-        streams.push_back(testing::MixedSignal(static_cast<std::size_t>(p.Channels) * 20011, static_cast<uint32_t>(rng())));
+        streams.push_back(testing::MixedSignal(static_cast<std::size_t>(p.Channels) * 20011,
+                                               static_cast<uint32_t>(rng())));
         outputs.push_back(std::vector<float>(streams.back().size()));
     }
     std::vector<std::size_t> at(filters.size(), 0);
@@ -133,7 +136,8 @@ TEST(EngineFilter, InterleavedInstancesStayIndependent) {
             testing::FilterInOnePass(TapsOf(filters[i].get()), Sets[i].Channels, streams[i]);
         EXPECT_TRUE(SameBits(outputs[i], onePass)) << "filter " << i;
         const Filter alone = New(Sets[i]);
-        EXPECT_TRUE(SameBits(StreamInBlocks(alone.get(), streams[i], rng, true), onePass)) << "filter " << i;
+        EXPECT_TRUE(SameBits(StreamInBlocks(alone.get(), streams[i], rng, true), onePass))
+            << "filter " << i;
     }
 }
 
@@ -145,16 +149,19 @@ TEST(EngineFilter, CallerTapsOnEveryKernelPath) {
         if (!ForceConvolvePath(path.path)) continue;
         for (const int32_t N : {1, 2, 5, 46, 301}) {
             for (const int32_t C : {1, 2, 5, 8}) {
-                const std::vector<float> taps = testing::MixedSignal(static_cast<std::size_t>(N), static_cast<uint32_t>(rng()));
+                const std::vector<float> taps =
+                    testing::MixedSignal(static_cast<std::size_t>(N), static_cast<uint32_t>(rng()));
                 const char* message = nullptr;
                 const Filter f(quenzel_filter_new_with_taps(taps.data(), N, C, &message));
                 ASSERT_NE(f, nullptr) << message;
                 EXPECT_TRUE(SameBits(TapsOf(f.get()), taps));
-                const std::vector<float> stream = testing::MixedSignal(static_cast<std::size_t>(C) * 9001, static_cast<uint32_t>(rng()), true);
+                const std::vector<float> stream = testing::MixedSignal(
+                    static_cast<std::size_t>(C) * 9001, static_cast<uint32_t>(rng()), true);
                 const std::vector<float> expected = testing::FilterInOnePass(taps, C, stream);
                 for (const bool inPlace : {false, true}) {
                     quenzel_filter_reset(f.get());
-                    EXPECT_TRUE(SameBits(StreamInBlocks(f.get(), stream, rng, inPlace, 20000), expected))
+                    EXPECT_TRUE(
+                        SameBits(StreamInBlocks(f.get(), stream, rng, inPlace, 20000), expected))
                         << path.name << " N " << N << " C " << C << (inPlace ? " in place" : "");
                 }
             }
@@ -189,10 +196,12 @@ TEST(EngineFilter, ResetStartsFromSilenceAndPrimeContinuesAStream) {
 
 TEST(EngineFilter, ExplicitDesignWithTheHostsCountAndBetaIsTheHostsKernel) {
     for (int32_t window = 0; window < WindowCount; ++window) {
-        const FilterParameters p = Parameters(1, Bandpass, window, 44100.0f, 500.0f, 4000.0f, 1.0f, 300.0f);
+        const FilterParameters p =
+            Parameters(1, Bandpass, window, 44100.0f, 500.0f, 4000.0f, 1.0f, 300.0f);
         const std::vector<float> host = HostKernel(p);
         const char* message = nullptr;
-        const Filter f(quenzel_filter_new_designed(&p, static_cast<int32_t>(host.size()), KaiserBeta, &message));
+        const Filter f(quenzel_filter_new_designed(&p, static_cast<int32_t>(host.size()),
+                                                   KaiserBeta, &message));
         ASSERT_NE(f, nullptr) << message;
         EXPECT_TRUE(SameBits(TapsOf(f.get()), host)) << "window " << window;
     }

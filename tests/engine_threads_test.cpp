@@ -68,7 +68,8 @@ TEST(EngineThreads, EightThreadsEachWithItsOwnFilters) {
                                           static_cast<uint32_t>(i + 1));
         QuenzelFilter* f = quenzel_filter_new(&job.parameters, nullptr);
         ASSERT_NE(f, nullptr);
-        const std::vector<float> taps(quenzel_filter_taps(f), quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
+        const std::vector<float> taps(quenzel_filter_taps(f),
+                                      quenzel_filter_taps(f) + quenzel_filter_tap_count(f));
         quenzel_filter_free(f);
         job.expected = testing::FilterInOnePass(taps, job.parameters.Channels, job.stream);
     }
@@ -76,8 +77,9 @@ TEST(EngineThreads, EightThreadsEachWithItsOwnFilters) {
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&jobs, t] {
-            for (int j = 0; j < JobsPerThread; ++j) RunJob(jobs[static_cast<std::size_t>(t * JobsPerThread + j)],
-                                                        static_cast<uint32_t>(t * 31 + j));
+            for (int j = 0; j < JobsPerThread; ++j)
+                RunJob(jobs[static_cast<std::size_t>(t * JobsPerThread + j)],
+                       static_cast<uint32_t>(t * 31 + j));
         });
     }
     for (std::thread& t : threads) t.join();

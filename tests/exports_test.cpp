@@ -49,8 +49,12 @@ extern "C" void* __wrap_calloc(std::size_t count, std::size_t size) {
     return AllocationAllowed() ? __real_calloc(count, size) : nullptr;
 }
 
-void* operator new(std::size_t size) { return CountedAllocation(size); }
-void* operator new[](std::size_t size) { return CountedAllocation(size); }
+void* operator new(std::size_t size) {
+    return CountedAllocation(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size);
+}
 // The library asks for memory without exceptions; these must reach the same
 // counter (a sanitizer runtime would otherwise serve them itself).
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
@@ -60,11 +64,21 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace quenzel {
 namespace {
@@ -101,7 +115,8 @@ TEST(LoadTimeState, DefaultLowpassInPlace) {
     InitialiseFilterState();
     FilterParameters p{};
     fnFiltersGetParameters(&p);
-    const FilterParameters expected = Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+    const FilterParameters expected =
+        Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
     EXPECT_EQ(std::memcmp(&p, &expected, sizeof p), 0);
     EXPECT_EQ(filterState.tapCount, 45);
     EXPECT_EQ(filterState.coefficients.size(), 45u);
@@ -112,7 +127,8 @@ TEST(LoadTimeState, DefaultLowpassInPlace) {
 
 TEST(SendCommand, ReturnsZeroAndChangesNothing) {
     InitialiseFilterState();
-    const FilterParameters bad = Parameters(1, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, -1.0f, 2000.0f);
+    const FilterParameters bad =
+        Parameters(1, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, -1.0f, 2000.0f);
     fnFiltersSetParameters(&bad);
     const FilterParameters parameters = filterState.parameters;
     const char* lastError = filterState.lastError;
@@ -130,7 +146,8 @@ TEST(SendCommand, ReturnsZeroAndChangesNothing) {
 
 TEST(PerBlockPath, AllocatesNothing) {
     InitialiseFilterState();
-    const FilterParameters p = Parameters(6, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 100.0f);
+    const FilterParameters p =
+        Parameters(6, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 100.0f);
     fnFiltersSetParameters(&p);
     ASSERT_EQ(filterState.bypass, 0) << filterState.lastError;
     std::vector<float> block(100000, 0.5f);
@@ -143,7 +160,8 @@ TEST(PerBlockPath, AllocatesNothing) {
 TEST(OutOfMemory, DesignFailureKeepsTheOldKernel) {
     InitialiseFilterState();
     const std::vector<float> kernel = testing::Copy(filterState.coefficients);
-    const FilterParameters p = Parameters(2, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 1.0f, 300.0f);
+    const FilterParameters p =
+        Parameters(2, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 1.0f, 300.0f);
     // The designer needs two arrays: fail the first and then the second.
     for (const long allowed : {0L, 1L}) {
         failAfter = allowed;
@@ -176,10 +194,13 @@ TEST(OutOfMemory, AtLoadTheFilterStartsInBypass) {
 // record's and the history storage's. Every failure is
 // reported as such and leaves nothing behind (ASan and valgrind see leaks).
 TEST(OutOfMemory, EngineFilterFailsWholeAtEachAllocation) {
-    const FilterParameters p = Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f);
+    const FilterParameters p =
+        Parameters(2, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f);
     const float taps[] = {0.25f, 0.5f, 0.25f};
     const auto fromSet = [&](const char** m) { return quenzel_filter_new(&p, m); };
-    const auto fromTaps = [&](const char** m) { return quenzel_filter_new_with_taps(taps, 3, 2, m); };
+    const auto fromTaps = [&](const char** m) {
+        return quenzel_filter_new_with_taps(taps, 3, 2, m);
+    };
     const std::function<QuenzelFilter*(const char**)> makers[] = {fromSet, fromTaps};
     for (const auto& make : makers) {
         long failures = 0;

@@ -28,11 +28,8 @@ TEST(ConvolveReference, TakesEachTapFromBlockOrHistory) {
     const float H[6] = {-100.0f, -101.0f, -102.0f, -103.0f, -104.0f, -105.0f};
     const float x[8] = {10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f, 16.0f, 17.0f};
     const float expected[5][3] = {
-        {x[0], H[4], H[2]},
-        {x[1], H[5], H[3]},
-        {x[2], x[0], H[4]},
-        {x[3], x[1], H[5]},
-        {x[4], x[2], x[0]},
+        {x[0], H[4], H[2]}, {x[1], H[5], H[3]}, {x[2], x[0], H[4]},
+        {x[3], x[1], H[5]}, {x[4], x[2], x[0]},
     };
     for (int k = 0; k < 3; ++k) {
         float h[3] = {0.0f, 0.0f, 0.0f};
@@ -92,7 +89,8 @@ TEST_F(FilteringTest, ImpulseRevealsTheCoefficients) {
     for (const int32_t C : {1, 3, 8}) {
         Install(Parameters(C, Bandpass, Kaiser, 44100.0f, 2000.0f, 6000.0f, 1.0f, 3000.0f));
         const std::size_t N = static_cast<std::size_t>(filterState.tapCount);
-        std::vector<float> block(N * static_cast<std::size_t>(C) + 5 * static_cast<std::size_t>(C), 0.0f);
+        std::vector<float> block(N * static_cast<std::size_t>(C) + 5 * static_cast<std::size_t>(C),
+                                 0.0f);
         block[0] = 1.0f;
         fnApplyFilterCallback(block.data(), Bytes(block.size()));
         for (std::size_t j = 0; j < block.size(); ++j) {
@@ -111,7 +109,8 @@ TEST_F(FilteringTest, HistoryHoldsTheInputBeforeTheNextBlock) {
     std::vector<float> copy = stream;
     std::size_t at = 0;
     // A long block, then short ones that only shift the history.
-    for (const std::size_t S : {span + 7, std::size_t{0}, std::size_t{3}, span - 1, std::size_t{1}}) {
+    for (const std::size_t S :
+         {span + 7, std::size_t{0}, std::size_t{3}, span - 1, std::size_t{1}}) {
         fnApplyFilterCallback(copy.data() + at, Bytes(S));
         at += S;
         const std::vector<float> history(filterState.history, filterState.history + span);
@@ -146,7 +145,8 @@ struct StreamCase {
 
 std::vector<float> StreamFor(const StreamCase& c) {
     const auto seed = static_cast<uint32_t>(c.length);
-    return c.ordinary ? testing::Uniform(c.length, seed) : testing::MixedSignal(c.length, seed, c.special);
+    return c.ordinary ? testing::Uniform(c.length, seed)
+                      : testing::MixedSignal(c.length, seed, c.special);
 }
 
 // Any cut of a stream into blocks — shorter than N·C, not whole frames, not
@@ -156,16 +156,19 @@ TEST_F(FilteringTest, StreamsCutAnywhereMatchOnePass) {
     const StreamCase cases[] = {
         {"default lowpass, mono", DefaultParameters(), 20000, 300},
         {"default lowpass, mono, with infinities and NaN", DefaultParameters(), 20000, 300, true},
-        {"Kaiser bandpass, 6 channels", Parameters(6, Bandpass, Kaiser, 48000.0f, 500.0f, 4000.0f, 1.0f, 1500.0f), 30000, 3000},
+        {"Kaiser bandpass, 6 channels",
+         Parameters(6, Bandpass, Kaiser, 48000.0f, 500.0f, 4000.0f, 1.0f, 1500.0f), 30000, 3000},
         {"Blackman highpass, 5 channels, blocks past 65536 samples",
          Parameters(5, Highpass, Blackman, 44100.0f, 8000.0f, 0.0f, 0.5f, 2000.0f), 400000, 140000},
         {"long Kaiser lowpass, stereo, short blocks",
          Parameters(2, Lowpass, Kaiser, 44100.0f, 1000.0f, 0.0f, 1.0f, 200.0f), 12000, 900},
-        {"bandstop, 7 channels", Parameters(7, Bandstop, Hamming, 32000.0f, 3000.0f, 3000.0f, 3.0f, 400.0f), 15000, 5000},
+        {"bandstop, 7 channels",
+         Parameters(7, Bandstop, Hamming, 32000.0f, 3000.0f, 3000.0f, 3.0f, 400.0f), 15000, 5000},
         // More than the whole history storage in blocks shorter than the
         // history: the window runs into the storage's end and moves back.
         {"Kaiser lowpass, mono, short blocks past the end of the history storage",
-         Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f), 230000, 200, false, true},
+         Parameters(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f), 230000, 200, false,
+         true},
     };
     std::mt19937 rng(2024);
     for (const StreamCase& c : cases) {
@@ -182,11 +185,13 @@ TEST_F(FilteringTest, StreamsCutAnywhereMatchOnePass) {
             std::size_t S = rng() % 4 == 0 ? rng() % 4 : rng() % (c.largestBlock + 1);
             S = std::min(S, stream.size() - at);
             const uint32_t extra = static_cast<uint32_t>(rng() % 4);
-            const unsigned char* tail = reinterpret_cast<const unsigned char*>(buffer.data() + at + S);
+            const unsigned char* tail =
+                reinterpret_cast<const unsigned char*>(buffer.data() + at + S);
             unsigned char tailBefore[3];
             std::memcpy(tailBefore, tail, 3);
             fnApplyFilterCallback(buffer.data() + at, Bytes(S) + extra);
-            ASSERT_EQ(std::memcmp(tail, tailBefore, 3), 0) << c.name << ": bytes past the last sample";
+            ASSERT_EQ(std::memcmp(tail, tailBefore, 3), 0)
+                << c.name << ": bytes past the last sample";
             at += S;
         }
         buffer.pop_back();

@@ -24,9 +24,10 @@ struct HostMode {
 // that unmask the precision exception, or invalid, zero-divide and overflow.
 inline constexpr HostMode HostModes[] = {
     {"x87 0x035F, SSE 0x0000", 0x035F, 0x0000, 0x0000},
-    {"x87 0x1332 with inexact raised, SSE 0x0021 (invalid and inexact raised)", 0x1332, 0x0020, 0x0021},
-    {"x87 0x0372 with denormal and underflow raised, SSE 0xC061 (FTZ, DAZ, round up)", 0x0372, 0x0012,
-     0xC061},
+    {"x87 0x1332 with inexact raised, SSE 0x0021 (invalid and inexact raised)", 0x1332, 0x0020,
+     0x0021},
+    {"x87 0x0372 with denormal and underflow raised, SSE 0xC061 (FTZ, DAZ, round up)", 0x0372,
+     0x0012, 0xC061},
 };
 
 struct Design {

@@ -7,9 +7,8 @@
 // under valgrind (tests/run_valgrind.sh) memcheck's leak check judges,
 // since a block a library keeps past dlclose is lost with its mapping;
 // under ASan, LeakSanitizer does.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <cstdint>
@@ -35,7 +34,9 @@ namespace {
 
 // Fewer under valgrind, where each dlopen reads the library's debug
 // information again; a block kept per cycle is reported all the same.
-int Cycles() { return RUNNING_ON_VALGRIND ? 20 : 1000; }
+int Cycles() {
+    return RUNNING_ON_VALGRIND ? 20 : 1000;
+}
 
 // glibc's allocator is the one in use (not valgrind's or ASan's), so its
 // count of bytes in use means something.

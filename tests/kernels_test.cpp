@@ -19,9 +19,9 @@ namespace quenzel {
 namespace {
 
 using testing::Bits;
+using testing::FirstDifference;
 using testing::MixedSignal;
 using testing::SameBits;
-using testing::FirstDifference;
 using testing::Uniform;
 
 using NamedPath = KernelPath;
@@ -40,9 +40,9 @@ const std::vector<KernelPath> VectorPaths = VectorPathsOfThisBuild();
 // the twelve-vector ones, and a wide group followed by a narrower one), the
 // history span, and a few of each kind.
 std::vector<std::size_t> BlockLengths(std::size_t span, bool thorough) {
-    std::set<std::size_t> lengths = {0,  1,  2,  3,  4,  5,   7,   8,   9,   13,  31,  32,  33,  63, 64,
-                                     65, 71, 72, 73, 95, 96,  97,  100, 127, 129, 143, 145, 159, 160,
-                                     161, 191, 192, 193, 200};
+    std::set<std::size_t> lengths = {0,   1,   2,   3,   4,   5,   7,   8,   9,   13, 31,  32,
+                                     33,  63,  64,  65,  71,  72,  73,  95,  96,  97, 100, 127,
+                                     129, 143, 145, 159, 160, 161, 191, 192, 193, 200};
     for (std::size_t d : {0u, 1u}) {
         lengths.insert(span + d);
         if (span > d) lengths.insert(span - d);
@@ -62,14 +62,20 @@ struct Shape {
 };
 
 const Shape Shapes[] = {
-    {1, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {3, {1, 2, 3, 4, 5, 6, 7, 8}, true},
-    {5, {1, 2, 3, 4, 5, 6, 7, 8}, true},  {45, {1, 2, 3, 4, 5, 6, 7, 8}, true},
-    {221, {1, 2, 3, 4, 5, 6, 7, 8}, false}, {2205, {1, 2, 5, 8}, false},
+    {1, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {3, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {5, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {45, {1, 2, 3, 4, 5, 6, 7, 8}, true},
+    {221, {1, 2, 3, 4, 5, 6, 7, 8}, false},
+    {2205, {1, 2, 5, 8}, false},
     // Frames wider than a group of vectors.
-    {3, {11, 16, 100}, true}, {45, {11, 16, 100}, false},
+    {3, {11, 16, 100}, true},
+    {45, {11, 16, 100}, false},
     // Around the short kernels' limits: taps kept in registers up to 8, a
     // staged head up to 256 samples (7 taps: 37 channels fit, 43 do not).
-    {7, {1, 2, 6, 37, 43}, true}, {8, {1, 3}, true}, {9, {1, 2}, true},
+    {7, {1, 2, 6, 37, 43}, true},
+    {8, {1, 3}, true},
+    {9, {1, 2}, true},
 };
 
 // The kinds of data each case cycles through. Coefficients stay finite, as
@@ -94,28 +100,31 @@ TEST(ConvolveKernels, MatchTheScalarLoopBitForBit) {
     uint32_t seed = 1;
     for (const Shape& shape : Shapes) {
         for (int32_t C : shape.channels) {
-            const std::size_t span = static_cast<std::size_t>(shape.N) * static_cast<std::size_t>(C);
+            const std::size_t span =
+                static_cast<std::size_t>(shape.N) * static_cast<std::size_t>(C);
             for (std::size_t S : BlockLengths(span, shape.thorough)) {
                 ++seed;
                 const Data data = static_cast<Data>(seed % 3);
                 // Exactly sized buffers, so that the address sanitizer sees
                 // any read past the history or the block.
-                const std::vector<float> h = data == Data::WildTaps
-                                                 ? MixedSignal(static_cast<std::size_t>(shape.N), seed)
-                                                 : Uniform(static_cast<std::size_t>(shape.N), seed);
+                const std::vector<float> h =
+                    data == Data::WildTaps ? MixedSignal(static_cast<std::size_t>(shape.N), seed)
+                                           : Uniform(static_cast<std::size_t>(shape.N), seed);
                 const std::vector<float> history =
                     seed % 4 == 0 ? std::vector<float>(span, 0.0f)
                                   : MixedSignal(span, seed + 1, data == Data::Special);
-                const std::vector<float> x = data == Data::Ordinary ? Uniform(S, seed + 2)
-                                                                    : MixedSignal(S, seed + 2, true);
+                const std::vector<float> x =
+                    data == Data::Ordinary ? Uniform(S, seed + 2) : MixedSignal(S, seed + 2, true);
                 std::vector<float> expected(S);
-                ConvolveReference(h.data(), shape.N, C, history.data(), x.data(), S, expected.data());
+                ConvolveReference(h.data(), shape.N, C, history.data(), x.data(), S,
+                                  expected.data());
 
                 for (const auto& [path, kernel] : kernels) {
                     // Sentinels after the outputs catch writes past S.
                     std::vector<float> y(S + 16, testing::FromBits(0x7FBADBADu));
                     kernel(h.data(), shape.N, C, history.data(), x.data(), S, y.data());
-                    const std::vector<float> outputs(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(S));
+                    const std::vector<float> outputs(y.begin(),
+                                                     y.begin() + static_cast<std::ptrdiff_t>(S));
                     ASSERT_TRUE(SameBits(expected, outputs))
                         << path.name << " N " << shape.N << " C " << C << " S " << S << " data "
                         << static_cast<int>(data) << ": " << FirstDifference(expected, outputs);
@@ -153,8 +162,8 @@ TEST(ConvolveKernels, LongestMonoKernelOnShortBlocks) {
             if (kernel == nullptr) continue;
             std::vector<float> y(S);
             kernel(h.data(), N, 1, history.data(), x.data(), S, y.data());
-            EXPECT_TRUE(SameBits(expected, y)) << p.name << " S " << S << ": "
-                                               << FirstDifference(expected, y);
+            EXPECT_TRUE(SameBits(expected, y))
+                << p.name << " S " << S << ": " << FirstDifference(expected, y);
         }
     }
 }
@@ -162,7 +171,8 @@ TEST(ConvolveKernels, LongestMonoKernelOnShortBlocks) {
 TEST(ConvolveDispatch, PicksTheWidestKernelTheCpuRuns) {
     ResetConvolvePath();
     const ConvolveKernel avx2 = ConvolveKernelFor(ConvolvePath::Avx2);
-    EXPECT_EQ(SelectedConvolveKernel(), avx2 != nullptr ? avx2 : ConvolveKernelFor(ConvolvePath::Sse2));
+    EXPECT_EQ(SelectedConvolveKernel(),
+              avx2 != nullptr ? avx2 : ConvolveKernelFor(ConvolvePath::Sse2));
     EXPECT_NE(SelectedConvolveKernel(), ConvolveReference);
     EXPECT_EQ(ConvolveKernelFor(ConvolvePath::Reference), ConvolveReference);
 }
@@ -186,7 +196,8 @@ TEST(ConvolveDispatch, ForcedPathHoldsUntilReset) {
 class ForcedPathStream : public ::testing::TestWithParam<NamedPath> {
 protected:
     void SetUp() override {
-        if (!ForceConvolvePath(GetParam().path)) GTEST_SKIP() << "this CPU lacks " << GetParam().name;
+        if (!ForceConvolvePath(GetParam().path))
+            GTEST_SKIP() << "this CPU lacks " << GetParam().name;
     }
     void TearDown() override {
         ResetConvolvePath();
@@ -203,17 +214,22 @@ struct StreamCase {
 TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
     const StreamCase cases[] = {
         // Default-like 45-tap lowpass, mono, host-sized blocks.
-        {testing::Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f), 20000, 2100},
+        {testing::Parameters(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f),
+         20000, 2100},
         // Stereo Hamming bandpass, short blocks: most outputs straddle.
-        {testing::Parameters(2, Bandpass, Hamming, 48000.0f, 1000.0f, 5000.0f, 1.0f, 500.0f), 9000, 300},
+        {testing::Parameters(2, Bandpass, Hamming, 48000.0f, 1000.0f, 5000.0f, 1.0f, 500.0f), 9000,
+         300},
         // Six channels, Kaiser: a long kernel.
-        {testing::Parameters(6, Highpass, Kaiser, 44100.0f, 2000.0f, 0.0f, 2.0f, 400.0f), 9000, 4000},
+        {testing::Parameters(6, Highpass, Kaiser, 44100.0f, 2000.0f, 0.0f, 2.0f, 400.0f), 9000,
+         4000},
         // Long mono kernel, four and eight channels: the skewed groups.
         {testing::Parameters(1, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f), 20000, 3000},
-        {testing::Parameters(4, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f), 6000, 2000},
+        {testing::Parameters(4, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f), 6000,
+         2000},
         {testing::Parameters(8, Highpass, Hann, 44100.0f, 5000.0f, 0.0f, 1.0f, 800.0f), 3000, 1200},
         // Odd channel count, blocks longer than 65536 samples.
-        {testing::Parameters(3, Bandstop, Blackman, 44100.0f, 2000.0f, 6000.0f, 1.0f, 1500.0f), 60000, 70000},
+        {testing::Parameters(3, Bandstop, Blackman, 44100.0f, 2000.0f, 6000.0f, 1.0f, 1500.0f),
+         60000, 70000},
     };
     std::mt19937 rng(11);
     for (const StreamCase& c : cases) {
@@ -231,17 +247,20 @@ TEST_P(ForcedPathStream, RandomBlocksMatchOnePass) {
             // Whole frames, now and then an empty block.
             const std::size_t frames = std::uniform_int_distribution<std::size_t>(
                 0, c.maxBlock / static_cast<std::size_t>(C))(rng);
-            const std::size_t samples = std::min(frames * static_cast<std::size_t>(C), work.size() - done);
-            fnApplyFilterCallback(work.data() + done, static_cast<uint32_t>(samples * sizeof(float)));
+            const std::size_t samples =
+                std::min(frames * static_cast<std::size_t>(C), work.size() - done);
+            fnApplyFilterCallback(work.data() + done,
+                                  static_cast<uint32_t>(samples * sizeof(float)));
             done += samples;
         }
-        EXPECT_TRUE(SameBits(expected, work))
-            << GetParam().name << " C " << C << " N " << h.size() << ": "
-            << FirstDifference(expected, work);
+        EXPECT_TRUE(SameBits(expected, work)) << GetParam().name << " C " << C << " N " << h.size()
+                                              << ": " << FirstDifference(expected, work);
     }
 }
 
-std::string PathName(const ::testing::TestParamInfo<NamedPath>& p) { return p.param.name; }
+std::string PathName(const ::testing::TestParamInfo<NamedPath>& p) {
+    return p.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(AllPaths, ForcedPathStream, ::testing::ValuesIn(KernelPaths()), PathName);
 

@@ -120,22 +120,23 @@ QUENZEL_EXPORTED void free(void* p) {
 
 // The pointer to the next definition is a plain atomic, not a function-local
 // static, whose guard would call __cxa_guard_acquire, counted here as well.
-#define QUENZEL_COUNTED_LOCK(ret, name, params, args)             \
-    extern "C" QUENZEL_EXPORTED ret name params {                 \
-        CountLock();                                              \
-        using Fn = ret(*) params;                                 \
-        static std::atomic<Fn> next{nullptr};                     \
-        Fn real = next.load(std::memory_order_relaxed);           \
-        if (real == nullptr) {                                    \
-            real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name)); \
-            next.store(real, std::memory_order_relaxed);          \
-        }                                                         \
-        return real args;                                         \
-    }
+#define QUENZEL_COUNTED_LOCK(ret, name, params, args)       \
+  extern "C" QUENZEL_EXPORTED ret name params {             \
+    CountLock();                                            \
+    using Fn = ret(*) params;                               \
+    static std::atomic<Fn> next{nullptr};                   \
+    Fn real = next.load(std::memory_order_relaxed);         \
+    if (real == nullptr) {                                  \
+      real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, #name)); \
+      next.store(real, std::memory_order_relaxed);          \
+    }                                                       \
+    return real args;                                       \
+  }
 
 QUENZEL_COUNTED_LOCK(int, pthread_mutex_lock, (pthread_mutex_t * m), (m))
 QUENZEL_COUNTED_LOCK(int, pthread_mutex_trylock, (pthread_mutex_t * m), (m))
-QUENZEL_COUNTED_LOCK(int, pthread_mutex_timedlock, (pthread_mutex_t * m, const struct timespec* t), (m, t))
+QUENZEL_COUNTED_LOCK(int, pthread_mutex_timedlock, (pthread_mutex_t * m, const struct timespec* t),
+                     (m, t))
 QUENZEL_COUNTED_LOCK(int, pthread_rwlock_rdlock, (pthread_rwlock_t * l), (l))
 QUENZEL_COUNTED_LOCK(int, pthread_rwlock_wrlock, (pthread_rwlock_t * l), (l))
 QUENZEL_COUNTED_LOCK(int, pthread_spin_lock, (pthread_spinlock_t * l), (l))

@@ -17,7 +17,6 @@
 //     enforces this, so it also sees calls that bypass libc. Under valgrind,
 //     whose own machinery makes system calls, this case is skipped.
 #include <gtest/gtest.h>
-
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -74,8 +73,7 @@ const FilterParameters Configurations[] = {
 constexpr uint32_t LongBlock = 65664;
 
 constexpr uint32_t BlockLengths[] = {
-    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * LongBlock + 4 * 513 + 1, 512, 4 * 48000, 4,
-    4 * 65536};
+    4096, 0, 3, 4 * 1023 + 2, 4 * 7, 4 * LongBlock + 4 * 513 + 1, 512, 4 * 48000, 4, 4 * 65536};
 
 constexpr std::size_t BufferBytes = 4u * LongBlock + 4u * 1024u;
 alignas(64) float buffer[BufferBytes / 4];
@@ -91,13 +89,15 @@ QuenzelFilter* engineFilter = nullptr;
 QuenzelFilter* NewEngineFilter(const FilterParameters* p, bool partitioned) {
     if (p == nullptr) {
         static float longTaps[30001];
-        for (std::size_t k = 0; k < std::size(longTaps); ++k) longTaps[k] = 1.0f / static_cast<float>(k + 1);
-        return quenzel_filter_new_partitioned(longTaps, static_cast<int32_t>(std::size(longTaps)), 2, 64, nullptr);
+        for (std::size_t k = 0; k < std::size(longTaps); ++k)
+            longTaps[k] = 1.0f / static_cast<float>(k + 1);
+        return quenzel_filter_new_partitioned(longTaps, static_cast<int32_t>(std::size(longTaps)),
+                                              2, 64, nullptr);
     }
     QuenzelFilter* direct = quenzel_filter_new(p, nullptr);
     if (!partitioned || direct == nullptr) return direct;
-    QuenzelFilter* f = quenzel_filter_new_partitioned(quenzel_filter_taps(direct), quenzel_filter_tap_count(direct),
-                                                      p->Channels, 64, nullptr);
+    QuenzelFilter* f = quenzel_filter_new_partitioned(
+        quenzel_filter_taps(direct), quenzel_filter_tap_count(direct), p->Channels, 64, nullptr);
     quenzel_filter_free(direct);
     return f;
 }
@@ -118,7 +118,8 @@ void StreamBlocks(int rounds) {
         for (const uint32_t length : BlockLengths) {
             FillBlock(length);
             if (engineFilter != nullptr) {
-                const std::size_t frames = length / 4u / static_cast<uint32_t>(quenzel_filter_channels(engineFilter));
+                const std::size_t frames =
+                    length / 4u / static_cast<uint32_t>(quenzel_filter_channels(engineFilter));
                 quenzel_filter_process(engineFilter, buffer, separateOutput, frames);
                 quenzel_filter_process(engineFilter, buffer, buffer, frames);
                 quenzel_filter_reset(engineFilter);
@@ -165,7 +166,8 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
     ArmRealtimeCounters();
     pthread_mutex_lock(&mutex);
     pthread_mutex_unlock(&mutex);
-    ASSERT_EQ(DisarmRealtimeCounters().locks, 1) << "the lock counter does not see pthread_mutex_lock";
+    ASSERT_EQ(DisarmRealtimeCounters().locks, 1)
+        << "the lock counter does not see pthread_mutex_lock";
 
     // Setting parameters may allocate: it is not the per-block path.
     for (const bool partitioned : {false, true}) {
@@ -181,9 +183,11 @@ TEST_F(RealTime, PerBlockPathAllocatesNothingAndTakesNoLock) {
             quenzel_filter_free(engineFilter);
             engineFilter = nullptr;
             if (countsAllocations) {
-                EXPECT_EQ(counts.allocations, 0) << "the per-block path allocated, Channels " << p.Channels << method;
+                EXPECT_EQ(counts.allocations, 0)
+                    << "the per-block path allocated, Channels " << p.Channels << method;
             }
-            EXPECT_EQ(counts.locks, 0) << "the per-block path took a lock, Channels " << p.Channels << method;
+            EXPECT_EQ(counts.locks, 0)
+                << "the per-block path took a lock, Channels " << p.Channels << method;
         }
     }
     engineFilter = NewEngineFilter(nullptr, true);
@@ -231,7 +235,8 @@ int InstallSyscallTrap() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
-    struct sock_fprog fprog = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+    struct sock_fprog fprog = {static_cast<unsigned short>(sizeof program / sizeof program[0]),
+                               program};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return errno;
     if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &fprog) != 0) return errno;
     return 0;
@@ -239,7 +244,8 @@ int InstallSyscallTrap() {
 
 // Runs the stream for `p` in a child that can make no system call once the
 // trap is installed. Its exit code: 0 streamed, 2 the kernel refused the filter.
-int StreamInTrappedChild(const FilterParameters& p, const FilterParameters* engine, bool partitioned) {
+int StreamInTrappedChild(const FilterParameters& p, const FilterParameters* engine,
+                         bool partitioned) {
     const pid_t child = fork();
     if (child != 0) {
         int status = 0;
@@ -290,10 +296,12 @@ TEST_F(RealTime, PerBlockPathMakesNoSystemCall) {
             numbers += ' ';
             numbers += std::to_string(syscallLog->numbers[i]);
         }
-        const char* method = run.engine == nullptr ? ", partitioned, long kernel" : run.partitioned ? ", partitioned" : "";
+        const char* method = run.engine == nullptr ? ", partitioned, long kernel"
+                             : run.partitioned     ? ", partitioned"
+                                                   : "";
         EXPECT_EQ(exitCode, 0) << "the stream did not finish, Channels " << p.Channels << method;
-        EXPECT_EQ(trapped, 0) << "system calls (numbers" << numbers << ") in the per-block path, Channels "
-                              << p.Channels << method;
+        EXPECT_EQ(trapped, 0) << "system calls (numbers" << numbers
+                              << ") in the per-block path, Channels " << p.Channels << method;
     }
     munmap(shared, sizeof(SyscallLog));
 }

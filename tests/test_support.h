@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <string>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "design/float_array.h"
@@ -17,8 +17,8 @@
 #include "design/window.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
-#include "quenzel.h"
 #include "host/host_filter.h"
+#include "quenzel.h"
 
 namespace quenzel::testing {
 
@@ -75,7 +75,8 @@ inline std::vector<float> Uniform(std::size_t n, uint32_t seed) {
 }
 
 // Where two outputs first differ, as bit patterns.
-inline std::string FirstDifference(const std::vector<float>& expected, const std::vector<float>& actual) {
+inline std::string FirstDifference(const std::vector<float>& expected,
+                                   const std::vector<float>& actual) {
     for (std::size_t j = 0; j < expected.size() && j < actual.size(); ++j) {
         if (Bits(expected[j]) != Bits(actual[j])) {
             char text[96];
@@ -97,8 +98,8 @@ inline std::vector<float> FilterInOnePass(std::span<const float> h, int32_t C,
                                           const std::vector<float>& stream) {
     const std::vector<float> silence(h.size() * static_cast<std::size_t>(C), 0.0f);
     std::vector<float> y(stream.size());
-    ConvolveReference(h.data(), static_cast<int32_t>(h.size()), C, silence.data(),
-                      stream.data(), stream.size(), y.data());
+    ConvolveReference(h.data(), static_cast<int32_t>(h.size()), C, silence.data(), stream.data(),
+                      stream.size(), y.data());
     return y;
 }
 
@@ -112,7 +113,10 @@ inline std::vector<float> MixedSignal(std::size_t n, uint32_t seed, bool special
         switch (rng() % 16) {
         case 0: s = 0.0f; break;
         case 1: s = -0.0f; break;
-        case 2: s = FromBits(1u + static_cast<uint32_t>(rng() % 0x7FFFFFu)) * (rng() % 2 ? 1.0f : -1.0f); break;
+        case 2:
+            s = FromBits(1u + static_cast<uint32_t>(rng() % 0x7FFFFFu)) *
+                (rng() % 2 ? 1.0f : -1.0f);
+            break;
         case 3: s = uniform(rng) * 1e30f; break;
         case 4:
             if (special) {

@@ -22,20 +22,21 @@ struct Check {
 
 constexpr Check Checks[] = {
     {[](const FilterParameters& p, float half) { return !(p.Fc1 > 0.0f && p.Fc1 <= half); },
-     QUENZEL_BAD_FC1,
-     false},
+     QUENZEL_BAD_FC1, false},
     // A bandpass with Fc1 = Fc2 has no passband and cannot be normalised.
     {[](const FilterParameters& p, float half) {
          if (p.FilterType <= Highpass) return false;
          const bool ordered = p.FilterType == Bandpass ? p.Fc1 < p.Fc2 : p.Fc1 <= p.Fc2;
          return !(p.Fc2 > 0.0f && p.Fc2 <= half && ordered);
      },
-     QUENZEL_BAD_FC2,
-     false},
-    {[](const FilterParameters& p, float half) { return !(p.dF >= QUENZEL_MIN_DF && p.dF <= half); },
-     QUENZEL_BAD_DF,
-     true},
-    {[](const FilterParameters& p, float) { return p.FilterType < Lowpass || p.FilterType > Bandstop; },
+     QUENZEL_BAD_FC2, false},
+    {[](const FilterParameters& p, float half) {
+         return !(p.dF >= QUENZEL_MIN_DF && p.dF <= half);
+     },
+     QUENZEL_BAD_DF, true},
+    {[](const FilterParameters& p, float) {
+         return p.FilterType < Lowpass || p.FilterType > Bandstop;
+     },
      QUENZEL_BAD_TYPE, false},
     {[](const FilterParameters& p, float) { return !(p.Fs > 0.0f && std::isfinite(p.Fs)); },
      QUENZEL_BAD_FS, false},
@@ -45,8 +46,7 @@ constexpr Check Checks[] = {
          return static_cast<uint32_t>(p.WindowType) >= static_cast<uint32_t>(WindowCount);
      },
      QUENZEL_BAD_WINDOW, false},
-    {[](const FilterParameters& p, float) { return p.Channels < 1; },
-     QUENZEL_BAD_CHANNELS, false},
+    {[](const FilterParameters& p, float) { return p.Channels < 1; }, QUENZEL_BAD_CHANNELS, false},
 };
 
 QuenzelStatus FirstFailedCheckOf(const FilterParameters& p, bool withTransitionWidth) noexcept {
@@ -120,7 +120,8 @@ Verdict JudgeExplicitDesign(const FilterParameters& p, int32_t tapCount, float b
     if (tapCount < 1 || tapCount % 2 == 0) return Rejected(QUENZEL_BAD_TAPS);
     if (int64_t{tapCount} * p.Channels > EngineHistoryLimit) return Rejected(QUENZEL_TOO_LONG);
     // Also false for a NaN; β is read by the Kaiser window alone.
-    if (p.WindowType == Kaiser && !(beta >= 0.0f && beta <= MaxKaiserBeta)) return Rejected(QUENZEL_BAD_BETA);
+    if (p.WindowType == Kaiser && !(beta >= 0.0f && beta <= MaxKaiserBeta))
+        return Rejected(QUENZEL_BAD_BETA);
     return Finish(DesignKernel(ShapeOf(p, tapCount, beta)));
 }
 

@@ -74,7 +74,7 @@ struct KernelStorage {
 // first failure (QUENZEL_TOO_LONG also when N exceeds the capacity), with the
 // storage overwritten and *tapCount left alone.
 QuenzelStatus JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,
-                                int32_t* tapCount) noexcept;
+                                  int32_t* tapCount) noexcept;
 
 // File work: the same checks but the one on dF (which does not enter), an
 // odd tapCount ≥ 1 whose taps × Channels fit EngineHistoryLimit, for the

@@ -14,14 +14,13 @@ namespace quenzel {
 // element i at offset i - (N-1)/2 from the centre, scaled so that the
 // zero-phase response at the type's reference frequency equals Gain:
 // DC (lowpass, bandstop), Nyquist (highpass), band centre (bandpass).
-FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                         float beta);
+FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType, float beta);
 FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
                           float beta);
-FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF,
-                          int32_t WindowType, float beta);
-FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF,
-                          int32_t WindowType, float beta);
+FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta);
+FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta);
 
 // The same four, for an odd tap count N ≥ 1 given by the caller instead of
 // one estimated from dF (file work, where the user picks N and β).

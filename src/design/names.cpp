@@ -12,8 +12,8 @@ namespace {
 constexpr const char* WindowNames[] = {"hamming", "hann", "blackman", "rectangular", "kaiser"};
 constexpr const char* TypeNames[] = {"lowpass", "highpass", "bandpass", "bandstop"};
 
-static_assert(sizeof WindowNames / sizeof WindowNames[0] == QUENZEL_WINDOW_COUNT &&
-              Hamming == 0 && Hann == 1 && Blackman == 2 && Rectangular == 3 && Kaiser == 4);
+static_assert(sizeof WindowNames / sizeof WindowNames[0] == QUENZEL_WINDOW_COUNT && Hamming == 0 &&
+              Hann == 1 && Blackman == 2 && Rectangular == 3 && Kaiser == 4);
 static_assert(sizeof TypeNames / sizeof TypeNames[0] == QUENZEL_TYPE_COUNT && Lowpass == 0 &&
               Highpass == 1 && Bandpass == 2 && Bandstop == 3);
 

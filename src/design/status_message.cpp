@@ -16,9 +16,11 @@ constexpr char NoError[] = "No Error";
 constexpr char BadFc1[] =
     "Wrong first corner frequency (Fc1) specified.\n\nCONDITION: 0 < Fc1 < Sampling Frequency /2";
 constexpr char BadFc2[] =
-    "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling Frequency /2";
+    "Wrong second corner frequency (Fc2) specified.\n\nCONDITION: 0 < Fc1 < Fc2 < Sampling "
+    "Frequency /2";
 constexpr char BadDf[] =
-    "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling Frequency /2";
+    "Wrong frequency transition width (dF) specified.\n\nCONDITION: 20 < dF < Sampling Frequency "
+    "/2";
 constexpr char BadType[] = "Wrong Filter type specified.";
 constexpr char BadFs[] = "Wrong sampling frequency (Fs) specified.\n\nCONDITION: 0 < Fs";
 constexpr char BadGain[] = "Wrong gain specified.\n\nCONDITION: 0 < Gain";
@@ -45,7 +47,7 @@ static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65
 
 // Indexed by QuenzelStatus.
 constexpr const char* Messages[] = {
-    NoError, BadFc1,          BadFc2,  BadDf,   BadType,     BadFs,    BadGain,    BadWindow,
+    NoError,     BadFc1,  BadFc2,          BadDf,   BadType, BadFs,       BadGain,  BadWindow,
     BadChannels, TooLong, NotNormalisable, BadTaps, BadBeta, BadArgument, NoMemory, Unsupported,
 };
 

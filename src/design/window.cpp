@@ -89,21 +89,13 @@ void FillWindow(int32_t WindowType, int32_t N, float beta, float* w) {
     // they get the Hamming window.
     const bool known = WindowType >= 0 && WindowType < WindowCount;
     switch (known ? static_cast<enum WindowType>(WindowType) : Hamming) {
-    case Hamming:
-        FillCosine(w, N, [](float, float a, float) { return HammingValue(a); });
-        break;
-    case Hann:
-        FillCosine(w, N, [](float, float a, float) { return HannValue(a); });
-        break;
-    case Blackman:
-        FillCosine(w, N, BlackmanValue);
-        break;
+    case Hamming: FillCosine(w, N, [](float, float a, float) { return HammingValue(a); }); break;
+    case Hann: FillCosine(w, N, [](float, float a, float) { return HannValue(a); }); break;
+    case Blackman: FillCosine(w, N, BlackmanValue); break;
     case Rectangular:
         for (int32_t i = 0; i < N; ++i) w[i] = 1.0f;
         break;
-    case Kaiser:
-        FillKaiser(w, N, beta);
-        break;
+    case Kaiser: FillKaiser(w, N, beta); break;
     }
 }
 

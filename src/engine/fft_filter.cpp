@@ -3,7 +3,6 @@
 #include "engine/fft_filter.h"
 
 #include <fftw3.h>
-
 #include <pthread.h>
 
 #include <cstdlib>
@@ -91,7 +90,8 @@ public:
     bool AllocateWork(int32_t count) {
         const std::size_t newStride = P + static_cast<std::size_t>(count) * B;
         auto* newStage = Allocate<float>(newStride * static_cast<std::size_t>(C));
-        auto** newTime = static_cast<float**>(std::calloc(static_cast<std::size_t>(count), sizeof(float*)));
+        auto** newTime =
+            static_cast<float**>(std::calloc(static_cast<std::size_t>(count), sizeof(float*)));
         auto** newFrequency = static_cast<fftwf_complex**>(
             std::calloc(static_cast<std::size_t>(count), sizeof(fftwf_complex*)));
         bool ok = newStage != nullptr && newTime != nullptr && newFrequency != nullptr;
@@ -231,7 +231,8 @@ void SegmentPart(void* context, int32_t part) {
     const FftJob& job = *static_cast<const FftJob*>(context);
     SseModeGuard fpMode;  // workers have modes of their own
     const std::size_t segments = (job.frames + job.filter->B - 1) / job.filter->B;
-    for (auto s = static_cast<std::size_t>(part); s < segments; s += static_cast<std::size_t>(job.parts)) {
+    for (auto s = static_cast<std::size_t>(part); s < segments;
+         s += static_cast<std::size_t>(job.parts)) {
         Segment(job, s, part);
     }
 }
@@ -301,7 +302,8 @@ void ProcessFft(FftFilter& f, WorkerPool* pool, const float* input, float* outpu
         // The whole chunk goes into the stage before any output is written:
         // in place, the outputs overwrite it.
         if (pool != nullptr && threads > 1 && segments > 1) {
-            job.parts = threads < static_cast<int32_t>(segments) ? threads : static_cast<int32_t>(segments);
+            job.parts =
+                threads < static_cast<int32_t>(segments) ? threads : static_cast<int32_t>(segments);
             pool->Run(DeinterleavePart, &job, job.parts);
             pool->Run(SegmentPart, &job, job.parts);
         } else {
@@ -309,7 +311,8 @@ void ProcessFft(FftFilter& f, WorkerPool* pool, const float* input, float* outpu
             for (std::size_t s = 0; s < segments; ++s) Segment(job, s, 0);
         }
         // The last P inputs are the next chunk's earlier ones.
-        for (int32_t c = 0; c < f.C; ++c) std::memmove(f.Channel(c), f.Channel(c) + n, f.P * sizeof(float));
+        for (int32_t c = 0; c < f.C; ++c)
+            std::memmove(f.Channel(c), f.Channel(c) + n, f.P * sizeof(float));
         done += n;
     }
 }
@@ -324,7 +327,8 @@ void PrimeFft(FftFilter& f, const float* input, std::size_t frames) noexcept {
     for (int32_t c = 0; c < f.C; ++c) {
         float* to = f.Channel(c);
         std::memset(to, 0, (f.P - given) * sizeof(float));
-        for (std::size_t i = 0; i < given; ++i) to[f.P - given + i] = input[(frames - given + i) * C + static_cast<std::size_t>(c)];
+        for (std::size_t i = 0; i < given; ++i)
+            to[f.P - given + i] = input[(frames - given + i) * C + static_cast<std::size_t>(c)];
     }
 }
 

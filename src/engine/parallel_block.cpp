@@ -46,7 +46,8 @@ struct Job {
 // neighbouring pieces do not share the cache lines they write.
 std::size_t PieceStart(const Job& job, int32_t p) {
     if (p >= job.parts) return job.S;
-    const std::size_t at = job.S / static_cast<std::size_t>(job.parts) * static_cast<std::size_t>(p);
+    const std::size_t at =
+        job.S / static_cast<std::size_t>(job.parts) * static_cast<std::size_t>(p);
     return at & ~std::size_t{63};
 }
 
@@ -58,10 +59,13 @@ void ConvolvePiece(void* context, int32_t p) {
     const std::size_t b = PieceStart(job, p + 1);
     if (a < job.split) {
         const std::size_t end = b < job.split ? b : job.split;
-        job.convolve(job.h, job.N, job.C, job.early + a - job.span, job.early + a, end - a, job.output + a);
+        job.convolve(job.h, job.N, job.C, job.early + a - job.span, job.early + a, end - a,
+                     job.output + a);
         a = end;
     }
-    if (a < b) job.convolve(job.h, job.N, job.C, job.late + a - job.span, job.late + a, b - a, job.output + a);
+    if (a < b)
+        job.convolve(job.h, job.N, job.C, job.late + a - job.span, job.late + a, b - a,
+                     job.output + a);
 }
 
 void CopyPiece(void* context, int32_t p) {

@@ -21,8 +21,8 @@
 #include "engine/parallel_block.h"
 #include "engine/partitioned_filter.h"
 #include "engine/worker_pool.h"
-#include "filter/kernel_paths.h"
 #include "filter/filter_block.h"
+#include "filter/kernel_paths.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
 #include "state/fp_mode.h"
@@ -141,7 +141,8 @@ QuenzelFilter* NewDesigned(const FilterParameters* parameters, int32_t tap_count
 
 QuenzelFilter* NewWithTaps(const float* taps, int32_t tap_count, int32_t channels,
                            const Outcome& outcome) noexcept {
-    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels))
+        return outcome.Fail(refused);
     FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
     if (kernel.empty()) return outcome.Fail(QUENZEL_NO_MEMORY);
     FilterParameters p{};
@@ -151,7 +152,8 @@ QuenzelFilter* NewWithTaps(const float* taps, int32_t tap_count, int32_t channel
 
 // A filter record for a method with state of its own: the taps and the
 // channel count, but no direct-form history.
-QuenzelFilter* BuildWithoutHistory(const float* taps, int32_t tap_count, int32_t channels) noexcept {
+QuenzelFilter* BuildWithoutHistory(const float* taps, int32_t tap_count,
+                                   int32_t channels) noexcept {
     FloatArray kernel = FloatArray::CopyOf(taps, static_cast<std::size_t>(tap_count));
     if (kernel.empty()) return nullptr;
     QuenzelFilter* filter = NewRecord();
@@ -171,7 +173,8 @@ QuenzelFilter* BuildWithoutHistory(const float* taps, int32_t tap_count, int32_t
 QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
                       const Outcome& outcome) noexcept {
 #if QUENZEL_HAVE_FFT
-    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels))
+        return outcome.Fail(refused);
     // The FFT filter keeps its own history: no direct-form storage.
     QuenzelFilter* filter = BuildWithoutHistory(taps, tap_count, channels);
     if (filter == nullptr) return outcome.Fail(QUENZEL_NO_MEMORY);
@@ -184,7 +187,8 @@ QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
     outcome.Report(QUENZEL_OK);
     return filter;
 #else
-    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels)) return outcome.Fail(refused);
+    if (const QuenzelStatus refused = RefusedTaps(taps, tap_count, channels))
+        return outcome.Fail(refused);
     return outcome.Fail(QUENZEL_UNSUPPORTED);
 #endif
 }
@@ -239,20 +243,23 @@ extern "C" QuenzelFilter* quenzel_filter_new_fft(const float* taps, int32_t tap_
 }
 
 extern "C" QuenzelFilter* quenzel_filter_create_fft(const float* taps, int32_t tap_count,
-                                                    int32_t channels, QuenzelStatus* status) noexcept {
+                                                    int32_t channels,
+                                                    QuenzelStatus* status) noexcept {
     return NewFft(taps, tap_count, channels, {status, nullptr});
 }
 
-extern "C" QuenzelStatus quenzel_judge(const FilterParameters* parameters, int32_t* tap_count) noexcept {
+extern "C" QuenzelStatus quenzel_judge(const FilterParameters* parameters,
+                                       int32_t* tap_count) noexcept {
     if (parameters == nullptr) return QUENZEL_BAD_ARGUMENT;
     FloatingPointModeGuard fpMode;
     const Verdict verdict = JudgeParameters(*parameters);
-    if (verdict.accepted() && tap_count != nullptr) *tap_count = static_cast<int32_t>(verdict.kernel.size());
+    if (verdict.accepted() && tap_count != nullptr)
+        *tap_count = static_cast<int32_t>(verdict.kernel.size());
     return verdict.status;
 }
 
-extern "C" QuenzelStatus quenzel_judge_designed(const FilterParameters* parameters, int32_t tap_count,
-                                                float beta) noexcept {
+extern "C" QuenzelStatus quenzel_judge_designed(const FilterParameters* parameters,
+                                                int32_t tap_count, float beta) noexcept {
     if (parameters == nullptr) return QUENZEL_BAD_ARGUMENT;
     FloatingPointModeGuard fpMode;
     return JudgeExplicitDesign(*parameters, tap_count, beta).status;
@@ -278,8 +285,9 @@ extern "C" float quenzel_window_tap_factor(int32_t window) noexcept {
     return window >= 0 && window < WindowCount ? TapFactor[window] : 0.0f;
 }
 
-extern "C" void quenzel_frequency_response(const float* taps, int32_t count, double fs, const double* hz,
-                                           size_t n, double* magnitude, double* phase) noexcept {
+extern "C" void quenzel_frequency_response(const float* taps, int32_t count, double fs,
+                                           const double* hz, size_t n, double* magnitude,
+                                           double* phase) noexcept {
     FrequencyResponse(taps, count, fs, hz, n, magnitude, phase);
 }
 
@@ -287,7 +295,8 @@ extern "C" QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int3
                                                          int32_t channels, int32_t max_block,
                                                          QuenzelStatus* status) noexcept {
     const Outcome outcome{status, nullptr};
-    if (const QuenzelStatus refused = RefusedTaps(taps, count, channels)) return outcome.Fail(refused);
+    if (const QuenzelStatus refused = RefusedTaps(taps, count, channels))
+        return outcome.Fail(refused);
     if (max_block < 1) return outcome.Fail(QUENZEL_BAD_ARGUMENT);
     FloatingPointModeGuard fpMode;
     QuenzelFilter* filter = BuildWithoutHistory(taps, count, channels);
@@ -305,7 +314,8 @@ extern "C" void quenzel_filter_free(QuenzelFilter* filter) noexcept {
     if (filter != nullptr) DeleteRecord(filter);
 }
 
-extern "C" void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* filter, int32_t keep) noexcept {
+extern "C" void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* filter,
+                                                         int32_t keep) noexcept {
     if (filter != nullptr) filter->callerDenormalMode = keep != 0;
 }
 
@@ -407,7 +417,8 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     float* history = filter->state.historyStorage;
     filter->state.history = history;
     std::memset(history, 0, (span - given) * sizeof(float));
-    if (given > 0) std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
+    if (given > 0)
+        std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
 }
 
 extern "C" int32_t quenzel_filter_history(const QuenzelFilter* filter, float* out,

@@ -12,8 +12,9 @@
 #  include <pthread.h>
 #  include <unistd.h>
 #  if defined(__linux__)
-#    include <cerrno>
 #    include <sched.h>
+
+#    include <cerrno>
 #  endif
 #endif
 
@@ -51,10 +52,18 @@ struct WorkerPool::Platform {
     Condition work = CONDITION_VARIABLE_INIT;
     Condition done = CONDITION_VARIABLE_INIT;
 
-    void Lock() { AcquireSRWLockExclusive(&lock); }
-    void Unlock() { ReleaseSRWLockExclusive(&lock); }
-    void Wait(Condition& c) { SleepConditionVariableSRW(&c, &lock, INFINITE, 0); }
-    static void WakeAll(Condition& c) { WakeAllConditionVariable(&c); }
+    void Lock() {
+        AcquireSRWLockExclusive(&lock);
+    }
+    void Unlock() {
+        ReleaseSRWLockExclusive(&lock);
+    }
+    void Wait(Condition& c) {
+        SleepConditionVariableSRW(&c, &lock, INFINITE, 0);
+    }
+    static void WakeAll(Condition& c) {
+        WakeAllConditionVariable(&c);
+    }
 
     static DWORD WINAPI Entry(LPVOID start) {
         RunWorker(start);
@@ -75,10 +84,18 @@ struct WorkerPool::Platform {
     Condition work = PTHREAD_COND_INITIALIZER;
     Condition done = PTHREAD_COND_INITIALIZER;
 
-    void Lock() { pthread_mutex_lock(&lock); }
-    void Unlock() { pthread_mutex_unlock(&lock); }
-    void Wait(Condition& c) { pthread_cond_wait(&c, &lock); }
-    static void WakeAll(Condition& c) { pthread_cond_broadcast(&c); }
+    void Lock() {
+        pthread_mutex_lock(&lock);
+    }
+    void Unlock() {
+        pthread_mutex_unlock(&lock);
+    }
+    void Wait(Condition& c) {
+        pthread_cond_wait(&c, &lock);
+    }
+    static void WakeAll(Condition& c) {
+        pthread_cond_broadcast(&c);
+    }
 
     static void* Entry(void* start) {
         RunWorker(start);
@@ -87,7 +104,9 @@ struct WorkerPool::Platform {
     static bool StartThread(Thread& thread, Start* start) {
         return pthread_create(&thread, nullptr, Entry, start) == 0;
     }
-    static void JoinThread(Thread thread) { pthread_join(thread, nullptr); }
+    static void JoinThread(Thread thread) {
+        pthread_join(thread, nullptr);
+    }
 #endif
 
     Thread* threads = nullptr;
@@ -101,7 +120,9 @@ struct WorkerPool::Platform {
         starts[index] = {pool, index};
         return StartThread(threads[index], &starts[index]);
     }
-    void Join(int32_t index) { JoinThread(threads[index]); }
+    void Join(int32_t index) {
+        JoinThread(threads[index]);
+    }
 
     // Each pool's workers on the next CPUs the process may use, round the
     // set, so that pools made one after another spread over the CPUs; the
@@ -117,7 +138,8 @@ struct WorkerPool::Platform {
         DWORD_PTR cpus[sizeof(DWORD_PTR) * 8];
         for (DWORD_PTR m = process; m != 0; m &= m - 1) cpus[count++] = m & (~m + 1);
         for (int32_t i = 0; i < workers; ++i)
-            SetThreadAffinityMask(threads[i], cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)]);
+            SetThreadAffinityMask(
+                threads[i], cpus[static_cast<uint32_t>(first + i) % static_cast<uint32_t>(count)]);
 #elif defined(__linux__)
         cpu_set_t allowed;
         if (sched_getaffinity(getpid(), sizeof allowed, &allowed) != 0) return;
@@ -200,7 +222,8 @@ WorkerPool* WorkerPool::Create(int32_t threads, Placement placement) noexcept {
         return nullptr;
     }
     // As many workers as the system gives; a pool of fewer still works.
-    while (static_cast<std::size_t>(pool->workers_) < wanted && pool->platform_->Spawn(pool, pool->workers_))
+    while (static_cast<std::size_t>(pool->workers_) < wanted &&
+           pool->platform_->Spawn(pool, pool->workers_))
         ++pool->workers_;
     if (pool->workers_ == 0) {
         Destroy(pool);

@@ -71,11 +71,11 @@ private:
     // after they have taken a part.
     Task task_ = nullptr;
     void* context_ = nullptr;
-    uint32_t generation_ = 0;              // the caller's count of Runs
+    uint32_t generation_ = 0;  // the caller's count of Runs
     std::atomic<uint64_t> claim_{0};
-    std::atomic<int32_t> finished_{0};     // parts of this Run done
-    int32_t sleepers_ = 0;                 // workers waiting on the condition (under the lock)
-    bool callerAsleep_ = false;            // under the lock
+    std::atomic<int32_t> finished_{0};  // parts of this Run done
+    int32_t sleepers_ = 0;              // workers waiting on the condition (under the lock)
+    bool callerAsleep_ = false;         // under the lock
     std::atomic<bool> stopping_{false};
 };
 

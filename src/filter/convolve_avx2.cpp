@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The AVX2 kernel: eight lanes per vector. This file alone is compiled with
 // -mavx2 (never -mfma); it runs only where the CPU reports AVX2.
+#include "filter/convolve_avx2.h"
+
 #include <immintrin.h>
 
-#include "filter/convolve_avx2.h"
 #include "filter/convolve_simd.h"
 
 namespace quenzel {

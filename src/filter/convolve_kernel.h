@@ -15,8 +15,7 @@ namespace quenzel {
 // writes y[0 … S-1]. y may be x (the block filtered in place: outputs are
 // stored last first, each after every input it needs has been read);
 // otherwise it overlaps neither x nor the history.
-using ConvolveKernel = void (*)(const float* h, int32_t N, int32_t C,
-                                const float* history, const float* x,
-                                std::size_t S, float* y);
+using ConvolveKernel = void (*)(const float* h, int32_t N, int32_t C, const float* history,
+                                const float* x, std::size_t S, float* y);
 
 }  // namespace quenzel

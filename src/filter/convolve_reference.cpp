@@ -4,9 +4,8 @@
 
 namespace quenzel {
 
-void ConvolveReference(const float* h, int32_t N, int32_t C,
-                       const float* history, const float* x, std::size_t S,
-                       float* y) {
+void ConvolveReference(const float* h, int32_t N, int32_t C, const float* history, const float* x,
+                       std::size_t S, float* y) {
     const std::ptrdiff_t span = std::ptrdiff_t(N) * C;
     // Last output first: output j reads x[j] and earlier only, so y may be x.
     for (std::size_t j = S; j-- > 0;) {

@@ -7,7 +7,7 @@
 
 namespace quenzel {
 
-void ConvolveReference(const float* h, int32_t N, int32_t C, const float* history,
-                       const float* x, std::size_t S, float* y);
+void ConvolveReference(const float* h, int32_t N, int32_t C, const float* history, const float* x,
+                       std::size_t S, float* y);
 
 }  // namespace quenzel

@@ -41,8 +41,12 @@ struct SkewShape {
     static constexpr int RampShare = rampShare;
 };
 
-inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a < b ? a : b; }
-inline std::ptrdiff_t MaxIndex(std::ptrdiff_t a, std::ptrdiff_t b) { return a > b ? a : b; }
+inline std::ptrdiff_t MinIndex(std::ptrdiff_t a, std::ptrdiff_t b) {
+    return a < b ? a : b;
+}
+inline std::ptrdiff_t MaxIndex(std::ptrdiff_t a, std::ptrdiff_t b) {
+    return a > b ? a : b;
+}
 
 // V provides: Lanes, Vec, BroadcastIsOneLoad, Zero(), Load(p) (unaligned), Broadcast(p),
 // Mul(a, b) = a · b and Add(a, b) = a + b, each rounded by itself, and
@@ -99,9 +103,11 @@ public:
             return;
         }
         const std::ptrdiff_t blockTaps = MinIndex(N_, Quotient(j0, C_) + 1);
-        const std::ptrdiff_t mixedEnd = MaxIndex(blockTaps, MinIndex(N_, Quotient(j0 + B * L + C_ - 1, C_)));
+        const std::ptrdiff_t mixedEnd =
+            MaxIndex(blockTaps, MinIndex(N_, Quotient(j0 + B * L + C_ - 1, C_)));
         Taps<B>(acc, x_ + j0, 0, blockTaps);
-        for (std::ptrdiff_t k = blockTaps; k < mixedEnd; ++k) MixedTap<B>(acc, V::Broadcast(h_ + k), j0 - k * C_);
+        for (std::ptrdiff_t k = blockTaps; k < mixedEnd; ++k)
+            MixedTap<B>(acc, V::Broadcast(h_ + k), j0 - k * C_);
         Taps<B>(acc, historyEnd_ + j0, mixedEnd, N_);
         StoreGroup<B>(acc, out);
     }
@@ -165,14 +171,14 @@ public:
     // A group of 1 … GroupVectors vectors starting at j0.
     void NarrowGroup(std::ptrdiff_t vectors, std::ptrdiff_t j0) const {
         switch (vectors) {
-            case 1: Group<1>(j0); break;
-            case 2: Group<2>(j0); break;
-            case 3: Group<3>(j0); break;
-            case 4: Group<4>(j0); break;
-            case 5: Group<5>(j0); break;
-            case 6: Group<6>(j0); break;
-            case 7: Group<7>(j0); break;
-            default: Group<8>(j0); break;
+        case 1: Group<1>(j0); break;
+        case 2: Group<2>(j0); break;
+        case 3: Group<3>(j0); break;
+        case 4: Group<4>(j0); break;
+        case 5: Group<5>(j0); break;
+        case 6: Group<6>(j0); break;
+        case 7: Group<7>(j0); break;
+        default: Group<8>(j0); break;
         }
     }
 
@@ -180,7 +186,8 @@ private:
     // Taps [k0, k1) of outputs j0 … j0 + B·L − 1, their inputs at
     // p − k·C + b·L with p the place of x[j0] in the buffer they come from.
     template <int B>
-    [[gnu::always_inline]] void Taps(Vec* acc, const float* p, std::ptrdiff_t k0, std::ptrdiff_t k1) const {
+    [[gnu::always_inline]] void Taps(Vec* acc, const float* p, std::ptrdiff_t k0,
+                                     std::ptrdiff_t k1) const {
         for (std::ptrdiff_t k = k0; k < k1; ++k) {
             const float* const q = p - k * C_;
             const Vec hk = V::Broadcast(h_ + k);
@@ -199,7 +206,8 @@ private:
 
     // a / b for a ≥ 0 and b > 0, in 32 bits where a fits (a faster division).
     static std::ptrdiff_t Quotient(std::ptrdiff_t a, std::ptrdiff_t b) {
-        if (a <= 0x7FFFFFFF) return static_cast<std::ptrdiff_t>(static_cast<uint32_t>(a) / static_cast<uint32_t>(b));
+        if (a <= 0x7FFFFFFF)
+            return static_cast<std::ptrdiff_t>(static_cast<uint32_t>(a) / static_cast<uint32_t>(b));
         return a / b;
     }
 
@@ -212,14 +220,28 @@ private:
     void MixedTap(Vec* acc, Vec hk, std::ptrdiff_t base) const {
         static_assert(B <= 8, "a case per vector");
         switch ((-base) / L) {
-            case 0: MixedStep<B, 0>(acc, hk, base); break;
-            case 1: if constexpr (B > 1) MixedStep<B, 1>(acc, hk, base); break;
-            case 2: if constexpr (B > 2) MixedStep<B, 2>(acc, hk, base); break;
-            case 3: if constexpr (B > 3) MixedStep<B, 3>(acc, hk, base); break;
-            case 4: if constexpr (B > 4) MixedStep<B, 4>(acc, hk, base); break;
-            case 5: if constexpr (B > 5) MixedStep<B, 5>(acc, hk, base); break;
-            case 6: if constexpr (B > 6) MixedStep<B, 6>(acc, hk, base); break;
-            default: if constexpr (B > 7) MixedStep<B, 7>(acc, hk, base); break;
+        case 0: MixedStep<B, 0>(acc, hk, base); break;
+        case 1:
+            if constexpr (B > 1) MixedStep<B, 1>(acc, hk, base);
+            break;
+        case 2:
+            if constexpr (B > 2) MixedStep<B, 2>(acc, hk, base);
+            break;
+        case 3:
+            if constexpr (B > 3) MixedStep<B, 3>(acc, hk, base);
+            break;
+        case 4:
+            if constexpr (B > 4) MixedStep<B, 4>(acc, hk, base);
+            break;
+        case 5:
+            if constexpr (B > 5) MixedStep<B, 5>(acc, hk, base);
+            break;
+        case 6:
+            if constexpr (B > 6) MixedStep<B, 6>(acc, hk, base);
+            break;
+        default:
+            if constexpr (B > 7) MixedStep<B, 7>(acc, hk, base);
+            break;
         }
     }
 
@@ -246,7 +268,8 @@ private:
     [[gnu::always_inline]] void ChainsStarting(Vec* acc, std::ptrdiff_t j0) const {
         if constexpr (first > 0) {
             const std::ptrdiff_t t = -Skew<K>(first);
-            RunSteps<K, first, K::Chains>(acc, x_ + (j0 - t * K::CC), h_ + t, t, -Skew<K>(first - 1));
+            RunSteps<K, first, K::Chains>(acc, x_ + (j0 - t * K::CC), h_ + t, t,
+                                          -Skew<K>(first - 1));
             ChainsStarting<K, first - 1>(acc, j0);
         }
     }
@@ -268,7 +291,8 @@ private:
     // those that straddle the seam, then history-only ones (t grows, so the
     // inputs move back in time).
     template <class K, int first, int end>
-    [[gnu::always_inline]] void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin, std::ptrdiff_t tEnd) const {
+    [[gnu::always_inline]] void ChainRange(Vec* acc, std::ptrdiff_t j0, std::ptrdiff_t tBegin,
+                                           std::ptrdiff_t tEnd) const {
         // Inputs of step t span j0 − t·CC … j0 − t·CC + Q·L − 1.
         constexpr std::ptrdiff_t CC = K::CC;
         const std::ptrdiff_t blockEnd = MaxIndex(tBegin, MinIndex(tEnd, j0 / CC + 1));
@@ -291,7 +315,7 @@ private:
     // the test) stays a small part of a step. Returns tEnd.
     template <class K, int first, int end>
     [[gnu::always_inline]] std::ptrdiff_t RunSteps(Vec* acc, const float* in, const float* taps,
-                                                  std::ptrdiff_t t, std::ptrdiff_t tEnd) const {
+                                                   std::ptrdiff_t t, std::ptrdiff_t tEnd) const {
         constexpr std::ptrdiff_t CC = K::CC;
         const float* const tapsEnd = taps + (tEnd - t);
         for (; taps < tapsEnd; in -= CC, ++taps) StepFrom<K, first, end>(acc, in, taps);
@@ -347,8 +371,8 @@ constexpr int ShortTaps = 8;
 constexpr std::ptrdiff_t ShortHeadLimit = 256;
 
 template <class V, int NT>
-[[gnu::noinline]] void ConvolveShort(const float* h, std::ptrdiff_t C, const float* history, const float* x,
-                   std::ptrdiff_t count, float* y) {
+[[gnu::noinline]] void ConvolveShort(const float* h, std::ptrdiff_t C, const float* history,
+                                     const float* x, std::ptrdiff_t count, float* y) {
     using Vec = typename V::Vec;
     constexpr std::ptrdiff_t L = V::Lanes;
     constexpr std::ptrdiff_t Unroll = 4;
@@ -383,7 +407,8 @@ template <class V, int NT>
         for (int k = 0; k < NT; ++k) {
             const float* const q = p - k * C;
 #pragma GCC unroll 16
-            for (int u = 0; u < Unroll; ++u) acc[u] = V::Add(acc[u], V::Mul(taps[k], V::Load(q + u * L)));
+            for (int u = 0; u < Unroll; ++u)
+                acc[u] = V::Add(acc[u], V::Mul(taps[k], V::Load(q + u * L)));
         }
         float* const out = y + (j - Unroll * L);
 #pragma GCC unroll 16
@@ -423,8 +448,9 @@ constexpr std::ptrdiff_t TinyHeadLimit = 1024;
 constexpr std::ptrdiff_t TinyMinimumTaps = 20;
 
 template <class V>
-[[gnu::noinline]] void ConvolveTiny(const float* h, std::ptrdiff_t N, std::ptrdiff_t C, const float* history,
-                                    const float* x, std::ptrdiff_t count, float* y) {
+[[gnu::noinline]] void ConvolveTiny(const float* h, std::ptrdiff_t N, std::ptrdiff_t C,
+                                    const float* history, const float* x, std::ptrdiff_t count,
+                                    float* y) {
     using Vec = typename V::Vec;
     constexpr std::ptrdiff_t L = V::Lanes;
     const std::ptrdiff_t P = (N - 1) * C;
@@ -433,7 +459,8 @@ template <class V>
     for (std::ptrdiff_t i = 0; i < P; ++i) stage[i] = historyTail[i];
     for (std::ptrdiff_t m = 0; m < L; ++m) stage[P + m] = m < count ? x[m] : 0.0f;
     Vec acc = V::Zero();
-    for (std::ptrdiff_t k = 0; k < N; ++k) acc = V::Add(acc, V::Mul(V::Broadcast(h + k), V::Load(stage + P - k * C)));
+    for (std::ptrdiff_t k = 0; k < N; ++k)
+        acc = V::Add(acc, V::Mul(V::Broadcast(h + k), V::Load(stage + P - k * C)));
     float out[L];
     V::Store(out, acc);
     for (std::ptrdiff_t i = 0; i < count; ++i) y[i] = out[i];
@@ -441,18 +468,18 @@ template <class V>
 
 // The short path for N taps, if N is short and the head fits the stage.
 template <class V>
-bool ConvolveShortIfFits(const float* h, int32_t N, int32_t C, const float* history,
-                         const float* x, std::ptrdiff_t count, float* y) {
+bool ConvolveShortIfFits(const float* h, int32_t N, int32_t C, const float* history, const float* x,
+                         std::ptrdiff_t count, float* y) {
     if (N > ShortTaps || std::ptrdiff_t{N - 1} * C > ShortHeadLimit) return false;
     switch (N) {
-        case 1: ConvolveShort<V, 1>(h, C, history, x, count, y); break;
-        case 2: ConvolveShort<V, 2>(h, C, history, x, count, y); break;
-        case 3: ConvolveShort<V, 3>(h, C, history, x, count, y); break;
-        case 4: ConvolveShort<V, 4>(h, C, history, x, count, y); break;
-        case 5: ConvolveShort<V, 5>(h, C, history, x, count, y); break;
-        case 6: ConvolveShort<V, 6>(h, C, history, x, count, y); break;
-        case 7: ConvolveShort<V, 7>(h, C, history, x, count, y); break;
-        default: ConvolveShort<V, 8>(h, C, history, x, count, y); break;
+    case 1: ConvolveShort<V, 1>(h, C, history, x, count, y); break;
+    case 2: ConvolveShort<V, 2>(h, C, history, x, count, y); break;
+    case 3: ConvolveShort<V, 3>(h, C, history, x, count, y); break;
+    case 4: ConvolveShort<V, 4>(h, C, history, x, count, y); break;
+    case 5: ConvolveShort<V, 5>(h, C, history, x, count, y); break;
+    case 6: ConvolveShort<V, 6>(h, C, history, x, count, y); break;
+    case 7: ConvolveShort<V, 7>(h, C, history, x, count, y); break;
+    default: ConvolveShort<V, 8>(h, C, history, x, count, y); break;
     }
     return true;
 }
@@ -498,13 +525,25 @@ template <class V>
     // step has the fewest operations per tap-output; what is left of the
     // block, and shorter kernels, take four chains of two.
     switch (C) {
-        case 1: groups(SkewShape<1, 2, 6, 4>{}); groups(SkewShape<1, 2, 4>{}); break;
-        case 2: groups(SkewShape<2, 2, 6, 4>{}); groups(SkewShape<2, 2, 4>{}); break;
-        case 3: groups(SkewShape<3, 3, 3>{}); break;
-        case 4: groups(SkewShape<4, 2, 6, 4>{}); groups(SkewShape<4, 2, 4>{}); break;
-        case 6: groups(SkewShape<6, 3, 3>{}); break;
-        case 8: groups(SkewShape<8, 2, 6, 4>{}); groups(SkewShape<8, 2, 4>{}); break;
-        default: break;
+    case 1:
+        groups(SkewShape<1, 2, 6, 4>{});
+        groups(SkewShape<1, 2, 4>{});
+        break;
+    case 2:
+        groups(SkewShape<2, 2, 6, 4>{});
+        groups(SkewShape<2, 2, 4>{});
+        break;
+    case 3: groups(SkewShape<3, 3, 3>{}); break;
+    case 4:
+        groups(SkewShape<4, 2, 6, 4>{});
+        groups(SkewShape<4, 2, 4>{});
+        break;
+    case 6: groups(SkewShape<6, 3, 3>{}); break;
+    case 8:
+        groups(SkewShape<8, 2, 6, 4>{});
+        groups(SkewShape<8, 2, 4>{});
+        break;
+    default: break;
     }
     // Plain groups: all of them, or what a (wider) skewed group leaves.
     for (; end - r0 >= width; end -= width) convolver.template Group<GroupVectors>(end - width);
@@ -523,7 +562,8 @@ void ConvolveBlock(const float* h, int32_t N, int32_t C, const float* history, c
         // One output is one chain of N additions either way; below about
         // 20 tap-outputs the plain loop is done before the stage is filled;
         // a long history is not worth staging for a few outputs.
-        if (count >= 2 && count * N >= TinyMinimumTaps && std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
+        if (count >= 2 && count * N >= TinyMinimumTaps &&
+            std::ptrdiff_t{N - 1} * C <= TinyHeadLimit) {
             ConvolveTiny<V>(h, N, C, history, x, count, y);
         } else {
             ConvolveReference(h, N, C, history, x, S, y);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The SSE2 kernel: four lanes per vector, for every x86-64 CPU.
+#include "filter/convolve_sse2.h"
+
 #include <emmintrin.h>
 
-#include "filter/convolve_sse2.h"
 #include "filter/convolve_simd.h"
 
 namespace quenzel {

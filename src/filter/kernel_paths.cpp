@@ -15,7 +15,9 @@ namespace quenzel {
 
 namespace {
 
-bool Always() { return true; }
+bool Always() {
+    return true;
+}
 
 #if defined(QUENZEL_X86_KERNELS)
 bool CpuHasAvx2() {
@@ -83,6 +85,8 @@ bool ForceConvolvePath(ConvolvePath path) {
     return true;
 }
 
-void ResetConvolvePath() { detail::selectedKernel = detectedKernel; }
+void ResetConvolvePath() {
+    detail::selectedKernel = detectedKernel;
+}
 
 }  // namespace quenzel

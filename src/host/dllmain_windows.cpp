@@ -16,7 +16,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     quenzel::InitialiseFilterState();
 #if defined(QUENZEL_FORCED_CONVOLVE_PATH)
     // A test build: every block takes this path, whatever the CPU offers.
-    if (!quenzel::ForceConvolvePath(quenzel::ConvolvePath::QUENZEL_FORCED_CONVOLVE_PATH)) return FALSE;
+    if (!quenzel::ForceConvolvePath(quenzel::ConvolvePath::QUENZEL_FORCED_CONVOLVE_PATH))
+        return FALSE;
 #endif
     return TRUE;
 }

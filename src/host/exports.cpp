@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The four entry points of the host library, over its one process-wide filter.
+#include "host/host_filter.h"
 #include "quenzel.h"
 #include "state/fp_mode.h"
-#include "host/host_filter.h"
 
 using quenzel::filterState;
 

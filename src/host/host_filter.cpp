@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "host/host_filter.h"
 
-#include "filter/kernel_paths.h"
 #include "filter/filter_block.h"
+#include "filter/kernel_paths.h"
 #include "state/fp_mode.h"
 
 namespace quenzel {
@@ -16,8 +16,8 @@ alignas(64) constinit float hostHistory[HostHistoryStorage]{};
 
 }  // namespace
 
-constinit FilterState filterState{nullptr, FilterParameters{}, 0, 0, FloatArray{},
-                                  hostHistory, hostHistory, HostHistoryStorage};
+constinit FilterState filterState{nullptr,     FilterParameters{}, 0, 0, FloatArray{}, hostHistory,
+                                  hostHistory, HostHistoryStorage};
 
 void InitialiseFilterState() noexcept {
     FloatingPointModeGuard fpMode;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "design/judge.h"
-#include "filter/kernel_paths.h"
 #include "filter/filter_block.h"
+#include "filter/kernel_paths.h"
 
 namespace quenzel {
 

@@ -21,7 +21,8 @@ int main(void) {
     float in[512] = {1.0f};
     float out[512];
     quenzel_filter_process(filter, in, out, 512);
-    if (taps < 1 || taps > 512 || memcmp(out, quenzel_filter_taps(filter), (size_t)taps * sizeof(float)) != 0) {
+    if (taps < 1 || taps > 512 ||
+        memcmp(out, quenzel_filter_taps(filter), (size_t)taps * sizeof(float)) != 0) {
         fprintf(stderr, "the impulse response is not the %d taps\n", (int)taps);
         return 1;
     }
@@ -32,6 +33,7 @@ int main(void) {
         fprintf(stderr, "Fc1 -1 not refused as QUENZEL_BAD_FC1 (status %d)\n", (int)status);
         return 1;
     }
-    printf("quenzel %s: %d taps, impulse response exact; Fc1 -1 refused\n", quenzel_version(), (int)taps);
+    printf("quenzel %s: %d taps, impulse response exact; Fc1 -1 refused\n", quenzel_version(),
+           (int)taps);
     return 0;
 }

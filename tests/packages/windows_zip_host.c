@@ -34,14 +34,16 @@ int main(void) {
                                 GetProcAddress(host, "fnFiltersSendCommand"),
                                 GetProcAddress(host, "fnFiltersSetParameters")};
     for (int i = 0; i < 4; ++i) {
-        if (!by_name[i] || by_name[i] != by_ordinal[i]) return Fail("an export is not at its ordinal");
+        if (!by_name[i] || by_name[i] != by_ordinal[i])
+            return Fail("an export is not at its ordinal");
     }
 
     FilterParameters p = {2, Bandpass, Kaiser, 48000.0f, 300.0f, 3400.0f, 1.0f, 200.0f};
     fnFiltersSetParameters(&p);
     FilterParameters back;
     fnFiltersGetParameters(&back);
-    if (memcmp(&back, &p, sizeof p) != 0) return Fail("fnFiltersGetParameters does not return the set");
+    if (memcmp(&back, &p, sizeof p) != 0)
+        return Fail("fnFiltersGetParameters does not return the set");
 
     QuenzelStatus status = QUENZEL_BAD_ARGUMENT;
     QuenzelFilter* filter = quenzel_filter_create(&p, &status);

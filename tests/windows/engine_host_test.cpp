@@ -7,6 +7,7 @@
 // taps; the taps of a parameter set are the ones Quenzel.dll installs for
 // it, read through its own exports.
 #define WIN32_LEAN_AND_MEAN
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cmath>
@@ -15,8 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine_exports.h"
 #include "gtest_host.h"
@@ -37,39 +36,63 @@ const void* hostGet = nullptr;
 
 std::uintptr_t nextPhase = 0;
 
-std::uintptr_t Call(const void* fn, std::uintptr_t a = 0, std::uintptr_t b = 0, std::uintptr_t c = 0,
-                    std::uintptr_t d = 0) {
+std::uintptr_t Call(const void* fn, std::uintptr_t a = 0, std::uintptr_t b = 0,
+                    std::uintptr_t c = 0, std::uintptr_t d = 0) {
     const std::uintptr_t args[4] = {a, b, c, d};
     const std::uintptr_t phase = nextPhase;
     nextPhase ^= 16;
     return CallWithStackPhase4(fn, args, phase);
 }
 
-std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Arg(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 // The engine's calls, typed as a C caller sees them.
 using Filter = std::uintptr_t;  // a QuenzelFilter*, 0 for NULL
 
-Filter New(const FilterParameters* p, const char** message) { return Call(engine.create, Arg(p), Arg(message)); }
-Filter NewWithTaps(const float* taps, std::int32_t count, std::int32_t channels, const char** message) {
+Filter New(const FilterParameters* p, const char** message) {
+    return Call(engine.create, Arg(p), Arg(message));
+}
+Filter NewWithTaps(const float* taps, std::int32_t count, std::int32_t channels,
+                   const char** message) {
     return Call(engine.createWithTaps, Arg(taps), static_cast<std::uint32_t>(count),
                 static_cast<std::uint32_t>(channels), Arg(message));
 }
 Filter NewDesigned(const FilterParameters* p, std::int32_t taps, float beta, const char** message) {
-    return Call(engine.createDesigned, Arg(p), static_cast<std::uint32_t>(taps), Bits(beta), Arg(message));
+    return Call(engine.createDesigned, Arg(p), static_cast<std::uint32_t>(taps), Bits(beta),
+                Arg(message));
 }
-void Free(Filter f) { Call(engine.destroy, f); }
+void Free(Filter f) {
+    Call(engine.destroy, f);
+}
 void Process(Filter f, const float* in, float* out, std::size_t frames) {
     Call(engine.process, f, Arg(in), Arg(out), frames);
 }
-void Reset(Filter f) { Call(engine.reset, f); }
-void Prime(Filter f, const float* in, std::size_t frames) { Call(engine.prime, f, Arg(in), frames); }
-std::int32_t Int(std::uintptr_t r) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(r)); }
-std::int32_t TapCount(Filter f) { return Int(Call(engine.tapCount, f)); }
-std::int32_t Channels(Filter f) { return Int(Call(engine.channels, f)); }
-std::int32_t Latency(Filter f) { return Int(Call(engine.latency, f)); }
-void SetThreads(Filter f, std::int32_t threads) { Call(engine.setThreads, f, static_cast<std::uint32_t>(threads)); }
-std::int32_t Threads(Filter f) { return Int(Call(engine.threads, f)); }
+void Reset(Filter f) {
+    Call(engine.reset, f);
+}
+void Prime(Filter f, const float* in, std::size_t frames) {
+    Call(engine.prime, f, Arg(in), frames);
+}
+std::int32_t Int(std::uintptr_t r) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(r));
+}
+std::int32_t TapCount(Filter f) {
+    return Int(Call(engine.tapCount, f));
+}
+std::int32_t Channels(Filter f) {
+    return Int(Call(engine.channels, f));
+}
+std::int32_t Latency(Filter f) {
+    return Int(Call(engine.latency, f));
+}
+void SetThreads(Filter f, std::int32_t threads) {
+    Call(engine.setThreads, f, static_cast<std::uint32_t>(threads));
+}
+std::int32_t Threads(Filter f) {
+    return Int(Call(engine.threads, f));
+}
 std::vector<float> Taps(Filter f) {
     const auto* p = reinterpret_cast<const float*>(Call(engine.taps, f));
     const std::int32_t n = TapCount(f);
@@ -83,8 +106,8 @@ std::vector<float> HostImpulseResponse(const FilterParameters& p, std::size_t fr
     CallWithStackPhase(hostSet, Arg(&p), 0, nextPhase);
     std::vector<float> block(frames * C, 0.0f);
     block[0] = 1.0f;
-    CallWithStackPhase(hostApply, Arg(block.data()), static_cast<std::uint32_t>(block.size() * sizeof(float)),
-                       nextPhase ^ 16);
+    CallWithStackPhase(hostApply, Arg(block.data()),
+                       static_cast<std::uint32_t>(block.size() * sizeof(float)), nextPhase ^ 16);
     std::vector<float> h(frames);
     for (std::size_t k = 0; k < frames; ++k) h[k] = block[k * C];
     return h;
@@ -114,11 +137,13 @@ struct FreeAtExit {
     }
 };
 
-void ExpectSameStream(const char* what, const std::vector<float>& got, const std::vector<float>& expected) {
+void ExpectSameStream(const char* what, const std::vector<float>& got,
+                      const std::vector<float>& expected) {
     ASSERT_EQ(got.size(), expected.size()) << what << ": samples";
     const std::size_t at = FirstDifference(got, expected);
-    EXPECT_EQ(at, got.size()) << host::Format("%s: sample %zu of %zu is 0x%08X, the plain loop gives 0x%08X",
-                                              what, at, got.size(), Bits(got[at]), Bits(expected[at]));
+    EXPECT_EQ(at, got.size()) << host::Format(
+        "%s: sample %zu of %zu is 0x%08X, the plain loop gives 0x%08X", what, at, got.size(),
+        Bits(got[at]), Bits(expected[at]));
 }
 
 struct Design {
@@ -129,9 +154,11 @@ struct Design {
 const Design Designs[] = {
     {"mono Kaiser lowpass", {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 500.0f}},
     {"stereo Hamming bandpass", {2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f}},
-    {"3 channels Blackman bandstop", {3, Bandstop, Blackman, 96000.0f, 1000.0f, 9000.0f, 1.0f, 2500.0f}},
+    {"3 channels Blackman bandstop",
+     {3, Bandstop, Blackman, 96000.0f, 1000.0f, 9000.0f, 1.0f, 2500.0f}},
     {"5 channels Hann highpass", {5, Highpass, Hann, 44100.0f, 5000.0f, 0.0f, 0.5f, 1500.0f}},
-    {"4 channels rectangular lowpass", {4, Lowpass, Rectangular, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f}},
+    {"4 channels rectangular lowpass",
+     {4, Lowpass, Rectangular, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f}},
 };
 constexpr std::size_t ImpulseFrames = 2048;
 
@@ -213,9 +240,12 @@ protected:
         char path[MAX_PATH] = {};
         GetModuleFileNameA(engineModule, path, MAX_PATH);
         std::printf("loaded %s\n", path);
-        hostSet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersSetParameters"));
-        hostApply = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnApplyFilterCallback"));
-        hostGet = reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersGetParameters"));
+        hostSet =
+            reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersSetParameters"));
+        hostApply =
+            reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnApplyFilterCallback"));
+        hostGet =
+            reinterpret_cast<const void*>(GetProcAddress(hostModule, "fnFiltersGetParameters"));
         missingExport = host::ResolveEngineExports(engineModule, engine);
         std::memset(&hostSetAtLoad, 0xA5, sizeof hostSetAtLoad);
         if (hostGet != nullptr) CallWithStackPhase(hostGet, Arg(&hostSetAtLoad), 0, nextPhase);
@@ -226,7 +256,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(engineModule != nullptr && hostModule != nullptr)
-            << "LoadLibrary(\"quenzel_engine.dll\") and LoadLibrary(\"Quenzel.dll\"): error " << loadError;
+            << "LoadLibrary(\"quenzel_engine.dll\") and LoadLibrary(\"Quenzel.dll\"): error "
+            << loadError;
         ASSERT_TRUE(hostSet != nullptr && hostApply != nullptr && hostGet != nullptr);
         ASSERT_TRUE(missingExport == nullptr) << missingExport << " not exported";
     }
@@ -270,14 +301,16 @@ TEST_F(EngineDll, TapsAreThoseQuenzelDllInstallsForTheSameSet) {
         const char* message = nullptr;
         const Filter f = New(&d.p, &message);
         const FreeAtExit freed{f};
-        EXPECT_NE(f, Filter{0}) << d.name << " rejected: " << (message != nullptr ? message : "(no message)");
+        EXPECT_NE(f, Filter{0}) << d.name
+                                << " rejected: " << (message != nullptr ? message : "(no message)");
         if (f == 0) continue;
         EXPECT_STREQ(message, "No Error") << d.name;
         const std::vector<float> taps = Taps(f);
         const std::size_t N = taps.size();
         EXPECT_TRUE(N % 2 == 1 && N < ImpulseFrames) << d.name << ": " << N << " taps";
         EXPECT_EQ(Channels(f), d.p.Channels) << d.name;
-        EXPECT_EQ(Latency(f), static_cast<std::int32_t>((N - 1) / 2)) << d.name << ": " << N << " taps";
+        EXPECT_EQ(Latency(f), static_cast<std::int32_t>((N - 1) / 2))
+            << d.name << ": " << N << " taps";
         const std::vector<float> h = HostImpulseResponse(d.p, ImpulseFrames);
         std::size_t differ = 0, first = 0;
         for (std::size_t k = 0; k < ImpulseFrames; ++k) {
@@ -285,10 +318,10 @@ TEST_F(EngineDll, TapsAreThoseQuenzelDllInstallsForTheSameSet) {
             const bool same = Bits(h[k]) == Bits(tap) || (h[k] == 0.0f && tap == 0.0f);
             if (!same && differ++ == 0) first = k;
         }
-        EXPECT_EQ(differ, 0u) << host::Format("%s: %zu of %zu taps differ; tap %zu is %a in the engine, %a in Quenzel.dll",
-                                              d.name, differ, N, first,
-                                              static_cast<double>(first < N ? taps[first] : 0.0f),
-                                              static_cast<double>(h[first]));
+        EXPECT_EQ(differ, 0u) << host::Format(
+            "%s: %zu of %zu taps differ; tap %zu is %a in the engine, %a in Quenzel.dll", d.name,
+            differ, N, first, static_cast<double>(first < N ? taps[first] : 0.0f),
+            static_cast<double>(h[first]));
     }
 }
 
@@ -335,7 +368,8 @@ TEST_F(EngineDll, InterleavedStreamsAreThePlainLoop) {
         // through the scratch buffer in pieces.
         FeedInterleaved(streams, 3000, rng);
         for (const Stream& s : streams)
-            if (s.filter != 0) ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
+            if (s.filter != 0)
+                ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
     }
     {
         SCOPED_TRACE("reset: the next block starts a stream from silence");
@@ -348,7 +382,8 @@ TEST_F(EngineDll, InterleavedStreamsAreThePlainLoop) {
         }
         FeedInterleaved(streams, 700, rng);
         for (const Stream& s : streams)
-            if (s.filter != 0) ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
+            if (s.filter != 0)
+                ExpectSameStream(s.name, s.output, ReferenceFilter(s.taps, s.channels, s.input));
     }
     {
         SCOPED_TRACE("prime: primed with the frames so far, a filter continues the stream");
@@ -362,9 +397,10 @@ TEST_F(EngineDll, InterleavedStreamsAreThePlainLoop) {
             Prime(s.filter, s.input.data(), split);
             std::vector<float> tail(s.input.size() - split * C);
             Process(s.filter, s.input.data() + split * C, tail.data(), frames - split);
-            ExpectSameStream(s.name, tail,
-                             std::vector<float>(expected.begin() + static_cast<std::ptrdiff_t>(split * C),
-                                                expected.end()));
+            ExpectSameStream(
+                s.name, tail,
+                std::vector<float>(expected.begin() + static_cast<std::ptrdiff_t>(split * C),
+                                   expected.end()));
             // Primed with nothing: silence, as after a reset.
             Prime(s.filter, nullptr, 10);
             std::vector<float> fresh(s.input.size());
@@ -414,11 +450,13 @@ namespace {
 
 // Its five arguments are more than the stack-phase caller passes, so it is
 // called directly.
-using NewPartitioned = Filter (*)(const float*, std::int32_t, std::int32_t, std::int32_t, QuenzelStatus*);
+using NewPartitioned = Filter (*)(const float*, std::int32_t, std::int32_t, std::int32_t,
+                                  QuenzelStatus*);
 
 std::vector<float> PartitionedTaps() {
     std::vector<float> h = Signal(5000, 7);
-    for (std::size_t k = 0; k < h.size(); ++k) h[k] *= std::exp(-4.0f * static_cast<float>(k) / 5000.0f);
+    for (std::size_t k = 0; k < h.size(); ++k)
+        h[k] *= std::exp(-4.0f * static_cast<float>(k) / 5000.0f);
     return h;
 }
 
@@ -445,7 +483,8 @@ TEST_F(EngineDll, PartitionedIsTheFloat64ConvolutionTo1e6OfFullScale) {
     for (std::size_t j = 0; j < frames; ++j)
         for (std::size_t c = 0; c < C; ++c)
             for (std::size_t k = 0; k < h.size() && k <= j; ++k)
-                expected[j * C + c] += static_cast<double>(h[k]) * static_cast<double>(x[(j - k) * C + c]);
+                expected[j * C + c] +=
+                    static_cast<double>(h[k]) * static_cast<double>(x[(j - k) * C + c]);
     std::vector<float> y = x;
     Lcg rng{5};
     for (std::size_t at = 0; at < frames;) {
@@ -503,11 +542,15 @@ TEST_F(EngineDll, RejectedSetsGiveNullAndTheReason) {
     static const float infTap[] = {0.25f, 0.5f, -INFINITY};
     static const std::vector<float> longTaps(4097, 0.001f);
     static const FilterParameters good{1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f};
-    static const FilterParameters fc1High{1, Lowpass, Hamming, 44100.0f, 30000.0f, 0.0f, 1.0f, 1000.0f};
-    static const FilterParameters noChannels{0, Lowpass, Hamming, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f};
-    static const FilterParameters tooLong{64, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 25.0f};
+    static const FilterParameters fc1High{1,        Lowpass, Hamming, 44100.0f,
+                                          30000.0f, 0.0f,    1.0f,    1000.0f};
+    static const FilterParameters noChannels{0,       Lowpass, Hamming, 44100.0f,
+                                             3000.0f, 0.0f,    1.0f,    1000.0f};
+    static const FilterParameters tooLong{64,      Lowpass, Kaiser, 44100.0f,
+                                          3000.0f, 0.0f,    1.0f,   25.0f};
     const Rejection rejections[] = {
-        {"new(NULL)", [](const char** m) { return New(nullptr, m); }, "No parameters or taps given."},
+        {"new(NULL)", [](const char** m) { return New(nullptr, m); },
+         "No parameters or taps given."},
         {"new, Fc1 above Fs/2", [](const char** m) { return New(&fc1High, m); },
          "Wrong first corner frequency (Fc1) specified."},
         {"new, no channels", [](const char** m) { return New(&noChannels, m); },
@@ -516,24 +559,30 @@ TEST_F(EngineDll, RejectedSetsGiveNullAndTheReason) {
          "Filter too long for the history buffer."},
         {"new_designed(NULL)", [](const char** m) { return NewDesigned(nullptr, 11, 5.0f, m); },
          "No parameters or taps given."},
-        {"new_designed, even tap count", [](const char** m) { return NewDesigned(&good, 100, 5.0f, m); },
+        {"new_designed, even tap count",
+         [](const char** m) { return NewDesigned(&good, 100, 5.0f, m); },
          "Wrong number of taps specified."},
         {"new_designed, no taps", [](const char** m) { return NewDesigned(&good, 0, 5.0f, m); },
          "Wrong number of taps specified."},
-        {"new_designed, Kaiser beta below 0", [](const char** m) { return NewDesigned(&good, 11, -1.0f, m); },
+        {"new_designed, Kaiser beta below 0",
+         [](const char** m) { return NewDesigned(&good, 11, -1.0f, m); },
          "Wrong Kaiser beta specified."},
-        {"new_designed, Kaiser beta NaN", [](const char** m) { return NewDesigned(&good, 11, NAN, m); },
+        {"new_designed, Kaiser beta NaN",
+         [](const char** m) { return NewDesigned(&good, 11, NAN, m); },
          "Wrong Kaiser beta specified."},
-        {"new_designed, beyond 16777216 samples", [](const char** m) { return NewDesigned(&good, 16777217, 5.0f, m); },
+        {"new_designed, beyond 16777216 samples",
+         [](const char** m) { return NewDesigned(&good, 16777217, 5.0f, m); },
          "Filter too long for the history buffer."},
-        {"new_with_taps(NULL)", [](const char** m) { return NewWithTaps(nullptr, 3, 1, m); }, "No parameters or taps given."},
+        {"new_with_taps(NULL)", [](const char** m) { return NewWithTaps(nullptr, 3, 1, m); },
+         "No parameters or taps given."},
         {"new_with_taps, 0 taps", [](const char** m) { return NewWithTaps(taps, 0, 1, m); },
          "Wrong number of taps specified."},
         {"new_with_taps, 0 channels", [](const char** m) { return NewWithTaps(taps, 3, 0, m); },
          "Wrong number of channels specified."},
         {"new_with_taps, a NaN tap", [](const char** m) { return NewWithTaps(nanTap, 3, 1, m); },
          "Wrong number of taps specified."},
-        {"new_with_taps, an infinite tap", [](const char** m) { return NewWithTaps(infTap, 3, 1, m); },
+        {"new_with_taps, an infinite tap",
+         [](const char** m) { return NewWithTaps(infTap, 3, 1, m); },
          "Wrong number of taps specified."},
         {"new_with_taps, beyond 16777216 samples",
          [](const char** m) { return NewWithTaps(longTaps.data(), 4097, 4096, m); },

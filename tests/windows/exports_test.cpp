@@ -5,6 +5,7 @@
 // call goes through CallWithStackPhase, alternating between the two stack
 // phases a Win64 caller can present.
 #define WIN32_LEAN_AND_MEAN
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cmath>
@@ -12,8 +13,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "gtest_host.h"
 #include "host_support.h"
@@ -46,17 +45,23 @@ std::uintptr_t Phase() {
     return p;
 }
 
-std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Arg(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 void Apply(float* samples, std::uint32_t bytes, std::uintptr_t phase) {
     CallWithStackPhase(dll.apply, Arg(samples), bytes, phase);
 }
-void Apply(float* samples, std::uint32_t bytes) { Apply(samples, bytes, Phase()); }
+void Apply(float* samples, std::uint32_t bytes) {
+    Apply(samples, bytes, Phase());
+}
 
 void Set(const FilterParameters& p, std::uintptr_t phase) {
     CallWithStackPhase(dll.set, Arg(&p), 0, phase);
 }
-void Set(const FilterParameters& p) { Set(p, Phase()); }
+void Set(const FilterParameters& p) {
+    Set(p, Phase());
+}
 
 FilterParameters Get(std::uintptr_t phase) {
     FilterParameters p;
@@ -74,7 +79,8 @@ FilterParameters Params(std::int32_t channels, std::int32_t type, std::int32_t w
     return FilterParameters{channels, type, window, fs, fc1, fc2, gain, dF};
 }
 
-const FilterParameters Defaults = Params(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+const FilterParameters Defaults =
+    Params(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
 
 // The coefficients the current kernel applies to channel 0, read from the
 // response to a unit impulse after a fresh set (history all zero): output
@@ -101,8 +107,9 @@ void CheckExportTable(HMODULE module) {
         const FARPROC byName = GetProcAddress(module, name);
         const FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
         EXPECT_TRUE(byName != nullptr) << host::Format("%s not found by name", name);
-        EXPECT_TRUE(byName == byOrdinal) << host::Format("%s: by name %p, ordinal %u gives %p", name,
-                  reinterpret_cast<void*>(byName), ordinal, reinterpret_cast<void*>(byOrdinal));
+        EXPECT_TRUE(byName == byOrdinal) << host::Format(
+            "%s: by name %p, ordinal %u gives %p", name, reinterpret_cast<void*>(byName), ordinal,
+            reinterpret_cast<void*>(byOrdinal));
         found[ordinal - 1] = reinterpret_cast<const void*>(byName);
     }
     for (int i = 0; i < 4; ++i)
@@ -118,7 +125,8 @@ void CheckExportTable(HMODULE module) {
 int spillFaults = 0;
 
 LONG CALLBACK SkipPlantedSpill(EXCEPTION_POINTERS* e) {
-    if (e->ExceptionRecord->ExceptionAddress != AlignedSpillInstruction) return EXCEPTION_CONTINUE_SEARCH;
+    if (e->ExceptionRecord->ExceptionAddress != AlignedSpillInstruction)
+        return EXCEPTION_CONTINUE_SEARCH;
     ++spillFaults;
     e->ContextRecord->Rip += AlignedSpillLength;
     return EXCEPTION_CONTINUE_EXECUTION;
@@ -128,8 +136,9 @@ void CheckStackPhases() {
     for (const std::uintptr_t phase : StackPhases) {
         const std::uintptr_t rsp =
             CallWithStackPhase(reinterpret_cast<const void*>(&StackAtCall), 0, 0, phase);
-        EXPECT_TRUE(rsp % 32 == phase) << host::Format("asked for %u, got rsp %% 32 = %u",
-                  static_cast<unsigned>(phase), static_cast<unsigned>(rsp % 32));
+        EXPECT_TRUE(rsp % 32 == phase)
+            << host::Format("asked for %u, got rsp %% 32 = %u", static_cast<unsigned>(phase),
+                            static_cast<unsigned>(rsp % 32));
     }
     // What the two phases are for: an aligned ymm spill faults at exactly one.
     __builtin_cpu_init();
@@ -141,29 +150,32 @@ void CheckStackPhases() {
     int faults[2] = {};
     for (int i = 0; i < 2; ++i) {
         spillFaults = 0;
-        CallWithStackPhase(reinterpret_cast<const void*>(&AlignedSpillAtEntry), 0, 0, StackPhases[i]);
+        CallWithStackPhase(reinterpret_cast<const void*>(&AlignedSpillAtEntry), 0, 0,
+                           StackPhases[i]);
         faults[i] = spillFaults;
     }
     RemoveVectoredExceptionHandler(handler);
-    EXPECT_TRUE(faults[0] == 1 && faults[1] == 0) << host::Format("planted spill faulted %d time(s) at phase 0, %d at phase 16",
-              faults[0], faults[1]);
+    EXPECT_TRUE(faults[0] == 1 && faults[1] == 0) << host::Format(
+        "planted spill faulted %d time(s) at phase 0, %d at phase 16", faults[0], faults[1]);
 }
 
 void CheckLoadDefaultsAndSendCommand() {
     for (const std::uintptr_t phase : StackPhases) {
         const FilterParameters p = Get(phase);
-        EXPECT_TRUE(SameBits(p, Defaults)) << host::Format("phase %u: Channels %d FilterType %d WindowType %d "
-                  "Fs %g Fc1 %g Fc2 %g Gain %g dF %g", static_cast<unsigned>(phase), p.Channels,
-                  p.FilterType, p.WindowType, static_cast<double>(p.Fs), static_cast<double>(p.Fc1),
-                  static_cast<double>(p.Fc2), static_cast<double>(p.Gain), static_cast<double>(p.dF));
+        EXPECT_TRUE(SameBits(p, Defaults)) << host::Format(
+            "phase %u: Channels %d FilterType %d WindowType %d "
+            "Fs %g Fc1 %g Fc2 %g Gain %g dF %g",
+            static_cast<unsigned>(phase), p.Channels, p.FilterType, p.WindowType,
+            static_cast<double>(p.Fs), static_cast<double>(p.Fc1), static_cast<double>(p.Fc2),
+            static_cast<double>(p.Gain), static_cast<double>(p.dF));
     }
     // Whatever lands in the argument registers is ignored.
     const std::uintptr_t junk[][2] = {{0, 0}, {0xDEADBEEF, 0xFFFFFFFFFFFFFFFFu}, {1, 2}};
     for (const std::uintptr_t phase : StackPhases)
         for (const auto& args : junk) {
             const std::uintptr_t result = CallWithStackPhase(dll.send, args[0], args[1], phase);
-            EXPECT_TRUE(static_cast<std::uint32_t>(result) == 0) << host::Format("returned %u",
-                      static_cast<unsigned>(result));
+            EXPECT_TRUE(static_cast<std::uint32_t>(result) == 0)
+                << host::Format("returned %u", static_cast<unsigned>(result));
         }
     EXPECT_TRUE(SameBits(Get(0), Defaults));
 }
@@ -175,15 +187,16 @@ std::vector<float> CheckDefaultKernel() {
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), 16);
     std::size_t taps = block.size();
     while (taps > 0 && block[taps - 1] == 0.0f) --taps;
-    EXPECT_TRUE(taps == 45) << host::Format("the impulse response has %u taps", static_cast<unsigned>(taps));
+    EXPECT_TRUE(taps == 45) << host::Format("the impulse response has %u taps",
+                                            static_cast<unsigned>(taps));
     std::vector<float> h(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(taps));
     double sum = 0.0;
     for (const float v : h) sum += static_cast<double>(v);
     EXPECT_TRUE(std::fabs(sum - 1.0) < 1e-5) << host::Format("taps sum to %.9g", sum);
     for (std::size_t i = 0; i < h.size(); ++i)
-        EXPECT_TRUE(std::fabs(h[i] - h[h.size() - 1 - i]) <= 1e-7f) << host::Format("h[%u] = %a, its mirror %a",
-                  static_cast<unsigned>(i), static_cast<double>(h[i]),
-                  static_cast<double>(h[h.size() - 1 - i]));
+        EXPECT_TRUE(std::fabs(h[i] - h[h.size() - 1 - i]) <= 1e-7f)
+            << host::Format("h[%u] = %a, its mirror %a", static_cast<unsigned>(i),
+                            static_cast<double>(h[i]), static_cast<double>(h[h.size() - 1 - i]));
 
     // The default set given back rebuilds the same kernel, value for value,
     // at either phase.
@@ -192,7 +205,8 @@ std::vector<float> CheckDefaultKernel() {
         std::vector<float> again(128, 0.0f);
         again[0] = 1.0f;
         Apply(again.data(), static_cast<std::uint32_t>(again.size() * sizeof(float)), phase);
-        EXPECT_TRUE(std::memcmp(again.data(), block.data(), again.size() * sizeof(float)) == 0) << host::Format("phase %u: the rebuilt kernel differs", static_cast<unsigned>(phase));
+        EXPECT_TRUE(std::memcmp(again.data(), block.data(), again.size() * sizeof(float)) == 0)
+            << host::Format("phase %u: the rebuilt kernel differs", static_cast<unsigned>(phase));
     }
     return h;
 }
@@ -208,20 +222,28 @@ void CheckStreaming() {
     const StreamCase cases[] = {
         // One block longer than any the host hands over in one piece (70001 samples).
         {"mono default lowpass", Defaults, 64, {1, 44, 45, 46, 1000, 70001, 7}},
-        {"stereo Hamming bandpass", Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f),
-         256, {2, 170, 2, 4096, 502, 64}},
-        {"3 channels Kaiser highpass", Params(3, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 0.5f, 1500.0f),
-         512, {3, 297, 1500, 9, 3000, 6}},
-        {"stereo Blackman bandstop", Params(2, Bandstop, Blackman, 96000.0f, 1000.0f, 9000.0f, 1.0f, 2500.0f),
-         512, {10, 2, 600, 4000, 2}},
-        {"mono Hann lowpass", Params(1, Lowpass, Hann, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f),
-         256, {13, 97, 1, 2048}},
+        {"stereo Hamming bandpass",
+         Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f),
+         256,
+         {2, 170, 2, 4096, 502, 64}},
+        {"3 channels Kaiser highpass",
+         Params(3, Highpass, Kaiser, 44100.0f, 5000.0f, 0.0f, 0.5f, 1500.0f),
+         512,
+         {3, 297, 1500, 9, 3000, 6}},
+        {"stereo Blackman bandstop",
+         Params(2, Bandstop, Blackman, 96000.0f, 1000.0f, 9000.0f, 1.0f, 2500.0f),
+         512,
+         {10, 2, 600, 4000, 2}},
+        {"mono Hann lowpass",
+         Params(1, Lowpass, Hann, 22050.0f, 2500.0f, 0.0f, 1.0f, 700.0f),
+         256,
+         {13, 97, 1, 2048}},
     };
     for (const StreamCase& c : cases) {
         const std::size_t C = static_cast<std::size_t>(c.p.Channels);
         const std::vector<float> h = RevealKernel(c.p, c.maxTaps);
-        EXPECT_TRUE(h.size() >= 5 && h.size() < c.maxTaps) << host::Format("%s: %u taps revealed", c.name,
-                       static_cast<unsigned>(h.size()));
+        EXPECT_TRUE(h.size() >= 5 && h.size() < c.maxTaps)
+            << host::Format("%s: %u taps revealed", c.name, static_cast<unsigned>(h.size()));
         if (!(h.size() >= 5 && h.size() < c.maxTaps)) continue;
         std::size_t total = 0;
         for (const std::size_t s : c.blockSamples) total += s;
@@ -238,10 +260,11 @@ void CheckStreaming() {
         std::size_t mismatches = 0, first = 0;
         for (std::size_t j = 0; j < y.size(); ++j)
             if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
-        EXPECT_TRUE(mismatches == 0) << host::Format("%s (%u taps): %u of %u samples differ, first at %u: %a, expected %a",
-                  c.name, static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
-                  static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
-                  static_cast<double>(y[first]), static_cast<double>(expected[first]));
+        EXPECT_TRUE(mismatches == 0) << host::Format(
+            "%s (%u taps): %u of %u samples differ, first at %u: %a, expected %a", c.name,
+            static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
+            static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
+            static_cast<double>(y[first]), static_cast<double>(expected[first]));
     }
 
     // Bytes past the last whole sample are the host's, not ours.
@@ -254,7 +277,8 @@ void CheckStreaming() {
 }
 
 void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
-    const FilterParameters band = Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f);
+    const FilterParameters band =
+        Params(2, Bandpass, Hamming, 48000.0f, 400.0f, 4000.0f, 2.0f, 900.0f);
     Set(band);
     std::vector<float> warmup = Signal(2000, 11);
     Apply(warmup.data(), static_cast<std::uint32_t>(warmup.size() * sizeof(float)));
@@ -275,16 +299,18 @@ void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
             std::vector<float> block = Signal(999, 5);
             const std::vector<float> input = block;
             Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)), phase);
-            EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0) << host::Format("a block changed in bypass (Channels %d, FilterType %d, Fc1 %g)", r.Channels,
-                      r.FilterType, static_cast<double>(r.Fc1));
+            EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0)
+                << host::Format("a block changed in bypass (Channels %d, FilterType %d, Fc1 %g)",
+                                r.Channels, r.FilterType, static_cast<double>(r.Fc1));
         }
     }
 
     // The next valid set filters again, from a cleared history.
     const std::vector<float> h = RevealKernel(Defaults, 64);
     EXPECT_TRUE(h.size() == defaultKernel.size() &&
-                  std::memcmp(h.data(), defaultKernel.data(), h.size() * sizeof(float)) == 0) << host::Format("after recovery the default kernel reads back with %u taps",
-              static_cast<unsigned>(h.size()));
+                std::memcmp(h.data(), defaultKernel.data(), h.size() * sizeof(float)) == 0)
+        << host::Format("after recovery the default kernel reads back with %u taps",
+                        static_cast<unsigned>(h.size()));
     const std::vector<float> hb = RevealKernel(band, 256);
     Set(band);
     std::vector<float> y = Signal(1200, 9);
@@ -293,7 +319,9 @@ void CheckBypassAndRecovery(const std::vector<float>& defaultKernel) {
     EXPECT_TRUE(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
 }
 
-DWORD WINAPI DoNothing(LPVOID) { return 0; }
+DWORD WINAPI DoNothing(LPVOID) {
+    return 0;
+}
 
 // A new thread makes the loader call DllMain with DLL_THREAD_ATTACH, its end
 // with DLL_THREAD_DETACH; neither may touch the filter.
@@ -305,7 +333,8 @@ void StartAndJoinThread() {
 }
 
 void CheckThreadNotifications() {
-    const FilterParameters band = Params(2, Bandpass, Hann, 44100.0f, 500.0f, 5000.0f, 1.5f, 1200.0f);
+    const FilterParameters band =
+        Params(2, Bandpass, Hann, 44100.0f, 500.0f, 5000.0f, 1.5f, 1200.0f);
     const std::vector<float> h = RevealKernel(band, 256);
     const std::vector<float> x = Signal(3000, 21);
     const std::vector<float> expected = ReferenceFilter(h, 2, x);
@@ -319,13 +348,15 @@ void CheckThreadNotifications() {
     Apply(y.data() + 1000, 2000 * sizeof(float));
     EXPECT_TRUE(std::memcmp(y.data(), expected.data(), y.size() * sizeof(float)) == 0);
 
-    const FilterParameters rejected = Params(1, Lowpass, Hann, 44100.0f, -1.0f, 0.0f, 1.0f, 1000.0f);
+    const FilterParameters rejected =
+        Params(1, Lowpass, Hann, 44100.0f, -1.0f, 0.0f, 1.0f, 1000.0f);
     Set(rejected);
     StartAndJoinThread();
     std::vector<float> block = Signal(500, 4);
     const std::vector<float> input = block;
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
-    EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0) << host::Format("bypass was lost");
+    EXPECT_TRUE(std::memcmp(block.data(), input.data(), block.size() * sizeof(float)) == 0)
+        << host::Format("bypass was lost");
     EXPECT_TRUE(SameBits(Get(16), rejected));
 }
 
@@ -349,15 +380,19 @@ void CheckReload(HMODULE& module, const std::vector<float>& defaultKernel) {
     std::vector<float> block(128, 0.0f);
     block[0] = 1.0f;
     Apply(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(float)));
-    EXPECT_TRUE(std::memcmp(block.data(), defaultKernel.data(), defaultKernel.size() * sizeof(float)) == 0);
+    EXPECT_TRUE(
+        std::memcmp(block.data(), defaultKernel.data(), defaultKernel.size() * sizeof(float)) == 0);
     bool restZero = true;
-    for (std::size_t k = defaultKernel.size(); k < block.size(); ++k) restZero = restZero && block[k] == 0.0f;
+    for (std::size_t k = defaultKernel.size(); k < block.size(); ++k)
+        restZero = restZero && block[k] == 0.0f;
     EXPECT_TRUE(restZero);
 }
 
 }  // namespace
 
-TEST(StackPhaseHelper, SetsBothPhasesAndOneOfThemFaultsAnAlignedSpill) { CheckStackPhases(); }
+TEST(StackPhaseHelper, SetsBothPhasesAndOneOfThemFaultsAnAlignedSpill) {
+    CheckStackPhases();
+}
 
 // One host session, in the order a host meets the DLL: the default kernel
 // before any set, the reload last.
@@ -375,7 +410,8 @@ TEST(QuenzelDll, HostSession) {
         SCOPED_TRACE("the four exports, by name and by ordinal");
         CheckExportTable(module);
     }
-    ASSERT_TRUE(dll.apply != nullptr && dll.get != nullptr && dll.send != nullptr && dll.set != nullptr);
+    ASSERT_TRUE(dll.apply != nullptr && dll.get != nullptr && dll.send != nullptr &&
+                dll.set != nullptr);
     {
         SCOPED_TRACE("load-time defaults and fnFiltersSendCommand");
         CheckLoadDefaultsAndSendCommand();

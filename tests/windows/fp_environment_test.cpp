@@ -8,14 +8,13 @@
 // must be exactly as the host left them. The designs must not depend on the
 // host's mode either.
 #define WIN32_LEAN_AND_MEAN
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "../fp_environment_cases.h"
 #include "../fp_state.h"
@@ -53,22 +52,26 @@ void InHostMode(const std::string& what, Call&& call) {
     const DWORD code = TrapRecorder::lastCode;
     void* const address = TrapRecorder::lastAddress;
     host::SetDefaultFpMode();
-    EXPECT_EQ(traps, 0) << host::Format("%s, %s: %ld trap(s) in the call, last 0x%08lX at %p", mode->name,
-                                        what.c_str(), static_cast<long>(trapsInCall),
+    EXPECT_EQ(traps, 0) << host::Format("%s, %s: %ld trap(s) in the call, last 0x%08lX at %p",
+                                        mode->name, what.c_str(), static_cast<long>(trapsInCall),
                                         static_cast<unsigned long>(code), address);
     EXPECT_TRUE(after == before) << host::Format(
-        "%s, %s: x87 control/status, MXCSR %04X/%04X, %04X before the call; %04X/%04X, %04X after", mode->name,
-        what.c_str(), before.x87Control, before.x87Status, before.mxcsr, after.x87Control, after.x87Status,
-        after.mxcsr);
+        "%s, %s: x87 control/status, MXCSR %04X/%04X, %04X before the call; %04X/%04X, %04X after",
+        mode->name, what.c_str(), before.x87Control, before.x87Status, before.mxcsr,
+        after.x87Control, after.x87Status, after.mxcsr);
     EXPECT_TRUE(sums) << mode->name << ", " << what << ": the host's own sums came out wrong";
 }
 
-std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Arg(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
-std::uintptr_t FloatArg(float f) { return host::Bits(f); }
+std::uintptr_t FloatArg(float f) {
+    return host::Bits(f);
+}
 
-std::uintptr_t Call(const void* fn, std::uintptr_t phase, std::uintptr_t a = 0, std::uintptr_t b = 0,
-                    std::uintptr_t c = 0, std::uintptr_t d = 0) {
+std::uintptr_t Call(const void* fn, std::uintptr_t phase, std::uintptr_t a = 0,
+                    std::uintptr_t b = 0, std::uintptr_t c = 0, std::uintptr_t d = 0) {
     const std::uintptr_t args[4] = {a, b, c, d};
     return CallWithStackPhase4(fn, args, phase);
 }
@@ -96,7 +99,9 @@ bool Resolve(HMODULE m, HostExports& e) {
     return e.apply && e.get && e.send && e.set;
 }
 
-std::uint32_t Bytes(const std::vector<float>& v) { return static_cast<std::uint32_t>(v.size() * sizeof(float)); }
+std::uint32_t Bytes(const std::vector<float>& v) {
+    return static_cast<std::uint32_t>(v.size() * sizeof(float));
+}
 
 // The impulse response of each design, taken in the default mode.
 std::vector<std::vector<float>> HostResponses(const std::string& path) {
@@ -140,25 +145,30 @@ TEST_P(FpEnvironment, HostLibraryLeavesTheHostsState) {
         ASSERT_TRUE(module != nullptr && Resolve(module, e));
         for (const std::uintptr_t phase : StackPhases) {
             FilterParameters got{};
-            InHostMode(Named("fnFiltersGetParameters", phase), [&] { Call(e.get, phase, Arg(&got)); });
+            InHostMode(Named("fnFiltersGetParameters", phase),
+                       [&] { Call(e.get, phase, Arg(&got)); });
             InHostMode(Named("fnFiltersSendCommand", phase), [&] { Call(e.send, phase); });
             for (std::size_t i = 0; i < std::size(Designs); ++i) {
                 const Design& d = Designs[i];
-                InHostMode(Named("fnFiltersSetParameters", phase, d.name), [&] { Call(e.set, phase, Arg(&d.p)); });
+                InHostMode(Named("fnFiltersSetParameters", phase, d.name),
+                           [&] { Call(e.set, phase, Arg(&d.p)); });
                 std::vector<float> block = Impulse(d.p);
                 InHostMode(Named("fnApplyFilterCallback", phase, d.name),
                            [&] { Call(e.apply, phase, Arg(block.data()), Bytes(block)); });
-                EXPECT_TRUE(block == expected[i]) << m.name << ": " << d.name
-                                                  << " responds differently than in the default mode";
+                EXPECT_TRUE(block == expected[i])
+                    << m.name << ": " << d.name << " responds differently than in the default mode";
             }
-            const FilterParameters rejected{1, Lowpass, Kaiser, 44100.0f, 30000.0f, 0.0f, 1.0f, 1000.0f};
+            const FilterParameters rejected{1,        Lowpass, Kaiser, 44100.0f,
+                                            30000.0f, 0.0f,    1.0f,   1000.0f};
             InHostMode(Named("fnFiltersSetParameters", phase, "a rejected set"),
                        [&] { Call(e.set, phase, Arg(&rejected)); });
             std::vector<float> block = host::Signal(256, 7);
             InHostMode(Named("fnApplyFilterCallback", phase, "in bypass"),
                        [&] { Call(e.apply, phase, Arg(block.data()), Bytes(block)); });
-            InHostMode(Named("fnFiltersSetParameters", phase, "NULL"), [&] { Call(e.set, phase, 0); });
-            InHostMode(Named("fnApplyFilterCallback", phase, "NULL"), [&] { Call(e.apply, phase, 0, 64); });
+            InHostMode(Named("fnFiltersSetParameters", phase, "NULL"),
+                       [&] { Call(e.set, phase, 0); });
+            InHostMode(Named("fnApplyFilterCallback", phase, "NULL"),
+                       [&] { Call(e.apply, phase, 0, 64); });
         }
         bool freed = false;
         InHostMode("FreeLibrary", [&] { freed = FreeLibrary(module) != 0; });
@@ -182,7 +192,8 @@ TEST_P(FpEnvironment, EngineLeavesTheHostsState) {
         for (const std::uintptr_t phase : StackPhases) {
             InHostMode(Named("quenzel_version", phase), [&] { Call(e.version, phase); });
             FilterParameters defaults{};
-            InHostMode(Named("quenzel_default_parameters", phase), [&] { Call(e.defaultParameters, phase, Arg(&defaults)); });
+            InHostMode(Named("quenzel_default_parameters", phase),
+                       [&] { Call(e.defaultParameters, phase, Arg(&defaults)); });
             for (std::size_t i = 0; i < std::size(Designs); ++i) {
                 const Design& d = Designs[i];
                 std::uintptr_t filter = 0;
@@ -192,25 +203,33 @@ TEST_P(FpEnvironment, EngineLeavesTheHostsState) {
                 if (filter == 0) continue;
                 const std::vector<float> input = Impulse(d.p);
                 std::vector<float> output(input.size(), -1.0f);
-                InHostMode(Named("quenzel_filter_process", phase, d.name),
-                           [&] { Call(e.process, phase, filter, Arg(input.data()), Arg(output.data()), ImpulseFrames); });
-                EXPECT_TRUE(output == expected[i]) << m.name << ": the engine's " << d.name
-                                                   << " differs from Quenzel.dll's";
-                InHostMode(Named("quenzel_filter_reset", phase), [&] { Call(e.reset, phase, filter); });
+                InHostMode(Named("quenzel_filter_process", phase, d.name), [&] {
+                    Call(e.process, phase, filter, Arg(input.data()), Arg(output.data()),
+                         ImpulseFrames);
+                });
+                EXPECT_TRUE(output == expected[i])
+                    << m.name << ": the engine's " << d.name << " differs from Quenzel.dll's";
+                InHostMode(Named("quenzel_filter_reset", phase),
+                           [&] { Call(e.reset, phase, filter); });
                 InHostMode(Named("quenzel_filter_prime", phase),
                            [&] { Call(e.prime, phase, filter, Arg(input.data()), 3); });
-                InHostMode(Named("quenzel_filter_tap_count, _taps, _channels, _latency", phase), [&] {
-                    Call(e.tapCount, phase, filter);
-                    Call(e.taps, phase, filter);
-                    Call(e.channels, phase, filter);
-                    Call(e.latency, phase, filter);
-                });
-                InHostMode(Named("quenzel_filter_free", phase), [&] { Call(e.destroy, phase, filter); });
+                InHostMode(Named("quenzel_filter_tap_count, _taps, _channels, _latency", phase),
+                           [&] {
+                               Call(e.tapCount, phase, filter);
+                               Call(e.taps, phase, filter);
+                               Call(e.channels, phase, filter);
+                               Call(e.latency, phase, filter);
+                           });
+                InHostMode(Named("quenzel_filter_free", phase),
+                           [&] { Call(e.destroy, phase, filter); });
             }
-            const FilterParameters kaiser{1, Bandpass, Kaiser, 44100.0f, 400.0f, 6000.0f, 1.0f, 0.0f};
+            const FilterParameters kaiser{1,      Bandpass, Kaiser, 44100.0f,
+                                          400.0f, 6000.0f,  1.0f,   0.0f};
             std::uintptr_t designed = 0;
-            InHostMode(Named("quenzel_filter_new_designed", phase, "Kaiser, 301 taps, beta 9.5"),
-                       [&] { designed = Call(e.createDesigned, phase, Arg(&kaiser), 301, FloatArg(9.5f), 0); });
+            InHostMode(
+                Named("quenzel_filter_new_designed", phase, "Kaiser, 301 taps, beta 9.5"), [&] {
+                    designed = Call(e.createDesigned, phase, Arg(&kaiser), 301, FloatArg(9.5f), 0);
+                });
             EXPECT_NE(designed, 0u);
             const float taps[] = {0.25f, -0.5f, 1.0f, 0.75f};
             std::uintptr_t own = 0;
@@ -218,9 +237,11 @@ TEST_P(FpEnvironment, EngineLeavesTheHostsState) {
                        [&] { own = Call(e.createWithTaps, phase, Arg(taps), 4, 2, 0); });
             EXPECT_NE(own, 0u);
             std::vector<float> block = host::Signal(2 * 300, 3);
-            InHostMode(Named("quenzel_filter_process", phase, "in place"),
-                       [&] { Call(e.process, phase, own, Arg(block.data()), Arg(block.data()), 300); });
-            const FilterParameters rejected{0, Lowpass, Hann, 44100.0f, 3000.0f, 0.0f, 1.0f, 1000.0f};
+            InHostMode(Named("quenzel_filter_process", phase, "in place"), [&] {
+                Call(e.process, phase, own, Arg(block.data()), Arg(block.data()), 300);
+            });
+            const FilterParameters rejected{0,       Lowpass, Hann, 44100.0f,
+                                            3000.0f, 0.0f,    1.0f, 1000.0f};
             std::uintptr_t none = 1;
             InHostMode(Named("quenzel_filter_new", phase, "a rejected set"),
                        [&] { none = Call(e.create, phase, Arg(&rejected), 0); });
@@ -247,6 +268,6 @@ TEST_P(FpEnvironment, ControlSystemDllLeavesTheHostsState) {
 
 INSTANTIATE_TEST_SUITE_P(HostModes, FpEnvironment, testing::ValuesIn(host::HostModes),
                          [](const testing::TestParamInfo<HostMode>& param) {
-                             return "Mode" + std::to_string(param.index);  // its name is in each message
+                             return "Mode" +
+                                    std::to_string(param.index);  // its name is in each message
                          });
-

@@ -5,16 +5,14 @@
 // designing and filtering, must leave the C runtime's heap exactly as it
 // was: same bytes in use, same number of blocks.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
+#include <gtest/gtest.h>
 #include <malloc.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "gtest_host.h"
 #include "host_support.h"
@@ -87,12 +85,12 @@ void ExpectNoHeapGrowth(const char* name, bool (*cycle)(const char*)) {
     const HeapUse after = HeapInUse();
     EXPECT_EQ(failed, 0) << "cycles that failed to load, use or unload the DLL";
     EXPECT_TRUE(before.walked && after.walked);
-    std::printf("%s: heap in use %zu bytes in %zu blocks before, %zu bytes in %zu blocks after\n", name,
-                before.bytes, before.blocks, after.bytes, after.blocks);
-    EXPECT_TRUE(after.bytes == before.bytes && after.blocks == before.blocks)
-        << host::Format("%lld bytes in %lld blocks more after %d cycles",
-                        static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
-                        static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks), Cycles);
+    std::printf("%s: heap in use %zu bytes in %zu blocks before, %zu bytes in %zu blocks after\n",
+                name, before.bytes, before.blocks, after.bytes, after.blocks);
+    EXPECT_TRUE(after.bytes == before.bytes && after.blocks == before.blocks) << host::Format(
+        "%lld bytes in %lld blocks more after %d cycles",
+        static_cast<long long>(after.bytes) - static_cast<long long>(before.bytes),
+        static_cast<long long>(after.blocks) - static_cast<long long>(before.blocks), Cycles);
 }
 
 }  // namespace
@@ -107,11 +105,15 @@ TEST(HeapWalk, SeesABlockOfTheSizeAllocated) {
     const HeapUse freed = HeapInUse();
     EXPECT_TRUE(empty.walked);
     EXPECT_TRUE(one.blocks == empty.blocks + 1 && one.bytes >= empty.bytes + 74752)
-        << host::Format("%zu blocks, %zu bytes; then %zu blocks, %zu bytes", empty.blocks, empty.bytes,
-                        one.blocks, one.bytes);
+        << host::Format("%zu blocks, %zu bytes; then %zu blocks, %zu bytes", empty.blocks,
+                        empty.bytes, one.blocks, one.bytes);
     EXPECT_TRUE(freed.blocks == empty.blocks && freed.bytes == empty.bytes);
 }
 
-TEST(LoadUnloadCycles, HostLibraryLeavesTheHeapAsItWas) { ExpectNoHeapGrowth("Quenzel.dll", HostCycle); }
+TEST(LoadUnloadCycles, HostLibraryLeavesTheHeapAsItWas) {
+    ExpectNoHeapGrowth("Quenzel.dll", HostCycle);
+}
 
-TEST(LoadUnloadCycles, EngineLeavesTheHeapAsItWas) { ExpectNoHeapGrowth("quenzel_engine.dll", EngineCycle); }
+TEST(LoadUnloadCycles, EngineLeavesTheHeapAsItWas) {
+    ExpectNoHeapGrowth("quenzel_engine.dll", EngineCycle);
+}

@@ -17,7 +17,9 @@ std::string dllDirectory;
 
 namespace host {
 
-std::string ModulePath(const char* name) { return ModulePathIn(dllDirectory, name); }
+std::string ModulePath(const char* name) {
+    return ModulePathIn(dllDirectory, name);
+}
 
 std::string Format(const char* format, ...) {
     char text[1024];

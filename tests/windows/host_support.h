@@ -59,7 +59,8 @@ inline std::vector<float> ReferenceFilter(const std::vector<float>& h, std::size
 // the load/unload cycle tests: with the host library, install a stereo
 // Kaiser bandpass and filter a block; with the engine, make a filter, filter
 // a block in place and free it (false when no filter was made).
-inline void HostSessionWork(void (*set)(const FilterParameters*), void (*apply)(float*, std::uint32_t)) {
+inline void HostSessionWork(void (*set)(const FilterParameters*),
+                            void (*apply)(float*, std::uint32_t)) {
     const FilterParameters p{2, Bandpass, Kaiser, 48000.0f, 300.0f, 3000.0f, 1.0f, 400.0f};
     set(&p);
     float block[256];

@@ -6,9 +6,8 @@
 // channels and kernels up to thousands of taps, cut into blocks of awkward
 // sizes, each call made at alternating stack phases.
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -29,7 +28,9 @@ const void* applyFn = nullptr;
 const void* setFn = nullptr;
 std::uintptr_t nextPhase = 0;
 
-std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Arg(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p);
+}
 
 void Apply(float* samples, std::size_t count) {
     CallWithStackPhase(applyFn, Arg(samples), static_cast<std::uint32_t>(count * sizeof(float)),
@@ -94,8 +95,10 @@ const void* engineFree = nullptr;
 std::vector<float> DesignedTaps(const FilterParameters& p) {
     const std::uintptr_t filter = CallWithStackPhase(engineNew, Arg(&p), 0, 0);
     if (filter == 0) return {};
-    const auto* taps = reinterpret_cast<const float*>(CallWithStackPhase(engineTaps, filter, 0, 16));
-    const auto n = static_cast<std::size_t>(static_cast<std::uint32_t>(CallWithStackPhase(engineTapCount, filter, 0, 0)));
+    const auto* taps =
+        reinterpret_cast<const float*>(CallWithStackPhase(engineTaps, filter, 0, 16));
+    const auto n = static_cast<std::size_t>(
+        static_cast<std::uint32_t>(CallWithStackPhase(engineTapCount, filter, 0, 0)));
     std::vector<float> h(taps, taps + n);
     CallWithStackPhase(engineFree, filter, 0, 16);
     return h;
@@ -110,15 +113,51 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {"MonoKaiserLowpass4411Taps", {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f}, 5000, 12000, 1500},
-    {"MonoHammingHighpass", {1, Highpass, Hamming, 44100.0f, 2000.0f, 0.0f, 1.0f, 800.0f}, 400, 6000, 300},
-    {"StereoRectangularBandpass", {2, Bandpass, Rectangular, 48000.0f, 500.0f, 3000.0f, 2.0f, 1000.0f}, 400, 6000, 200},
-    {"ThreeChannelsKaiserBandstop", {3, Bandstop, Kaiser, 44100.0f, 1000.0f, 4000.0f, 1.0f, 700.0f}, 800, 3000, 500},
-    {"FourChannelsHammingLowpass", {4, Lowpass, Hamming, 44100.0f, 5000.0f, 0.0f, 1.0f, 1500.0f}, 200, 3000, 100},
-    {"FiveChannelsRectangularLowpass", {5, Lowpass, Rectangular, 44100.0f, 5000.0f, 0.0f, 1.0f, 2000.0f}, 100, 2000, 90},
-    {"SixChannelsKaiserHighpass", {6, Highpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f}, 1200, 2000, 700},
-    {"SevenChannelsHammingBandpass", {7, Bandpass, Hamming, 44100.0f, 1000.0f, 5000.0f, 1.0f, 1200.0f}, 200, 1500, 64},
-    {"EightChannelsRectangularHighpass", {8, Highpass, Rectangular, 44100.0f, 6000.0f, 0.0f, 1.0f, 900.0f}, 200, 1500, 40},
+    {"MonoKaiserLowpass4411Taps",
+     {1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 100.0f},
+     5000,
+     12000,
+     1500},
+    {"MonoHammingHighpass",
+     {1, Highpass, Hamming, 44100.0f, 2000.0f, 0.0f, 1.0f, 800.0f},
+     400,
+     6000,
+     300},
+    {"StereoRectangularBandpass",
+     {2, Bandpass, Rectangular, 48000.0f, 500.0f, 3000.0f, 2.0f, 1000.0f},
+     400,
+     6000,
+     200},
+    {"ThreeChannelsKaiserBandstop",
+     {3, Bandstop, Kaiser, 44100.0f, 1000.0f, 4000.0f, 1.0f, 700.0f},
+     800,
+     3000,
+     500},
+    {"FourChannelsHammingLowpass",
+     {4, Lowpass, Hamming, 44100.0f, 5000.0f, 0.0f, 1.0f, 1500.0f},
+     200,
+     3000,
+     100},
+    {"FiveChannelsRectangularLowpass",
+     {5, Lowpass, Rectangular, 44100.0f, 5000.0f, 0.0f, 1.0f, 2000.0f},
+     100,
+     2000,
+     90},
+    {"SixChannelsKaiserHighpass",
+     {6, Highpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 400.0f},
+     1200,
+     2000,
+     700},
+    {"SevenChannelsHammingBandpass",
+     {7, Bandpass, Hamming, 44100.0f, 1000.0f, 5000.0f, 1.0f, 1200.0f},
+     200,
+     1500,
+     64},
+    {"EightChannelsRectangularHighpass",
+     {8, Highpass, Rectangular, 44100.0f, 6000.0f, 0.0f, 1.0f, 900.0f},
+     200,
+     1500,
+     40},
 };
 
 // Both DLLs loaded once for every case, as a host keeps them.
@@ -132,7 +171,8 @@ protected:
         setFn = reinterpret_cast<const void*>(GetProcAddress(module, "fnFiltersSetParameters"));
         engineNew = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_new"));
         engineTaps = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_taps"));
-        engineTapCount = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_tap_count"));
+        engineTapCount =
+            reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_tap_count"));
         engineFree = reinterpret_cast<const void*>(GetProcAddress(engine, "quenzel_filter_free"));
         char path[MAX_PATH] = {};
         GetModuleFileNameA(module, path, MAX_PATH);
@@ -143,7 +183,8 @@ protected:
         EXPECT_TRUE(module == nullptr || FreeLibrary(module) != 0);
     }
     void SetUp() override {
-        ASSERT_TRUE(module != nullptr && engine != nullptr) << "LoadLibrary: error " << GetLastError();
+        ASSERT_TRUE(module != nullptr && engine != nullptr)
+            << "LoadLibrary: error " << GetLastError();
         ASSERT_TRUE(applyFn && setFn && engineNew && engineTaps && engineTapCount && engineFree);
     }
     static inline HMODULE module = nullptr;
@@ -177,10 +218,13 @@ TEST_P(DllKernels, StreamMatchesThePlainLoop) {
     for (std::size_t j = 0; j < y.size(); ++j)
         if (Bits(y[j]) != Bits(expected[j]) && mismatches++ == 0) first = j;
     EXPECT_EQ(mismatches, 0u) << host::Format(
-        "%u taps: %u of %u samples differ, first at %u: 0x%08X, expected 0x%08X", static_cast<unsigned>(h.size()),
-        static_cast<unsigned>(mismatches), static_cast<unsigned>(y.size()), static_cast<unsigned>(first),
-        Bits(y[first]), Bits(expected[first]));
+        "%u taps: %u of %u samples differ, first at %u: 0x%08X, expected 0x%08X",
+        static_cast<unsigned>(h.size()), static_cast<unsigned>(mismatches),
+        static_cast<unsigned>(y.size()), static_cast<unsigned>(first), Bits(y[first]),
+        Bits(expected[first]));
 }
 
 INSTANTIATE_TEST_SUITE_P(SpecialSamples, DllKernels, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                             return param.param.name;
+                         });

@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     for (const Shot& shot : shots) {
         HWND dialog = CreateDialogParamW(module, MAKEINTRESOURCEW(shot.id), nullptr, DialogProc, 0);
         if (dialog == nullptr) {
-            std::fprintf(stderr, "CreateDialogParam(%u) failed (error %lu)\n", shot.id, GetLastError());
+            std::fprintf(stderr, "CreateDialogParam(%u) failed (error %lu)\n", shot.id,
+                         GetLastError());
             status = 1;
             continue;
         }

@@ -18,7 +18,8 @@ std::uintptr_t CallWithStackPhase(const void* fn, std::uintptr_t a, std::uintptr
 // Calls fn with four arguments at the given stack phase: args[i] goes into
 // the i-th integer register and, as its low bits, into xmm<i>, where Win64
 // passes a float argument in that position. Returns rax.
-std::uintptr_t CallWithStackPhase4(const void* fn, const std::uintptr_t* args, std::uintptr_t phase);
+std::uintptr_t CallWithStackPhase4(const void* fn, const std::uintptr_t* args,
+                                   std::uintptr_t phase);
 
 // Returns rsp as it was at the call instruction that called it.
 std::uintptr_t StackAtCall();

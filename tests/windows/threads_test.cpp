@@ -6,6 +6,7 @@
 // be bit for bit those of the same calls made on one thread, and every
 // thread must find its own mode unchanged after each call.
 #define WIN32_LEAN_AND_MEAN
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <vector>
 
 #include "../fp_state.h"
-#include <gtest/gtest.h>
-
 #include "gtest_host.h"
 #include "host_support.h"
 #include "quenzel_engine.h"
@@ -62,13 +61,16 @@ public:
         EXPECT_EQ(TrapRecorder::count, 0)
             << host::Format("%s thread, %s: trap(s), last 0x%08lX", name_, what,
                             static_cast<unsigned long>(TrapRecorder::lastCode));
-        EXPECT_TRUE(before_ == own_) << host::Format(
-            "%s thread, before %s: %04X/%04X, %04X, not its own %04X/%04X, %04X", name_, what, before_.x87Control,
-            before_.x87Status, before_.mxcsr, own_.x87Control, own_.x87Status, own_.mxcsr);
-        EXPECT_TRUE(after_ == before_) << host::Format(
-            "%s thread, %s: %04X/%04X, %04X before, %04X/%04X, %04X after", name_, what, before_.x87Control,
-            before_.x87Status, before_.mxcsr, after_.x87Control, after_.x87Status, after_.mxcsr);
-        EXPECT_TRUE(sums_) << name_ << " thread, " << what << ": the thread's own sums came out wrong";
+        EXPECT_TRUE(before_ == own_)
+            << host::Format("%s thread, before %s: %04X/%04X, %04X, not its own %04X/%04X, %04X",
+                            name_, what, before_.x87Control, before_.x87Status, before_.mxcsr,
+                            own_.x87Control, own_.x87Status, own_.mxcsr);
+        EXPECT_TRUE(after_ == before_)
+            << host::Format("%s thread, %s: %04X/%04X, %04X before, %04X/%04X, %04X after", name_,
+                            what, before_.x87Control, before_.x87Status, before_.mxcsr,
+                            after_.x87Control, after_.x87Status, after_.mxcsr);
+        EXPECT_TRUE(sums_) << name_ << " thread, " << what
+                           << ": the thread's own sums came out wrong";
     }
 
 private:
@@ -102,9 +104,9 @@ private:
 };
 
 struct Threads {
-    Worker loader{"loading", 0x035F, 0x0000};                 // precision unmasked; SSE all unmasked
-    Worker configurer{"configuring", 0x1332, 0x9FC0};         // FTZ, DAZ
-    Worker filterer{"filtering", 0x0372, 0x6000};             // round toward zero, all unmasked
+    Worker loader{"loading", 0x035F, 0x0000};          // precision unmasked; SSE all unmasked
+    Worker configurer{"configuring", 0x1332, 0x9FC0};  // FTZ, DAZ
+    Worker filterer{"filtering", 0x0372, 0x6000};      // round toward zero, all unmasked
 };
 
 template <class F>
@@ -128,8 +130,8 @@ struct HostSession {
 // Load, then two designs each with a stream in uneven blocks, a rejected set
 // in between, and unload. `load`, `configure` and `filter` say which thread
 // runs which kind of call.
-std::vector<float> RunHostSession(const std::string& path, const Runner& load, const Runner& configure,
-                                  const Runner& filter) {
+std::vector<float> RunHostSession(const std::string& path, const Runner& load,
+                                  const Runner& configure, const Runner& filter) {
     HostSession s;
     load("LoadLibrary", [&] {
         s.module = LoadLibraryA(path.c_str());
@@ -150,13 +152,16 @@ std::vector<float> RunHostSession(const std::string& path, const Runner& load, c
         configure("fnFiltersSetParameters", [&] { s.set(&p); });
         const std::size_t C = static_cast<std::size_t>(p.Channels);
         for (const std::size_t frames : blocks) {
-            std::vector<float> block = host::Signal(frames * C, static_cast<std::uint32_t>(s.output.size()));
-            filter("fnApplyFilterCallback", [&] { s.apply(block.data(), static_cast<std::uint32_t>(block.size() * 4)); });
+            std::vector<float> block =
+                host::Signal(frames * C, static_cast<std::uint32_t>(s.output.size()));
+            filter("fnApplyFilterCallback",
+                   [&] { s.apply(block.data(), static_cast<std::uint32_t>(block.size() * 4)); });
             s.output.insert(s.output.end(), block.begin(), block.end());
         }
         configure("fnFiltersSetParameters (rejected)", [&] { s.set(&rejected); });
         std::vector<float> passed = host::Signal(300, 1);
-        filter("fnApplyFilterCallback (bypass)", [&] { s.apply(passed.data(), static_cast<std::uint32_t>(passed.size() * 4)); });
+        filter("fnApplyFilterCallback (bypass)",
+               [&] { s.apply(passed.data(), static_cast<std::uint32_t>(passed.size() * 4)); });
         s.output.insert(s.output.end(), passed.begin(), passed.end());
     }
     load("FreeLibrary", [&] { FreeLibrary(s.module); });
@@ -177,19 +182,21 @@ struct EngineSession {
 
 // Two filters made on one thread, fed in turns on another, one of them reset
 // in between.
-std::vector<float> RunEngineSession(const std::string& path, const Runner& load, const Runner& configure,
-                                    const Runner& filter) {
+std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
+                                    const Runner& configure, const Runner& filter) {
     EngineSession s;
     load("LoadLibrary", [&] {
         s.module = LoadLibraryA(path.c_str());
         if (s.module == nullptr) return;
         s.create = Find<decltype(s.create)>(s.module, "quenzel_filter_new");
-        s.createWithTaps = Find<decltype(s.createWithTaps)>(s.module, "quenzel_filter_new_with_taps");
+        s.createWithTaps =
+            Find<decltype(s.createWithTaps)>(s.module, "quenzel_filter_new_with_taps");
         s.process = Find<decltype(s.process)>(s.module, "quenzel_filter_process");
         s.reset = Find<decltype(s.reset)>(s.module, "quenzel_filter_reset");
         s.destroy = Find<decltype(s.destroy)>(s.module, "quenzel_filter_free");
     });
-    const bool found = s.module != nullptr && s.create && s.createWithTaps && s.process && s.reset && s.destroy;
+    const bool found =
+        s.module != nullptr && s.create && s.createWithTaps && s.process && s.reset && s.destroy;
     EXPECT_TRUE(found) << path << " or its exports not found";
     if (!found) return {};
     QuenzelFilter* filters[2] = {};
@@ -208,9 +215,11 @@ std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
         for (std::size_t b = 0; b < std::size(blocks); ++b) {
             const std::size_t f = b % 2;
             const std::size_t frames = blocks[b];
-            const std::vector<float> input = host::Signal(frames * channels[f], static_cast<std::uint32_t>(b + 1));
+            const std::vector<float> input =
+                host::Signal(frames * channels[f], static_cast<std::uint32_t>(b + 1));
             std::vector<float> block(input.size());
-            filter("quenzel_filter_process", [&] { s.process(filters[f], input.data(), block.data(), frames); });
+            filter("quenzel_filter_process",
+                   [&] { s.process(filters[f], input.data(), block.data(), frames); });
             s.output.insert(s.output.end(), block.begin(), block.end());
         }
         configure("quenzel_filter_reset", [&] { s.reset(filters[0]); });
@@ -223,7 +232,8 @@ std::vector<float> RunEngineSession(const std::string& path, const Runner& load,
     return s.output;
 }
 
-using Session = std::vector<float> (*)(const std::string&, const Runner&, const Runner&, const Runner&);
+using Session = std::vector<float> (*)(const std::string&, const Runner&, const Runner&,
+                                       const Runner&);
 
 void ExpectSameAcrossThreads(const char* name, Session session) {
     const TrapRecorder traps;
@@ -234,16 +244,23 @@ void ExpectSameAcrossThreads(const char* name, Session session) {
     ASSERT_FALSE(oneThread.empty());
 
     Threads t;
-    const auto on = [](Worker& w) { return Runner([&w](const char* what, const Step& step) { w.Run(what, step); }); };
-    const std::vector<float> threeThreads = session(path, on(t.loader), on(t.configurer), on(t.filterer));
+    const auto on = [](Worker& w) {
+        return Runner([&w](const char* what, const Step& step) { w.Run(what, step); });
+    };
+    const std::vector<float> threeThreads =
+        session(path, on(t.loader), on(t.configurer), on(t.filterer));
     EXPECT_TRUE(SameBits(threeThreads, oneThread))
-        << host::Format("%zu samples on three threads, %zu on one, or different bits", threeThreads.size(),
-                        oneThread.size());
+        << host::Format("%zu samples on three threads, %zu on one, or different bits",
+                        threeThreads.size(), oneThread.size());
 }
 
 }  // namespace
 
 // Loaded, configured and fed on three threads, as on one.
-TEST(ThreeHostThreads, HostLibraryAsOnOne) { ExpectSameAcrossThreads("Quenzel.dll", RunHostSession); }
+TEST(ThreeHostThreads, HostLibraryAsOnOne) {
+    ExpectSameAcrossThreads("Quenzel.dll", RunHostSession);
+}
 
-TEST(ThreeHostThreads, EngineAsOnOne) { ExpectSameAcrossThreads("quenzel_engine.dll", RunEngineSession); }
+TEST(ThreeHostThreads, EngineAsOnOne) {
+    ExpectSameAcrossThreads("quenzel_engine.dll", RunEngineSession);
+}

@@ -33,18 +33,17 @@ public:
 private:
     static bool IsFloatingPoint(DWORD code) {
         switch (code) {
-            case EXCEPTION_FLT_DENORMAL_OPERAND:
-            case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-            case EXCEPTION_FLT_INEXACT_RESULT:
-            case EXCEPTION_FLT_INVALID_OPERATION:
-            case EXCEPTION_FLT_OVERFLOW:
-            case EXCEPTION_FLT_STACK_CHECK:
-            case EXCEPTION_FLT_UNDERFLOW:
-            case 0xC00002B4u:  // STATUS_FLOAT_MULTIPLE_FAULTS (SSE)
-            case 0xC00002B5u:  // STATUS_FLOAT_MULTIPLE_TRAPS (SSE)
-                return true;
-            default:
-                return false;
+        case EXCEPTION_FLT_DENORMAL_OPERAND:
+        case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+        case EXCEPTION_FLT_INEXACT_RESULT:
+        case EXCEPTION_FLT_INVALID_OPERATION:
+        case EXCEPTION_FLT_OVERFLOW:
+        case EXCEPTION_FLT_STACK_CHECK:
+        case EXCEPTION_FLT_UNDERFLOW:
+        case 0xC00002B4u:  // STATUS_FLOAT_MULTIPLE_FAULTS (SSE)
+        case 0xC00002B5u:  // STATUS_FLOAT_MULTIPLE_TRAPS (SSE)
+            return true;
+        default: return false;
         }
     }
 

@@ -26,8 +26,8 @@ struct FilterCommand {
     std::vector<std::string> inputs;  // IN...
     std::string input;                // the one a run reads
     std::string output;
-    int32_t jobs = 1;      // -j: files filtered at once
-    bool brief = false;    // one line of summary per file, for several
+    int32_t jobs = 1;    // -j: files filtered at once
+    bool brief = false;  // one line of summary per file, for several
     FilterOptions filter;
     std::string raw;     // --raw RATE,CHANNELS,FORMAT: headerless input
     std::string kernel;  // --kernel: the user's taps instead of a design
@@ -36,7 +36,7 @@ struct FilterCommand {
     CLI::Option* blockOption = nullptr;  // whether --block was given
     int32_t threads = 0;                 // 0: every core
     CLI::Option* threadsOption = nullptr;
-    int method = 0;                      // FilterMethod
+    int method = 0;  // FilterMethod
     std::optional<RequestedFormat> format;
     std::optional<std::string> container;
     bool dither = true;

@@ -11,10 +11,10 @@
 #include "commands.h"
 #include "errors.h"
 #include "filter_design.h"
-#include "response.h"
-#include "output_file.h"
-#include "sound_file.h"
 #include "filter_stream.h"
+#include "output_file.h"
+#include "response.h"
+#include "sound_file.h"
 #include "svg_plot.h"
 
 namespace quenzel::cli {
@@ -91,8 +91,9 @@ CLI::App* AddDemoCommand(CLI::App& app, DemoCommand& c) {
     CLI::App* sub = app.add_subcommand(
         "demo",
         "Filter a generated stereo test signal with the host library's load-time default filter");
-    sub->add_option("DIR", c.directory,
-                    "Directory for input.wav, output.wav, response.svg and response.csv (default demo)");
+    sub->add_option(
+        "DIR", c.directory,
+        "Directory for input.wav, output.wav, response.svg and response.csv (default demo)");
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
     sub->footer(
         "Examples:\n"

@@ -14,10 +14,10 @@
 #include "json_text.h"
 #include "output_file.h"
 #include "parameter_hints.h"
-#include "taps_file.h"
-#include "response.h"
 #include "quantity_text.h"
+#include "response.h"
 #include "svg_plot.h"
+#include "taps_file.h"
 
 namespace quenzel::cli {
 
@@ -92,7 +92,8 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
     field("df_hz", JsonNumber(static_cast<double>(p.dF)));
     field("gain", JsonNumber(static_cast<double>(p.Gain)));
     field("design", JsonString(plan.hostRule ? "host" : "explicit"));
-    field("kaiser_beta", p.WindowType == Kaiser ? JsonNumber(static_cast<double>(plan.beta)) : "null");
+    field("kaiser_beta",
+          p.WindowType == Kaiser ? JsonNumber(static_cast<double>(plan.beta)) : "null");
     if (!design.accepted()) {
         field("taps", "null", true);
         return j + "}\n";
@@ -153,9 +154,9 @@ void PrintReport(std::FILE* to, const FilterParameters& p, const FilterDesign& d
         std::string bands;
         for (const Band& b : m.stopbands)
             bands += (bands.empty() ? "" : " and ") + Hz(b.low) + " to " + Hz(b.high);
-        std::fprintf(to, "%-13s %s at %s (stopband %s)\n", "stopband:",
-                     Db(Decibels(m.stopPeak->magnitude)).c_str(), Hz(m.stopPeak->hz).c_str(),
-                     bands.c_str());
+        std::fprintf(to, "%-13s %s at %s (stopband %s)\n",
+                     "stopband:", Db(Decibels(m.stopPeak->magnitude)).c_str(),
+                     Hz(m.stopPeak->hz).c_str(), bands.c_str());
     } else {
         std::fprintf(to, "%-13s none (the corners are closer than dF)\n", "stopband:");
     }
@@ -191,13 +192,14 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
         "design", "Show what the library makes of a parameter set: verdict, taps, response");
     c.filter.AddTo(*sub);
     const FilterParameters d = LoadTimeDefaults();
-    c.fsOption = sub->add_option("--fs", c.fs,
-                                 "Sampling frequency: 48000, 48k (default " + FormatFloat(d.Fs) + " Hz)")
-                     ->transform(FrequencyText())
-                     ->option_text("HZ");
-    c.channelsOption =
-        sub->add_option("--channels", c.channels, "Channels (default " + std::to_string(d.Channels) + ")")
-            ->option_text("C");
+    c.fsOption =
+        sub->add_option("--fs", c.fs,
+                        "Sampling frequency: 48000, 48k (default " + FormatFloat(d.Fs) + " Hz)")
+            ->transform(FrequencyText())
+            ->option_text("HZ");
+    c.channelsOption = sub->add_option("--channels", c.channels,
+                                       "Channels (default " + std::to_string(d.Channels) + ")")
+                           ->option_text("C");
     const std::string files = "Files (- for standard output; the report then goes to stderr)";
     sub->add_option("--csv", c.csv, "Write the magnitude and phase response as CSV (default: none)")
         ->option_text("FILE")
@@ -205,15 +207,17 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
     sub->add_option("--plot", c.plot, "Write the magnitude response as an SVG plot (default: none)")
         ->option_text("FILE.svg")
         ->group(files);
-    sub->add_option("--save-taps", c.saveTaps,
-                    "Write the kernel: one value per line, or float32 .npy for FILE.npy (default: none)")
+    sub->add_option(
+           "--save-taps", c.saveTaps,
+           "Write the kernel: one value per line, or float32 .npy for FILE.npy (default: none)")
         ->option_text("FILE")
         ->group(files);
     sub->add_option("--points", c.points, "Frequencies in the CSV and the plot (default 1000)")
         ->check(CLI::Range(2, 100000))
         ->option_text("N")
         ->group(files);
-    sub->add_flag("--linear", c.linear, "Linear frequency axis from DC (default: logarithmic)")->group(files);
+    sub->add_flag("--linear", c.linear, "Linear frequency axis from DC (default: logarithmic)")
+        ->group(files);
     sub->add_flag("--force", c.force, "Replace write-protected files (default off)")->group(files);
     sub->add_flag("--json", c.json, "Print the report as one JSON object (default off)");
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
@@ -225,7 +229,8 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
         "64 bad command line.\n"
         "\n"
         "Examples:\n"
-        "  quenzel design --type bandpass --fc1 300 --fc2 3.4k --window kaiser --df 200 --plot bp.svg\n"
+        "  quenzel design --type bandpass --fc1 300 --fc2 3.4k --window kaiser --df 200 --plot "
+        "bp.svg\n"
         "  quenzel design --fc1 1k --df 200 --atten 90 --fs 48k --save-taps lp.npy\n"
         "  quenzel design --json --type highpass --fc1 80 | jq .taps");
     return sub;
@@ -248,8 +253,10 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
                          " (then, for PNG: rsvg-convert -o x.png x.svg)");
     int toStdout = 0;
     for (const std::string* f : {&c.csv, &c.plot, &c.saveTaps}) toStdout += *f == "-" ? 1 : 0;
-    if (toStdout > 1) throw UsageError("only one of --csv, --plot and --save-taps can be - (standard output)");
-    if (toStdout > 0 && c.json) throw UsageError("--json prints to standard output; give the file a name");
+    if (toStdout > 1)
+        throw UsageError("only one of --csv, --plot and --save-taps can be - (standard output)");
+    if (toStdout > 0 && c.json)
+        throw UsageError("--json prints to standard output; give the file a name");
 
     const DesignPlan plan = c.filter.Plan(p);
     const FilterDesign design = DesignFor(p, plan);
@@ -272,7 +279,9 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     const auto fs = static_cast<double>(p.Fs);
     const FrequencyAxis axis = c.linear ? FrequencyAxis::Linear : FrequencyAxis::Log;
     const auto wrote = [&](const char* label, const std::string& path) {
-        if (!c.quiet && !c.json) std::fprintf(report, "%-13s %s\n", label, path == "-" ? "standard output" : path.c_str());
+        if (!c.quiet && !c.json)
+            std::fprintf(report, "%-13s %s\n", label,
+                         path == "-" ? "standard output" : path.c_str());
     };
     if (!c.csv.empty() || !c.plot.empty()) {
         const auto points = [&] {

@@ -12,13 +12,13 @@
 #include "commands.h"
 #include "errors.h"
 #include "filter_design.h"
+#include "filter_stream.h"
 #include "interrupt.h"
+#include "kernel_file.h"
 #include "parameter_hints.h"
 #include "progress.h"
-#include "sound_file.h"
-#include "filter_stream.h"
-#include "kernel_file.h"
 #include "raw_layout.h"
+#include "sound_file.h"
 #include "usable_cpus.h"
 
 namespace quenzel::cli {
@@ -38,7 +38,8 @@ const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
 // How the kernel is applied: the direct form (exact, the default), by FFT
 // (offline, long kernels), or FFT from AutoFftTaps taps up.
 enum FilterMethod { MethodDirect = 0, MethodFft = 1, MethodAuto = 2 };
-const std::map<std::string, int> MethodNames = {{"direct", MethodDirect}, {"fft", MethodFft}, {"auto", MethodAuto}};
+const std::map<std::string, int> MethodNames = {
+    {"direct", MethodDirect}, {"fft", MethodFft}, {"auto", MethodAuto}};
 constexpr int32_t AutoFftTaps = 1024;
 // Below this many taps the file's reading and writing outweigh the
 // convolution, and one thread on host-sized blocks is fastest.
@@ -66,10 +67,12 @@ void AddFiles(CLI::App& sub, FilterCommand& c) {
                    "several, OUT is a directory")
         ->required()
         ->expected(1, -1);
-    sub.add_option("--raw", c.raw,
-                   "IN is headerless samples, as sox's -t raw: RATE,CHANNELS,FORMAT, for example "
-                   "48k,2,pcm16; FORMAT one of " + RawFormatNames() +
-                       ", little-endian, or big-endian with be after it (default: IN's header tells)")
+    sub.add_option(
+           "--raw", c.raw,
+           "IN is headerless samples, as sox's -t raw: RATE,CHANNELS,FORMAT, for example "
+           "48k,2,pcm16; FORMAT one of " +
+               RawFormatNames() +
+               ", little-endian, or big-endian with be after it (default: IN's header tells)")
         ->option_text("LAYOUT");
     // IN takes every word; the last is OUT (RunFilterFiles), which is here
     // for the help.
@@ -85,13 +88,14 @@ void AddFiles(CLI::App& sub, FilterCommand& c) {
 }
 
 void AddKernelOption(CLI::App& sub, FilterCommand& c) {
-    c.kernelOption = sub.add_option("--kernel", c.kernel,
-                                    "Filter with your own taps instead of a design: .npy (float32 or "
-                                    "float64), text (one per line, as design --save-taps writes), .csv, "
-                                    "or a mono sound file of the impulse response; OUT is aligned by "
-                                    "the centre tap, (N-1)/2 frames, unless --host-latency (default: none)")
-                         ->option_text("FILE")
-                         ->group("Your own taps");
+    c.kernelOption =
+        sub.add_option("--kernel", c.kernel,
+                       "Filter with your own taps instead of a design: .npy (float32 or "
+                       "float64), text (one per line, as design --save-taps writes), .csv, "
+                       "or a mono sound file of the impulse response; OUT is aligned by "
+                       "the centre tap, (N-1)/2 frames, unless --host-latency (default: none)")
+            ->option_text("FILE")
+            ->group("Your own taps");
     c.filter.ExcludedBy(c.kernelOption);
 }
 
@@ -118,7 +122,8 @@ void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
                  "Keep the kernel's delay of (taps-1)/2 frames, bit for bit what a host gets "
                  "(default: removed, OUT lines up with IN)")
         ->group(output);
-    sub.add_flag("--in-place", c.inPlace, "Allow OUT to be IN, which is then replaced (default off)")
+    sub.add_flag("--in-place", c.inPlace,
+                 "Allow OUT to be IN, which is then replaced (default off)")
         ->group(output);
     sub.add_flag("--force", c.force, "Replace a write-protected OUT (default off)")->group(output);
     sub.add_flag("--lenient", c.lenient,
@@ -173,7 +178,8 @@ const char* const FilterFooter =
     "  quenzel filter in.wav out.wav --window kaiser --df 20 --method fft\n"
     "  quenzel filter in.wav out.wav --type bandpass --fc1 300 --fc2 3.4k --atten 80 --df 100\n"
     "  sox in.flac -t wav - gain -3 | quenzel filter - - --container flac --fc1 8k > out.flac\n"
-    "  quenzel design --fs 44.1k --fc1 5k --save-taps lp.txt && quenzel filter in.wav out.wav --kernel lp.txt\n"
+    "  quenzel design --fs 44.1k --fc1 5k --save-taps lp.txt && quenzel filter in.wav out.wav "
+    "--kernel lp.txt\n"
     "  mkdir -p out && quenzel filter -j 2 in.wav in.flac out/";
 
 // The filter a run streams through, and how.
@@ -193,15 +199,16 @@ FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::str
     const KernelFile file = ReadKernelFile(path);
     if (file.sampleRate && *file.sampleRate != info.samplerate)
         Warn("the impulse response '" + path + "' is at " + std::to_string(*file.sampleRate) +
-             " Hz and IN at " + std::to_string(info.samplerate) + " Hz: its taps are used as they are");
+             " Hz and IN at " + std::to_string(info.samplerate) +
+             " Hz: its taps are used as they are");
     FilterDesign design;
     QuenzelStatus status = QUENZEL_OK;
-    design.filter.reset(quenzel_filter_create_with_taps(file.taps.data(), static_cast<int32_t>(file.taps.size()),
-                                                        info.channels, &status));
+    design.filter.reset(quenzel_filter_create_with_taps(
+        file.taps.data(), static_cast<int32_t>(file.taps.size()), info.channels, &status));
     if (design.filter == nullptr)
-        throw Rejected(quenzel_status_message(status), "--kernel '" + path + "' has " +
-                                                           std::to_string(file.taps.size()) + " taps for " +
-                                                           std::to_string(info.channels) + " channels");
+        throw Rejected(quenzel_status_message(status),
+                       "--kernel '" + path + "' has " + std::to_string(file.taps.size()) +
+                           " taps for " + std::to_string(info.channels) + " channels");
     design.kernel = file.taps;
     description = "your own taps, from " + path;
     return design;
@@ -209,7 +216,8 @@ FilterDesign KernelFilter(const std::string& path, const SF_INFO& info, std::str
 
 // The design for IN's rate and channels (or the user's taps), the method,
 // threads and block.
-FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults, const SF_INFO& info) {
+FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults,
+                        const SF_INFO& info) {
     FilterSetup s;
     s.parameters = c.filter.Apply(defaults);
     FilterParameters& p = s.parameters;
@@ -222,17 +230,21 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
         s.plan = c.filter.Plan(p);
         s.design = DesignFor(p, s.plan);
         if (!s.design.accepted())
-            throw Rejected(s.design.rejection, RejectionHint(s.design.status, p, c.filter, origin, s.plan));
+            throw Rejected(s.design.rejection,
+                           RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
     }
 
-    const bool fft = c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
+    const bool fft =
+        c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
     if (fft) {
         const char* message = nullptr;
         const ExitOnInterrupt planning;
-        s.fft.reset(quenzel_filter_new_fft(s.design.kernel.data(), s.design.taps(), info.channels, &message));
+        s.fft.reset(quenzel_filter_new_fft(s.design.kernel.data(), s.design.taps(), info.channels,
+                                           &message));
         if (s.fft == nullptr && c.method == MethodFft)
-            throw UsageError("--method fft: " + OneLine(message != nullptr ? message : "no FFT filter"));
+            throw UsageError("--method fft: " +
+                             OneLine(message != nullptr ? message : "no FFT filter"));
     }
     s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
@@ -254,8 +266,9 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
 void WarnAboutLevels(const SampleEncoder& encoder, int64_t samples, int format) {
     if (encoder.clipped() > 0) {
         char share[32];
-        std::snprintf(share, sizeof share, "%.3g%%",
-                      100.0 * static_cast<double>(encoder.clipped()) / static_cast<double>(samples));
+        std::snprintf(
+            share, sizeof share, "%.3g%%",
+            100.0 * static_cast<double>(encoder.clipped()) / static_cast<double>(samples));
         Warn(std::to_string(encoder.clipped()) + " of " + std::to_string(samples) + " samples (" +
              share + ") clipped to fit " + DescribeFormat(format));
     }
@@ -267,24 +280,27 @@ void WarnAboutLevels(const SampleEncoder& encoder, int64_t samples, int format) 
     }
 }
 
-void PrintSummary(std::FILE* to, const std::string& from, const std::string& out, const SF_INFO& info,
-                  int64_t written, const FilterSetup& s, bool align, int format,
-                  const SampleEncoder& encoder) {
+void PrintSummary(std::FILE* to, const std::string& from, const std::string& out,
+                  const SF_INFO& info, int64_t written, const FilterSetup& s, bool align,
+                  int format, const SampleEncoder& encoder) {
     std::fprintf(to, "%s -> %s\n", from.c_str(), out.c_str());
-    std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n", info.samplerate,
-                 info.channels, info.channels == 1 ? "" : "s", written,
+    std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
+                 info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
                  static_cast<double>(written) / info.samplerate);
     std::fprintf(to, "  filter:  %s\n",
                  s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
-    if (s.ownTaps.empty() && !s.plan.hostRule) std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
+    if (s.ownTaps.empty() && !s.plan.hostRule)
+        std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
     if (s.design.minimumPhase)
-        std::fprintf(to, "  kernel:  %d taps, minimum phase: nearly no delay, none removed\n", s.design.taps());
+        std::fprintf(to, "  kernel:  %d taps, minimum phase: nearly no delay, none removed\n",
+                     s.design.taps());
     else
-        std::fprintf(to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
-                     align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
+        std::fprintf(
+            to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
+            align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
     std::fprintf(to, "  method:  %s, %d thread%s\n",
-                 s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)", s.threads,
-                 s.threads == 1 ? "" : "s");
+                 s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)",
+                 s.threads, s.threads == 1 ? "" : "s");
     std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
                  DescribeFormat(format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
                  (written + s.blockFrames - 1) / s.blockFrames, written > s.blockFrames ? "s" : "",
@@ -294,10 +310,11 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
 }
 
 // One line for one of several files.
-void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info, int64_t written,
-                const FilterSetup& s, const SampleEncoder& encoder) {
-    std::fprintf(stdout, "%s -> %s: %" PRId64 " frames (%.2f s), %d Hz, %d channel%s, %d taps, %s, %" PRId64
-                         " clipped\n",
+void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info,
+                int64_t written, const FilterSetup& s, const SampleEncoder& encoder) {
+    std::fprintf(stdout,
+                 "%s -> %s: %" PRId64 " frames (%.2f s), %d Hz, %d channel%s, %d taps, %s, %" PRId64
+                 " clipped\n",
                  from.c_str(), out.c_str(), written, static_cast<double>(written) / info.samplerate,
                  info.samplerate, info.channels, info.channels == 1 ? "" : "s", s.design.taps(),
                  s.fft != nullptr ? "fft" : "direct", encoder.clipped());
@@ -326,31 +343,35 @@ void ReportDamage(const std::string& damage, const FilterCommand& c, bool outWri
         return;
     }
     const std::string out = c.output == "-" ? "standard output" : "'" + c.output + "'";
-    throw FileError(damage + (outWritten ? "; " + out + " got only what came before"
-                                          : "; " + out + " is left as it was") +
+    throw FileError(damage +
+                    (outWritten ? "; " + out + " got only what came before"
+                                : "; " + out + " is left as it was") +
                     " (--lenient filters what there is)");
 }
 
 // What of IN's metadata does not reach OUT: what OUT's container cannot hold,
 // and what libsndfile cannot carry at all.
-void ReportMetadata(const std::vector<std::string>& dropped, const std::vector<std::string>& uncarried,
-                    const SoundWriter& writer) {
+void ReportMetadata(const std::vector<std::string>& dropped,
+                    const std::vector<std::string>& uncarried, const SoundWriter& writer) {
     const auto join = [](const std::vector<std::string>& parts) {
         std::string text;
         for (std::size_t i = 0; i < parts.size(); ++i)
             text += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
         return text;
     };
-    const std::string out = writer.file().name() == "standard output" ? "standard output"
-                                                                       : "'" + writer.file().name() + "'";
+    const std::string out = writer.file().name() == "standard output"
+                                ? "standard output"
+                                : "'" + writer.file().name() + "'";
     if (!dropped.empty())
-        Note(out + " (" + DescribeFormat(writer.format()) + (writer.file().isStream() ? ", streamed" : "") +
-             ") cannot hold IN's " + join(dropped) + ": dropped");
+        Note(out + " (" + DescribeFormat(writer.format()) +
+             (writer.file().isStream() ? ", streamed" : "") + ") cannot hold IN's " +
+             join(dropped) + ": dropped");
     for (const std::string& u : uncarried) Note("left out: IN's " + u);
 }
 
 int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
-    SoundReader reader(c.input, c.raw.empty() ? std::nullopt : std::optional<SF_INFO>(ParseRawLayout(c.raw)));
+    SoundReader reader(
+        c.input, c.raw.empty() ? std::nullopt : std::optional<SF_INFO>(ParseRawLayout(c.raw)));
     const SF_INFO& info = reader.info();
     if (!reader.notice().empty() && !c.quiet) Note(reader.notice());
     if (const auto truncation = reader.Truncation(); truncation && !c.lenient)
@@ -362,21 +383,23 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (blockGiven && c.blockFrames * info.channels > LargestBlockSamples)
         throw UsageError("--block " + std::to_string(c.blockFrames) + " is too large for " +
                          std::to_string(info.channels) + " channels");
-    if (struct stat st {}; !outToStdout && ::stat(c.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    if (struct stat st{}; !outToStdout && ::stat(c.output.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError("cannot write '" + c.output + "': it is a directory");
 
     const FilterSetup setup = SetUpFilter(c, defaults, info);
     const std::vector<int> channelMap = reader.ChannelMap();
-    const OutputFormatChoice format = ChooseOutputFormat(
-        {info.format, !channelMap.empty(), info.channels, info.samplerate, c.output,
-         outToStdout || IsStream(c.output), c.container, c.format});
+    const OutputFormatChoice format =
+        ChooseOutputFormat({info.format, !channelMap.empty(), info.channels, info.samplerate,
+                            c.output, outToStdout || IsStream(c.output), c.container, c.format});
     if (!format.notice.empty() && format.lossy) Warn(format.notice);
     if (!format.notice.empty() && !format.lossy && !c.quiet) Note(format.notice);
     if (!format.warning.empty()) Warn(format.warning);
     if (reader.frames() == int64_t{0} && !WritesEmptyFiles(format.format))
-        throw FileError("IN has no frames, and libsndfile writes no " + DescribeFormat(format.format) +
+        throw FileError("IN has no frames, and libsndfile writes no " +
+                        DescribeFormat(format.format) +
                         " file that can be read back without any; " +
-                        (outToStdout ? std::string("nothing was written") : "'" + c.output + "' is left as it was") +
+                        (outToStdout ? std::string("nothing was written")
+                                     : "'" + c.output + "' is left as it was") +
                         " (WAV, AIFF, CAF and Ogg Vorbis hold an empty sound)");
 
     SoundWriter writer(c.output, c.force, format.format, info.channels, info.samplerate, c.dither,
@@ -409,8 +432,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (!c.quiet && c.brief)
         PrintBrief(reader.name(), c.output, info, written, setup, writer.encoder());
     else if (!c.quiet)
-        PrintSummary(outToStdout ? stderr : stdout, reader.name(), outToStdout ? "standard output" : c.output,
-                     info, written, setup, align, writer.format(), writer.encoder());
+        PrintSummary(outToStdout ? stderr : stdout, reader.name(),
+                     outToStdout ? "standard output" : c.output, info, written, setup, align,
+                     writer.format(), writer.encoder());
     return ExitSuccess;
 }
 

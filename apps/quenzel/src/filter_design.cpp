@@ -41,10 +41,12 @@ FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels) {
     FilterDesign design;
     std::vector<float> taps(linear.kernel.size());
     const ExitOnInterrupt designing;
-    const QuenzelStatus status = quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
+    const QuenzelStatus status =
+        quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
     if (status != QUENZEL_OK) return From(nullptr, status);
     QuenzelStatus made = QUENZEL_OK;
-    design = From(quenzel_filter_create_with_taps(taps.data(), linear.taps(), channels, &made), made);
+    design =
+        From(quenzel_filter_create_with_taps(taps.data(), linear.taps(), channels, &made), made);
     design.minimumPhase = design.accepted();
     return design;
 }

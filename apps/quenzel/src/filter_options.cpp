@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "errors.h"
 #include "kaiser_order.h"
@@ -26,7 +26,8 @@ std::map<std::string, int32_t> NamesFrom(const char* (*name)(int32_t), int32_t c
 }
 
 const std::map<std::string, int32_t> TypeNames = NamesFrom(quenzel_type_name, QUENZEL_TYPE_COUNT);
-const std::map<std::string, int32_t> WindowNames = NamesFrom(quenzel_window_name, QUENZEL_WINDOW_COUNT);
+const std::map<std::string, int32_t> WindowNames =
+    NamesFrom(quenzel_window_name, QUENZEL_WINDOW_COUNT);
 
 std::string Number(double v, const char* format = "%g") {
     char text[64];
@@ -108,7 +109,9 @@ const std::array<Row, 11> Rows = {{
      [](FilterParameters& p, const std::string& t) {
          p.Gain = static_cast<float>(std::pow(10.0, AsDouble(t) / 20.0));
      },
-     [](const FilterParameters&) { return std::string("Passband gain in dB: -6, -6dB (default 0 dB)"); }},
+     [](const FilterParameters&) {
+         return std::string("Passband gain in dB: -6, -6dB (default 0 dB)");
+     }},
     {FilterOption::Window, "--window", "WINDOW", Kind::Window, false, Field::Window,
      [](FilterParameters& p, const std::string& t) { p.WindowType = AsInt(t); },
      [](const FilterParameters& d) {
@@ -126,13 +129,15 @@ const std::array<Row, 11> Rows = {{
      }},
     {FilterOption::Atten, "--atten", "DB", Kind::Decibels, true, std::nullopt, nullptr,
      [](const FilterParameters&) {
-         return std::string("Stopband attenuation to reach within dF: taps and beta by Kaiser's "
-                            "formulas, Kaiser window (default: none)");
+         return std::string(
+             "Stopband attenuation to reach within dF: taps and beta by Kaiser's "
+             "formulas, Kaiser window (default: none)");
      }},
     {FilterOption::Phase, "--phase", "PHASE", Kind::Phase, true, std::nullopt, nullptr,
      [](const FilterParameters&) {
-         return std::string("linear: the design's delay of (taps-1)/2 frames; minimum: the same "
-                            "magnitude with nearly no delay, the phase no longer linear (default linear)");
+         return std::string(
+             "linear: the design's delay of (taps-1)/2 frames; minimum: the same "
+             "magnitude with nearly no delay, the phase no longer linear (default linear)");
      }},
 }};
 
@@ -159,7 +164,8 @@ void FilterOptions::AddTo(CLI::App& app) {
     const FilterParameters d = LoadTimeDefaults();
     const std::string host = "Filter (defaults: the host library's load-time set)";
     const std::string design =
-        "Design beyond the host's rule (default: taps from dF, Kaiser beta " + FormatFloat(QUENZEL_KAISER_BETA) + ")";
+        "Design beyond the host's rule (default: taps from dF, Kaiser beta " +
+        FormatFloat(QUENZEL_KAISER_BETA) + ")";
     for (const Row& row : Rows) {
         const std::size_t i = IndexOf(row.option);
         options_[i] = app.add_option(row.flag, texts_[i], row.help(d))
@@ -231,7 +237,8 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     plan.hostRule = false;
     std::string how;
     if (atten) {
-        const auto order = KaiserOrderFor(attenDb, static_cast<double>(p.dF), static_cast<double>(p.Fs));
+        const auto order =
+            KaiserOrderFor(attenDb, static_cast<double>(p.dF), static_cast<double>(p.Fs));
         if (!order) {
             if (!(attenDb >= 8.0))
                 throw UsageError("--atten " + Number(attenDb) +
@@ -260,16 +267,22 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
         plan.taps = host.taps();
     }
     plan.description = std::to_string(plan.taps) + " taps (" +
-                       (taps ? std::string("--taps") : atten ? how : std::string("from dF")) + ")";
+                       (taps    ? std::string("--taps")
+                        : atten ? how
+                                : std::string("from dF")) +
+                       ")";
     if (p.WindowType == Kaiser)
         plan.description += ", Kaiser beta " + FormatFloat(plan.beta) +
-                            (beta ? " (--beta)" : atten ? " (--atten)" : " (the host's)");
+                            (beta    ? " (--beta)"
+                             : atten ? " (--atten)"
+                                     : " (the host's)");
     return plan;
 }
 
 FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan) {
     FilterDesign design = plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
-    if (plan.minimumPhase && design.accepted()) return MinimumPhaseOf(std::move(design), p.Channels);
+    if (plan.minimumPhase && design.accepted())
+        return MinimumPhaseOf(std::move(design), p.Channels);
     return design;
 }
 

@@ -6,8 +6,8 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
-#include <cstddef>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -43,7 +43,19 @@ struct DesignPlan {
 };
 
 // The options, one row each in the table of filter_options.cpp.
-enum class FilterOption { Type, Fc1, Fc2, TransitionWidth, Gain, GainDb, Window, Taps, Beta, Atten, Phase };
+enum class FilterOption {
+    Type,
+    Fc1,
+    Fc2,
+    TransitionWidth,
+    Gain,
+    GainDb,
+    Window,
+    Taps,
+    Beta,
+    Atten,
+    Phase
+};
 
 class FilterOptions {
 public:

@@ -31,7 +31,6 @@ using FrameSink = std::function<void(const float* samples, int64_t frames)>;
 // `blockFrames` frames, into `sink`. Returns the frames written, which equal
 // the frames read.
 int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
-                     const StreamShape& shape,
-                     const std::function<void(int64_t)>& onProgress = {});
+                     const StreamShape& shape, const std::function<void(int64_t)>& onProgress = {});
 
 }  // namespace quenzel::cli

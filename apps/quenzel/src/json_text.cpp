@@ -39,7 +39,8 @@ std::string JsonNumber(double v) {
 
 std::string JsonArray(const std::vector<double>& values) {
     std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) out += (i > 0 ? ", " : "") + JsonNumber(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        out += (i > 0 ? ", " : "") + JsonNumber(values[i]);
     return out + "]";
 }
 

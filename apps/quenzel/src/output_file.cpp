@@ -82,7 +82,8 @@ int AnonymousTemporaryFile() {
     if (fd >= 0) return fd;
     std::string pattern = dir + "/quenzel-XXXXXX";
     fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw FileError("cannot make a temporary file in '" + dir + "': " + std::strerror(errno));
+    if (fd < 0)
+        throw FileError("cannot make a temporary file in '" + dir + "': " + std::strerror(errno));
     ::unlink(pattern.c_str());
     return fd;
 }
@@ -107,7 +108,8 @@ OutputFile::OutputFile(const std::string& path, bool force)
     }
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) throw FileError("cannot write '" + path + "': it is a directory");
+    if (exists && S_ISDIR(st.st_mode))
+        throw FileError("cannot write '" + path + "': it is a directory");
     if (exists && !S_ISREG(st.st_mode)) {
         // Devices, FIFOs and sockets are written, never replaced. Opened by
         // the name given, so that /dev/stdout and the like reach the kernel.
@@ -148,7 +150,8 @@ OutputFile::OutputFile(const std::string& path, bool force)
     fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(mode_));
     if (fd_ < 0) {
         // A file system without unnamed files: a hidden named one instead.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw CannotWrite(path, errno);
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw CannotWrite(path, errno);
         temporaryName_ = dir + "/." + BaseName(target_) + ".quenzel-XXXXXX";
         fd_ = ::mkstemp(temporaryName_.data());
         if (fd_ < 0) throw CannotWrite(path, errno);
@@ -220,7 +223,8 @@ void OutputFile::Commit() {
         return;
     }
     for (int attempt = 0;; ++attempt) {
-        const std::string name = Directory(target_) + "/." + BaseName(target_) + ".quenzel-" + RandomSuffix();
+        const std::string name =
+            Directory(target_) + "/." + BaseName(target_) + ".quenzel-" + RandomSuffix();
         const int error = link(name);
         if (error == EEXIST && attempt < 100) continue;
         if (error != 0) throw CannotWrite(path_, error);
@@ -236,7 +240,8 @@ void OutputFile::Commit() {
 
 void WriteTextFile(const std::string& path, const std::string& content, bool force) {
     OutputFile out(path, force);
-    WriteAll(out.isStream() ? out.streamFd() : out.fd(), content.data(), content.size(), out.name());
+    WriteAll(out.isStream() ? out.streamFd() : out.fd(), content.data(), content.size(),
+             out.name());
     out.Commit();
 }
 

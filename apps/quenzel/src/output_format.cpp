@@ -47,12 +47,18 @@ bool CanWrite(int format, int channels, int rate) {
 const std::map<std::string, Container>& Containers() {
     static const std::map<std::string, Container> table = [] {
         std::map<std::string, Container> t = {
-            {"wav", {SF_FORMAT_WAV, 0}},     {"wave", {SF_FORMAT_WAV, 0}},
-            {"aif", {SF_FORMAT_AIFF, 0}},    {"aiff", {SF_FORMAT_AIFF, 0}},
-            {"aifc", {SF_FORMAT_AIFF, 0}},   {"au", {SF_FORMAT_AU, 0}},
-            {"snd", {SF_FORMAT_AU, 0}},      {"caf", {SF_FORMAT_CAF, 0}},
-            {"flac", {SF_FORMAT_FLAC, 0}},   {"w64", {SF_FORMAT_W64, 0}},
-            {"rf64", {SF_FORMAT_RF64, 0}},   {"ogg", {SF_FORMAT_OGG, SF_FORMAT_VORBIS}},
+            {"wav", {SF_FORMAT_WAV, 0}},
+            {"wave", {SF_FORMAT_WAV, 0}},
+            {"aif", {SF_FORMAT_AIFF, 0}},
+            {"aiff", {SF_FORMAT_AIFF, 0}},
+            {"aifc", {SF_FORMAT_AIFF, 0}},
+            {"au", {SF_FORMAT_AU, 0}},
+            {"snd", {SF_FORMAT_AU, 0}},
+            {"caf", {SF_FORMAT_CAF, 0}},
+            {"flac", {SF_FORMAT_FLAC, 0}},
+            {"w64", {SF_FORMAT_W64, 0}},
+            {"rf64", {SF_FORMAT_RF64, 0}},
+            {"ogg", {SF_FORMAT_OGG, SF_FORMAT_VORBIS}},
             {"oga", {SF_FORMAT_OGG, SF_FORMAT_VORBIS}},
             {"opus", {SF_FORMAT_OGG, SF_FORMAT_OPUS}},
             {"mp3", {SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III}},
@@ -119,13 +125,22 @@ bool IsLinear(int subtype) {
 // asked for or more, then less.
 std::vector<int> Nearest(int wanted) {
     switch (wanted) {
-    case SF_FORMAT_PCM_S8: return {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24};
-    case SF_FORMAT_PCM_U8: return {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24};
-    case SF_FORMAT_PCM_16: return {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT};
-    case SF_FORMAT_PCM_24: return {SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_PCM_16};
-    case SF_FORMAT_PCM_32: return {SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
-    case SF_FORMAT_FLOAT: return {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_PCM_16};
-    case SF_FORMAT_DOUBLE: return {SF_FORMAT_DOUBLE, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_PCM_16};
+    case SF_FORMAT_PCM_S8:
+        return {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24};
+    case SF_FORMAT_PCM_U8:
+        return {SF_FORMAT_PCM_U8, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24};
+    case SF_FORMAT_PCM_16:
+        return {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT};
+    case SF_FORMAT_PCM_24:
+        return {SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_PCM_16};
+    case SF_FORMAT_PCM_32:
+        return {SF_FORMAT_PCM_32, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
+    case SF_FORMAT_FLOAT:
+        return {SF_FORMAT_FLOAT, SF_FORMAT_DOUBLE, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32,
+                SF_FORMAT_PCM_16};
+    case SF_FORMAT_DOUBLE:
+        return {SF_FORMAT_DOUBLE, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32,
+                SF_FORMAT_PCM_16};
     default: return {wanted, SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_PCM_16};
     }
 }
@@ -176,19 +191,23 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
         if (extension.empty())
             throw FileError("cannot write " + what +
                             ": it has no extension to tell the format; add one or give "
-                            "--container (one of: " + WritableContainers() + ")");
+                            "--container (one of: " +
+                            WritableContainers() + ")");
         const auto it = Containers().find(extension);
         if (it == Containers().end())
-            throw FileError("cannot write " + what + ": libsndfile writes no format with the "
-                            "extension '." + extension + "'; it writes: " + WritableContainers());
+            throw FileError("cannot write " + what +
+                            ": libsndfile writes no format with the "
+                            "extension '." +
+                            extension + "'; it writes: " + WritableContainers());
         container = it->second;
     }
     if (r.container && r.outputPath != "-") {
         const auto named = Containers().find(Extension(r.outputPath));
-        if (named != Containers().end() &&
-            (!SameFamily(named->second.major, container.major) || named->second.codec != container.codec))
+        if (named != Containers().end() && (!SameFamily(named->second.major, container.major) ||
+                                            named->second.codec != container.codec))
             choice.warning = what + " is named ." + Extension(r.outputPath) + ", but --container " +
-                             Lower(*r.container) + " writes " + FormatInfoName(container.major) + " into it";
+                             Lower(*r.container) + " writes " + FormatInfoName(container.major) +
+                             " into it";
     }
     const bool sameContainer = SameFamily(container.major, inputMajor) && container.codec == 0;
     int major = container.major;
@@ -199,7 +218,7 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
 
     // What is asked for: --format, else IN's samples (linear ones as they
     // are, others as float), else the lossy container's codec.
-    int wanted = r.sampleFormat ? SubtypeOf(*r.sampleFormat)
+    int wanted = r.sampleFormat                            ? SubtypeOf(*r.sampleFormat)
                  : sameContainer || IsLinear(inputSubtype) ? inputSubtype
                                                            : SF_FORMAT_FLOAT;
     if (container.codec != 0 && !r.sampleFormat) wanted = container.codec;
@@ -232,7 +251,8 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
         if (rate != 8000 && rate != 12000 && rate != 16000 && rate != 24000 && rate != 48000)
             throw FileError("cannot write " + what +
                             ": Opus holds 8000, 12000, 16000, 24000 or 48000 Hz, IN is " +
-                            std::to_string(rate) + " Hz (resample first, e.g. sox IN -r 48000 ...)");
+                            std::to_string(rate) +
+                            " Hz (resample first, e.g. sox IN -r 48000 ...)");
     }
     return choice;
 }

@@ -12,9 +12,9 @@ namespace quenzel::cli {
 enum class RequestedFormat { Pcm8, Pcm16, Pcm24, Pcm32, Float, Double };
 
 struct OutputFormatChoice {
-    int format = 0;      // libsndfile's major | subtype | endianness
-    std::string notice;  // why the sample format differs from the one asked for, or empty
-    bool lossy = false;  // and it keeps less of each sample: a warning, not a note
+    int format = 0;       // libsndfile's major | subtype | endianness
+    std::string notice;   // why the sample format differs from the one asked for, or empty
+    bool lossy = false;   // and it keeps less of each sample: a warning, not a note
     std::string warning;  // --container at odds with OUT's extension, or empty
 };
 
@@ -23,16 +23,16 @@ struct OutputRequest {
     bool inputHasChannelMap;
     int channels;
     int sampleRate;
-    std::string outputPath;               // "-" for standard output
-    bool outputIsStream;                  // "-", or a device, FIFO or socket
-    std::optional<std::string> container;  // --container
+    std::string outputPath;                       // "-" for standard output
+    bool outputIsStream;                          // "-", or a device, FIFO or socket
+    std::optional<std::string> container;         // --container
     std::optional<RequestedFormat> sampleFormat;  // --format
 };
 
 // The container comes from --container, else OUT's extension, else (for
-// standard output, devices and FIFOs, whose names tell nothing) IN's. The sample format is the one asked for, else
-// IN's, mapped to the nearest the container holds. Throws a usage error for
-// an unknown container and a file error for a combination nothing can write.
+// standard output, devices and FIFOs, whose names tell nothing) IN's. The sample format is the one
+// asked for, else IN's, mapped to the nearest the container holds. Throws a usage error for an
+// unknown container and a file error for a combination nothing can write.
 OutputFormatChoice ChooseOutputFormat(const OutputRequest& request);
 
 // The names --container takes and extensions OUT may have, comma-separated.

@@ -33,45 +33,51 @@ int64_t RuleTaps(const FilterParameters& p) {
 
 std::string HistoryHint(const FilterParameters& p, const FilterOptions& options,
                         const StreamOrigin& stream, const DesignPlan& plan) {
-    const std::string channels =
-        std::to_string(p.Channels) + " channel" + (p.Channels == 1 ? "" : "s") + " (" +
-        options.OriginOf(Field::Channels, stream) + ")";
+    const std::string channels = std::to_string(p.Channels) + " channel" +
+                                 (p.Channels == 1 ? "" : "s") + " (" +
+                                 options.OriginOf(Field::Channels, stream) + ")";
     const std::string engineLimit = std::to_string(QUENZEL_MAX_FILTER_SAMPLES);
     if (!plan.hostRule)
         return std::to_string(plan.taps) + " taps x " + channels + " = " +
-               std::to_string(int64_t{plan.taps} * p.Channels) + " samples, more than " + engineLimit +
-               ": give fewer --taps or a smaller --atten";
+               std::to_string(int64_t{plan.taps} * p.Channels) + " samples, more than " +
+               engineLimit + ": give fewer --taps or a smaller --atten";
     const int64_t taps = RuleTaps(p);
     const int64_t span = taps * p.Channels;
     // The tap count falls as dF grows: the narrowest transition that fits,
     // if one below Fs/2 does.
     std::string wider;
     FilterParameters fits = p;
-    fits.dF = std::ceil(p.dF * static_cast<float>(span) / static_cast<float>(QUENZEL_HISTORY_CAPACITY));
-    for (int i = 0; i < 64 && fits.dF <= p.Fs * 0.5f && quenzel_judge(&fits, nullptr) == QUENZEL_TOO_LONG; ++i)
+    fits.dF =
+        std::ceil(p.dF * static_cast<float>(span) / static_cast<float>(QUENZEL_HISTORY_CAPACITY));
+    for (int i = 0;
+         i < 64 && fits.dF <= p.Fs * 0.5f && quenzel_judge(&fits, nullptr) == QUENZEL_TOO_LONG; ++i)
         fits.dF = std::ceil(fits.dF * 1.01f);
-    if (quenzel_judge(&fits, nullptr) == QUENZEL_OK) wider = "--df " + FormatFloat(fits.dF) + " or more, ";
-    return "dF " + Hz(p.dF) + " (" + options.OriginOf(Field::TransitionWidth, stream) + ") with the " +
-           WindowName(p.WindowType) + " window gives " + std::to_string(taps) + " taps; x " + channels +
-           " = " + std::to_string(span) + " samples, more than " + std::to_string(QUENZEL_HISTORY_CAPACITY) +
-           ": give " + wider + (wider.empty() ? "" : "or ") + "--taps/--atten (up to " + engineLimit +
-           " samples)";
+    if (quenzel_judge(&fits, nullptr) == QUENZEL_OK)
+        wider = "--df " + FormatFloat(fits.dF) + " or more, ";
+    return "dF " + Hz(p.dF) + " (" + options.OriginOf(Field::TransitionWidth, stream) +
+           ") with the " + WindowName(p.WindowType) + " window gives " + std::to_string(taps) +
+           " taps; x " + channels + " = " + std::to_string(span) + " samples, more than " +
+           std::to_string(QUENZEL_HISTORY_CAPACITY) + ": give " + wider +
+           (wider.empty() ? "" : "or ") + "--taps/--atten (up to " + engineLimit + " samples)";
 }
 
-std::string TransitionHint(const FilterParameters& p, const std::string& origin, const std::string& fs) {
+std::string TransitionHint(const FilterParameters& p, const std::string& origin,
+                           const std::string& fs) {
     const float half = p.Fs * 0.5f;
     const std::string value = Value("dF", Hz(p.dF), origin);
     if (!(half >= QUENZEL_MIN_DF))
-        return value + "; but with " + fs + " no dF fits: it must be at least " + Hz(QUENZEL_MIN_DF) +
-               " and at most Fs/2 = " + Hz(half) + ", so Fs must be " + Hz(2.0f * QUENZEL_MIN_DF) +
-               " or more";
-    return value + "; with " + fs + " it must lie in " + Hz(QUENZEL_MIN_DF) + " <= dF <= " + Hz(half);
+        return value + "; but with " + fs + " no dF fits: it must be at least " +
+               Hz(QUENZEL_MIN_DF) + " and at most Fs/2 = " + Hz(half) + ", so Fs must be " +
+               Hz(2.0f * QUENZEL_MIN_DF) + " or more";
+    return value + "; with " + fs + " it must lie in " + Hz(QUENZEL_MIN_DF) +
+           " <= dF <= " + Hz(half);
 }
 
 }  // namespace
 
-std::string RejectionHint(QuenzelStatus status, const FilterParameters& p, const FilterOptions& options,
-                          const StreamOrigin& stream, const DesignPlan& plan) {
+std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
+                          const FilterOptions& options, const StreamOrigin& stream,
+                          const DesignPlan& plan) {
     const auto origin = [&](Field f) { return options.OriginOf(f, stream); };
     const float half = p.Fs * 0.5f;
     const std::string fs = "Fs " + Hz(p.Fs) + " (" + origin(Field::Fs) + ")";
@@ -90,7 +96,8 @@ std::string RejectionHint(QuenzelStatus status, const FilterParameters& p, const
     case QUENZEL_BAD_DF: return TransitionHint(p, origin(Field::TransitionWidth), fs);
     case QUENZEL_BAD_FS: return fs + " must be above 0 Hz and finite";
     case QUENZEL_BAD_GAIN:
-        return Value("Gain", FormatFloat(p.Gain), origin(Field::Gain)) + "; it must be above 0 and finite";
+        return Value("Gain", FormatFloat(p.Gain), origin(Field::Gain)) +
+               "; it must be above 0 and finite";
     case QUENZEL_BAD_CHANNELS:
         return Value("Channels", std::to_string(p.Channels), origin(Field::Channels)) +
                "; it must be at least 1";
@@ -99,8 +106,8 @@ std::string RejectionHint(QuenzelStatus status, const FilterParameters& p, const
         return "--taps " + std::to_string(plan.taps) + ": the count must be odd and at least 1" +
                (plan.taps >= 1 ? " (try " + std::to_string(plan.taps + 1) + ")" : std::string());
     case QUENZEL_BAD_BETA:
-        return "--beta " + FormatFloat(plan.beta) + ": beta must lie in 0 <= beta <= " +
-               FormatFloat(QUENZEL_MAX_KAISER_BETA);
+        return "--beta " + FormatFloat(plan.beta) +
+               ": beta must lie in 0 <= beta <= " + FormatFloat(QUENZEL_MAX_KAISER_BETA);
     case QUENZEL_NOT_NORMALISABLE:
         return Value("Gain", FormatFloat(p.Gain), origin(Field::Gain)) +
                "; scaled to it, the taps are no longer finite numbers: give a smaller gain";

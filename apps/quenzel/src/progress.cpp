@@ -39,8 +39,10 @@ void Progress::Advance(int64_t frames) {
 
 void Progress::Draw(bool now) {
     const auto time = std::chrono::steady_clock::now();
-    const int percent = static_cast<int>(total_ > 0 ? std::min<int64_t>(done_ * 100 / total_, 100) : 100);
-    if (percent == lastPercent_ || (!now && time - lastDraw_ < std::chrono::milliseconds(100))) return;
+    const int percent =
+        static_cast<int>(total_ > 0 ? std::min<int64_t>(done_ * 100 / total_, 100) : 100);
+    if (percent == lastPercent_ || (!now && time - lastDraw_ < std::chrono::milliseconds(100)))
+        return;
     lastPercent_ = percent;
     lastDraw_ = time;
     constexpr int Width = 40;

@@ -84,7 +84,8 @@ CLI::Validator CountText() {
     return CLI::Validator(
         [](std::string& text) {
             const auto v = ParseCount(text);
-            if (!v || *v < INT32_MIN || *v > INT32_MAX) return "'" + text + "' is not a whole number in range";
+            if (!v || *v < INT32_MIN || *v > INT32_MAX)
+                return "'" + text + "' is not a whole number in range";
             text = std::to_string(*v);
             return std::string();
         },

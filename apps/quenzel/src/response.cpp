@@ -90,7 +90,8 @@ double GoldenMaximum(const std::vector<float>& h, double fs, double a, double b)
 Complex ResponseAt(const std::vector<float>& h, double fs, double hz) {
     double magnitude = 0.0;
     double phase = 0.0;
-    quenzel_frequency_response(h.data(), static_cast<int32_t>(h.size()), fs, &hz, 1, &magnitude, &phase);
+    quenzel_frequency_response(h.data(), static_cast<int32_t>(h.size()), fs, &hz, 1, &magnitude,
+                               &phase);
     return std::polar(magnitude, phase);
 }
 

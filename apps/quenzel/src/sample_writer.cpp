@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#  include <emmintrin.h>
 #endif
 
 namespace quenzel::cli {
@@ -74,11 +74,13 @@ inline int QuantiseTwo(__m128d x, const double* dither, __m128d full, __m128d to
     exact = _mm_and_pd(exact, ordered);  // NaN becomes 0
     exact = _mm_max_pd(_mm_min_pd(exact, _mm_set1_pd(Far)), _mm_set1_pd(-Far));
     const __m128d undithered = _mm_sub_pd(_mm_add_pd(exact, round), round);
-    const __m128d clipped = _mm_or_pd(_mm_cmpunord_pd(x, x),
-                                      _mm_or_pd(_mm_cmpgt_pd(undithered, top), _mm_cmplt_pd(undithered, bottom)));
+    const __m128d clipped =
+        _mm_or_pd(_mm_cmpunord_pd(x, x),
+                  _mm_or_pd(_mm_cmpgt_pd(undithered, top), _mm_cmplt_pd(undithered, bottom)));
     __m128d scaled = undithered;
     if (dither != nullptr)
-        scaled = _mm_and_pd(_mm_sub_pd(_mm_add_pd(_mm_add_pd(exact, _mm_loadu_pd(dither)), round), round), ordered);
+        scaled = _mm_and_pd(
+            _mm_sub_pd(_mm_add_pd(_mm_add_pd(exact, _mm_loadu_pd(dither)), round), round), ordered);
     scaled = _mm_max_pd(_mm_min_pd(scaled, top), bottom);
     *codes = _mm_cvttpd_epi32(scaled);
     return _mm_movemask_pd(clipped);
@@ -88,7 +90,8 @@ inline int QuantiseTwo(__m128d x, const double* dither, __m128d full, __m128d to
 }  // namespace
 
 template <class Code>
-int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size_t count, int bits) {
+int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size_t count,
+                      int bits) {
     const int shift = static_cast<int>(8 * sizeof(Code)) - bits;
     const auto full = static_cast<double>(int64_t{1} << (bits - 1));
     int64_t clipped = 0;
@@ -102,11 +105,12 @@ int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size
         const __m128 four = _mm_loadu_ps(x + i);
         __m128i low;
         __m128i high;
-        const int mask = QuantiseTwo(_mm_cvtps_pd(four), dither != nullptr ? dither + i : nullptr,
-                                     fullV, top, bottom, &low) |
-                         QuantiseTwo(_mm_cvtps_pd(_mm_movehl_ps(four, four)),
-                                     dither != nullptr ? dither + i + 2 : nullptr, fullV, top, bottom, &high)
-                             << 2;
+        const int mask =
+            QuantiseTwo(_mm_cvtps_pd(four), dither != nullptr ? dither + i : nullptr, fullV, top,
+                        bottom, &low) |
+            QuantiseTwo(_mm_cvtps_pd(_mm_movehl_ps(four, four)),
+                        dither != nullptr ? dither + i + 2 : nullptr, fullV, top, bottom, &high)
+                << 2;
         // The mask's four bits counted without a library call.
         clipped += (mask & 1) + ((mask >> 1) & 1) + ((mask >> 2) & 1) + ((mask >> 3) & 1);
         const __m128i codes = _mm_sll_epi32(_mm_unpacklo_epi64(low, high), shiftV);
@@ -118,7 +122,9 @@ int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size
     }
 #endif
     for (; i < count; ++i)
-        clipped += QuantiseOne(x[i], dither != nullptr ? dither + i : nullptr, out + i, full, shift) ? 1 : 0;
+        clipped += QuantiseOne(x[i], dither != nullptr ? dither + i : nullptr, out + i, full, shift)
+                       ? 1
+                       : 0;
     return clipped;
 }
 

@@ -36,7 +36,8 @@ int64_t PromisedFrames(const std::string& log, int64_t frames) {
         if (std::sscanf(log.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &claimed,
                         &present) == 2 &&
             present > 0 && claimed > present) {
-            if (chunk[0] == 'd' && IsStreamingWavSize(static_cast<uint32_t>(claimed))) return frames;
+            if (chunk[0] == 'd' && IsStreamingWavSize(static_cast<uint32_t>(claimed)))
+                return frames;
             // SSND counts 8 bytes of offset and block size before the samples.
             const long long skip = chunk[0] == 'S' ? 8 : 0;
             if (present > skip) return frames * (claimed - skip) / (present - skip);
@@ -64,21 +65,22 @@ bool OggEndsProperly(int fd) {
     const off_t size = st.st_size;
     const off_t from = size > (1 << 17) ? size - (1 << 17) : 0;
     std::string tail(static_cast<std::size_t>(size - from), '\0');
-    if (::pread(fd, tail.data(), tail.size(), from) != static_cast<ssize_t>(tail.size())) return false;
+    if (::pread(fd, tail.data(), tail.size(), from) != static_cast<ssize_t>(tail.size()))
+        return false;
     for (std::size_t at = tail.rfind("OggS"); at != std::string::npos && at > 0;
          at = tail.rfind("OggS", at - 1)) {
         if (at + 27 > tail.size()) continue;
         const auto segments = static_cast<unsigned char>(tail[at + 26]);
         std::size_t length = 27 + segments;
         if (at + length > tail.size()) continue;
-        for (std::size_t s = 0; s < segments; ++s) length += static_cast<unsigned char>(tail[at + 27 + s]);
+        for (std::size_t s = 0; s < segments; ++s)
+            length += static_cast<unsigned char>(tail[at + 27 + s]);
         // The last whole page decides.
         if (at + length > tail.size()) continue;
         return (static_cast<unsigned char>(tail[at + 5]) & 4) != 0;
     }
     return false;
 }
-
 
 // Copies what is left of a pipe after `head` into an unnamed temporary file.
 int Spool(int fd, const std::string& head, const std::string& name) {
@@ -240,7 +242,8 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
             // libsndfile seeks in the other containers.
             spool_ = Spool(fd, consumed, what);
             io_ = std::make_unique<SoundIo>(spool_, SoundIo::Kind::Seekable);
-            notice_ = what + " is not WAV or AU of plain samples, which are read as they come: it is "
+            notice_ = what +
+                      " is not WAV or AU of plain samples, which are read as they come: it is "
                       "read whole into a temporary file first";
         }
     }
@@ -258,7 +261,8 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         file_ = sf_open_virtual(io_->callbacks(), SFM_READ, &info_, io_.get());
     }
     if (file_ == nullptr) {
-        const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
+        const std::string reason =
+            !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot read " + what + " as sound: " + reason);
     }
     const int major = info_.format & SF_FORMAT_TYPEMASK;
@@ -332,7 +336,8 @@ sf_count_t SoundReader::ReadFrames(float* samples, int64_t frames) {
     // is exact: the floats libsndfile would give, without its small buffer.
     shorts_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
     const sf_count_t got = sf_readf_short(file_, shorts_.data(), frames);
-    const auto count = static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(info_.channels);
+    const auto count =
+        static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(info_.channels);
     for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(shorts_[i]) * 0x1p-15f;
     return got;
 }
@@ -352,8 +357,8 @@ std::optional<std::string> SoundReader::Damage() const {
                readError_ + ")";
     if (lengthKnown_ && read_ < promised_) return name_ + " is truncated: " + promise;
     if (oggUnfinished_)
-        return name_ + " is truncated: its Ogg stream stops before its last page; " + std::to_string(read_) +
-               " frames could be read";
+        return name_ + " is truncated: its Ogg stream stops before its last page; " +
+               std::to_string(read_) + " frames could be read";
     return std::nullopt;
 }
 
@@ -372,7 +377,8 @@ SoundMetadata SoundReader::Metadata() const {
         if (!streamSkipped_.empty()) {
             std::string ids;
             for (const std::string& id : streamSkipped_) ids += (ids.empty() ? "" : ", ") + id;
-            m.uncarried.push_back("chunk" + std::string(streamSkipped_.size() == 1 ? " " : "s ") + ids +
+            m.uncarried.push_back("chunk" + std::string(streamSkipped_.size() == 1 ? " " : "s ") +
+                                  ids +
                                   ", which a WAV read as it comes through a pipe does not carry");
         }
         return m;
@@ -391,7 +397,10 @@ std::vector<int> SoundReader::ChannelMap() const {
 
 SoundWriter::SoundWriter(const std::string& path, bool force, int format, int channels,
                          int sampleRate, bool dither, std::optional<int64_t> frames)
-    : out_(path, force), format_(format), channels_(channels), sampleRate_(sampleRate),
+    : out_(path, force),
+      format_(format),
+      channels_(channels),
+      sampleRate_(sampleRate),
       encoder_(SampleFormatOf(format), dither) {
     const int major = format & SF_FORMAT_TYPEMASK;
     const int subtype = format & SF_FORMAT_SUBMASK;
@@ -428,8 +437,9 @@ SoundWriter::SoundWriter(const std::string& path, bool force, int format, int ch
             return;
         }
         if (bytes > limit) {
-            notices_.push_back(out_.name() + " needs " + Size(bytes) + ", more than WAV's 32-bit sizes can hold (" +
-                               Size(limit) + "): writing RF64, WAV with 64-bit sizes, which libsndfile and "
+            notices_.push_back(out_.name() + " needs " + Size(bytes) +
+                               ", more than WAV's 32-bit sizes can hold (" + Size(limit) +
+                               "): writing RF64, WAV with 64-bit sizes, which libsndfile and "
                                "ffmpeg read");
             format_ = SF_FORMAT_RF64 | subtype;
             Open(format_);
@@ -438,8 +448,9 @@ SoundWriter::SoundWriter(const std::string& path, bool force, int format, int ch
     }
     if (!HasLargeSizes(major)) {
         if (bytes > limit)
-            throw FileError("cannot write '" + out_.name() + "': it needs " + Size(bytes) + ", and " +
-                            FormatName(major) + " holds at most " + Size(limit) + "; write .rf64, .w64 or .caf");
+            throw FileError("cannot write '" + out_.name() + "': it needs " + Size(bytes) +
+                            ", and " + FormatName(major) + " holds at most " + Size(limit) +
+                            "; write .rf64, .w64 or .caf");
         // Past its sizes, such a container would wrap them: refused instead.
         io_->LimitTo(limit);
     }
@@ -457,7 +468,8 @@ void SoundWriter::Open(int format) {
     const int subtype = format & SF_FORMAT_SUBMASK;
     // A file is written in large blocks whatever libsndfile hands over.
     if (io_->kind() == SoundIo::Kind::Seekable) buffered_ = std::make_unique<BufferedIo>(*io_);
-    if (buffered_ != nullptr && wav && (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
+    if (buffered_ != nullptr && wav &&
+        (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
         splice_ = std::make_unique<FloatFmtSplice>(*buffered_);
         file_ = sf_open_virtual(splice_->callbacks(), SFM_WRITE, &info, splice_.get());
     } else if (buffered_ != nullptr) {
@@ -466,7 +478,8 @@ void SoundWriter::Open(int format) {
         file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
     }
     if (file_ == nullptr) {
-        const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
+        const std::string reason =
+            !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot write '" + out_.name() + "': " + reason);
     }
     // We clip, and count, ourselves.
@@ -483,7 +496,8 @@ void SoundWriter::Fail() {
     throw FileError("cannot write '" + out_.name() + "': " + reason);
 }
 
-std::vector<std::string> SoundWriter::SetTags(const std::vector<std::pair<int, std::string>>& tags) {
+std::vector<std::string> SoundWriter::SetTags(
+    const std::vector<std::pair<int, std::string>>& tags) {
     if (headerPending_) {
         // A streamed WAV header carries them (LIST/INFO); AU and raw none.
         tags_ = tags;
@@ -515,7 +529,8 @@ void SoundWriter::SetChannelMap(const std::vector<int>& map) {
         return;
     }
     std::vector<int> copy = map;
-    sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, copy.data(), static_cast<int>(copy.size() * sizeof(int)));
+    sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, copy.data(),
+               static_cast<int>(copy.size() * sizeof(int)));
 }
 
 void SoundWriter::WriteHeader() {
@@ -563,11 +578,13 @@ void SoundWriter::Commit() {
     if (error != SF_ERR_NO_ERROR || closed != 0)
         throw FileError("cannot write '" + out_.name() + "': " + reason);
     if (splice_ != nullptr && splice_->failed())
-        throw FileError("cannot write '" + out_.name() + "': its float WAV header could not be completed");
+        throw FileError("cannot write '" + out_.name() +
+                        "': its float WAV header could not be completed");
     if (rf64MayDowngrade_) {
         char magic[4] = {};
         if (::pread(out_.fd(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RF64", 4) == 0)
-            notices_.push_back(out_.name() + " grew past the 4 GiB a WAV file can hold: it is RF64, WAV "
+            notices_.push_back(out_.name() +
+                               " grew past the 4 GiB a WAV file can hold: it is RF64, WAV "
                                "with 64-bit sizes, which libsndfile and ffmpeg read");
         else
             format_ = (format_ & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_WAVEX;

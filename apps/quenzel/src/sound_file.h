@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "buffered_io.h"
 #include "output_file.h"
 #include "sample_writer.h"
-#include "buffered_io.h"
 #include "sound_io.h"
 #include "sound_metadata.h"
 #include "wav_float_header.h"

@@ -184,8 +184,9 @@ std::string ResponseSvg(const std::vector<ResponsePoint>& points, const PlotLayo
            Number(Height) + "\" viewBox=\"0 0 " + Number(Width) + " " + Number(Height) +
            "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    svg += "<text x=\"" + Number(Width / 2) + "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" +
-           XmlEscape(layout.title) + "</text>\n";
+    svg += "<text x=\"" + Number(Width / 2) +
+           "\" y=\"24\" text-anchor=\"middle\" font-size=\"15\">" + XmlEscape(layout.title) +
+           "</text>\n";
     svg += Grid(f) + AxisLabels(f) + Markers(f, layout.markers) + Curve(f, points);
     svg += "<rect x=\"" + Number(Left) + "\" y=\"" + Number(Top) + "\" width=\"" +
            Number(Width - Left - Right) + "\" height=\"" + Number(Height - Top - Bottom) +

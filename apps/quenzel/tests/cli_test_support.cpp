@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -278,8 +278,8 @@ double Magnitude(const std::vector<float>& h, double fs, double hz) {
 
 std::string RunPython(const ScratchDirectory& dir, const std::string& program) {
     std::ofstream(dir / "check.py") << program;
-    const int status = Shell("/usr/bin/python3 '" + dir / "check.py" + "' '" + dir.path() + "' > '" +
-                             dir / "py.out" + "' 2>&1");
+    const int status = Shell("/usr/bin/python3 '" + dir / "check.py" + "' '" + dir.path() +
+                             "' > '" + dir / "py.out" + "' 2>&1");
     return status == 0 ? ReadBytes(dir / "py.out")
                        : "exit " + std::to_string(status) + ": " + ReadBytes(dir / "py.out");
 }

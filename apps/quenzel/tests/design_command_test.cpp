@@ -165,7 +165,8 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
         const RunResult r = RunQuenzel(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
 
-        const std::vector<float> kernel = HostKernel({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
+        const std::vector<float> kernel =
+            HostKernel({1, Bandpass, Hamming, 44100, 1000, 5000, 1, 2000});
         std::istringstream csv(ReadBytes(dir / "r.csv"));
         std::string line;
         std::getline(csv, line);
@@ -175,8 +176,7 @@ TEST(DesignFiles, CsvAndSvgHoldOnePointPerFrequency) {
             double hz = 0, magnitude = 0, db = 0, phase = 0;
             ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &hz, &magnitude, &db, &phase), 4)
                 << line;
-            EXPECT_NEAR(magnitude, Magnitude(kernel, 44100, hz), 1e-7 + 1e-6 * magnitude)
-                << hz;
+            EXPECT_NEAR(magnitude, Magnitude(kernel, 44100, hz), 1e-7 + 1e-6 * magnitude) << hz;
             EXPECT_GT(phase, -180.0 - 1e-9);
             EXPECT_LE(phase, 180.0 + 1e-9);
             if (!frequencies.empty()) {

@@ -23,7 +23,8 @@ using namespace testing;
 std::vector<float> ReadTapsText(const std::string& path) {
     std::istringstream in(ReadBytes(path));
     std::vector<float> taps;
-    for (std::string line; std::getline(in, line);) taps.push_back(std::strtof(line.c_str(), nullptr));
+    for (std::string line; std::getline(in, line);)
+        taps.push_back(std::strtof(line.c_str(), nullptr));
     return taps;
 }
 
@@ -33,9 +34,9 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
 
 TEST(DesignJson, IsOneObjectWithTheReportsFiguresAndTheTapsFilesHoldTheKernel) {
     ScratchDirectory dir;
-    const RunResult r = RunQuenzel({"design", "--json", "--type", "bandpass", "--fc1", "1k", "--fc2",
-                                    "4kHz", "--window", "hamming", "--df", "500", "--fs", "48k",
-                                    "--save-taps", dir / "taps.txt"});
+    const RunResult r = RunQuenzel({"design", "--json", "--type", "bandpass", "--fc1", "1k",
+                                    "--fc2", "4kHz", "--window", "hamming", "--df", "500", "--fs",
+                                    "48k", "--save-taps", dir / "taps.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::ofstream(dir / "report.json") << r.out;
     ASSERT_EQ(RunQuenzel({"design", "-q", "--type", "bandpass", "--fc1", "1k", "--fc2", "4kHz",
@@ -94,13 +95,13 @@ TEST(DesignAtten, PicksTapsAndBetaAsScipyKaiserord) {
         const char* df;
         const char* fs;
     };
-    const Case cases[] = {{"80", "200", "44100"}, {"60", "1000", "48000"}, {"30", "500", "16000"},
+    const Case cases[] = {{"80", "200", "44100"},  {"60", "1000", "48000"}, {"30", "500", "16000"},
                           {"21", "2000", "44100"}, {"120", "100", "96000"}, {"8", "3000", "44100"}};
     ScratchDirectory dir;
     std::string table;
     for (const Case& c : cases) {
-        const RunResult r = RunQuenzel({"design", "--json", "--atten", c.atten, "--df", c.df, "--fs",
-                                        c.fs, "--fc1", "5000"});
+        const RunResult r = RunQuenzel(
+            {"design", "--json", "--atten", c.atten, "--df", c.df, "--fs", c.fs, "--fc1", "5000"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::ofstream(dir / (std::string("atten-") + c.atten + ".json")) << r.out;
         table += std::string("(") + c.atten + ", " + c.df + ", " + c.fs + "),";
@@ -129,11 +130,19 @@ TEST(DesignExplicit, TapsAndBetaGiveTheEnginesExplicitDesign) {
         float beta;
     };
     const Case cases[] = {
-        {{"--taps", "101", "--window", "hann"}, {1, Lowpass, Hann, 44100, 3000, 0, 1, 2000}, 101, 6.76f},
+        {{"--taps", "101", "--window", "hann"},
+         {1, Lowpass, Hann, 44100, 3000, 0, 1, 2000},
+         101,
+         6.76f},
         {{"--taps", "301", "--beta", "9.5", "--type", "highpass", "--fc1", "2k"},
-         {1, Highpass, Kaiser, 44100, 2000, 0, 1, 2000}, 301, 9.5f},
+         {1, Highpass, Kaiser, 44100, 2000, 0, 1, 2000},
+         301,
+         9.5f},
         // --beta alone keeps the count the host's rule gives for dF.
-        {{"--beta", "3", "--window", "kaiser"}, {1, Lowpass, Kaiser, 44100, 3000, 0, 1, 2000}, 0, 3.0f},
+        {{"--beta", "3", "--window", "kaiser"},
+         {1, Lowpass, Kaiser, 44100, 3000, 0, 1, 2000},
+         0,
+         3.0f},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"design", "-q", "--save-taps", dir / "t.txt"};
@@ -163,7 +172,8 @@ TEST(DesignQuantities, KiloHertzAndDecibelsMeanWhatTheySay) {
         {{"--gain-db", "+6dB"}, {"--gain", std::to_string(std::pow(10.0, 6.0 / 20.0))}},
     };
     for (const Case& c : cases) {
-        for (const auto& [args, file] : {std::pair{c.written, dir / "a.txt"}, std::pair{c.plain, dir / "b.txt"}}) {
+        for (const auto& [args, file] :
+             {std::pair{c.written, dir / "a.txt"}, std::pair{c.plain, dir / "b.txt"}}) {
             std::vector<std::string> all = {"design", "-q", "--save-taps", file};
             all.insert(all.end(), args.begin(), args.end());
             ASSERT_EQ(RunQuenzel(all).exitCode, 0) << args[0] << " " << args[1];
@@ -172,13 +182,15 @@ TEST(DesignQuantities, KiloHertzAndDecibelsMeanWhatTheySay) {
         const std::vector<float> a = ReadTapsText(dir / "a.txt");
         const std::vector<float> b = ReadTapsText(dir / "b.txt");
         ASSERT_EQ(a.size(), b.size()) << c.written[1];
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-6f * std::fabs(b[i]) + 1e-9f) << c.written[1];
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-6f * std::fabs(b[i]) + 1e-9f) << c.written[1];
     }
 }
 
 TEST(Quiet, EverySubcommandPrintsNothingButWritesItsFiles) {
     ScratchDirectory dir;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(4000, 0.5f, 16, 1u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+               Noise(4000, 0.5f, 16, 1u));
     const std::vector<std::vector<std::string>> runs = {
         {"filter", "-q", dir / "in.wav", dir / "out.wav"},
         {"design", "-q", "--csv", dir / "r.csv", "--plot", dir / "r.svg"},

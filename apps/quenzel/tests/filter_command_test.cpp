@@ -108,9 +108,9 @@ TEST_P(FilterFiles, FiltersWithTheOptionsGiven) {
     const std::vector<float> expected = LibraryOnePass(p, ReadSound(in).samples);
     const std::string out = dir / ("out" + Extension(c.format));
     const RunResult r =
-        RunQuenzel({"filter", in, out, "--type", "bandpass", "--fc1", "2000", "--fc2", "7000",
-                    "--window", "Kaiser", "--gain", "1.5", "--df", "1500", "--block", "100",
-                    "--host-latency", "--dither", "none"});
+        RunQuenzel({"filter", in,        out,        "--type",         "bandpass", "--fc1", "2000",
+                    "--fc2",  "7000",    "--window", "Kaiser",         "--gain",   "1.5",   "--df",
+                    "1500",   "--block", "100",      "--host-latency", "--dither", "none"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectOutputIs(out, c, expected);
     EXPECT_NE(r.out.find(std::to_string(HostKernel(p).size()) + " taps"), std::string::npos)
@@ -150,8 +150,8 @@ TEST(FilterTones, ComeOutAtTheLevelTheDefaultDesignPredicts) {
         if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
             for (float& v : samples) v = std::nearbyint(v * 32768.0f) / 32768.0f;
         WriteSound(dir / ("tones" + ext), format, rate, 2, samples);
-        const RunResult r = RunQuenzel(
-            {"filter", dir / ("tones" + ext), dir / ("out" + ext), "--dither", "none", "--host-latency"});
+        const RunResult r = RunQuenzel({"filter", dir / ("tones" + ext), dir / ("out" + ext),
+                                        "--dither", "none", "--host-latency"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const Sound in = ReadSound(dir / ("tones" + ext));
         const Sound out = ReadSound(dir / ("out" + ext));
@@ -211,7 +211,8 @@ TEST(FilterAlign, IsTheHostLatencyOutputShiftedByTheLatency) {
     for (const Case& c : cases) {
         ScratchDirectory dir;
         const std::size_t frames = 3000;
-        WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 4u));
+        WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
+                   Noise(frames * 2, 0.5f, 0, 4u));
         for (const std::string mode : {"aligned", "host"}) {
             std::vector<std::string> args = {"filter", "-q", dir / "in.wav", dir / (mode + ".wav")};
             args.insert(args.end(), c.filter.begin(), c.filter.end());
@@ -310,27 +311,35 @@ using namespace testing;
 TEST(FilterSpeedOptions, ThreadsGiveTheExactOutputOfOnePass) {
     ScratchDirectory dir;
     const std::size_t frames = 150001;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 9u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
+               Noise(frames * 2, 0.5f, 0, 9u));
     FilterParameters p = DefaultsFor(44100, 2);
     p.WindowType = Kaiser;
     p.dF = 300.0f;  // 1471 taps
     const std::vector<float> expected = LibraryOnePass(p, ReadSound(dir / "in.wav").samples);
-    const std::vector<std::vector<std::string>> runs = {
-        {"--threads", "1"},     {"--threads", "3"},          {"--threads", "0"},
-        {},                     {"--method", "direct"},      {"--threads", "7", "--block", "20000"},
-        {"--method", "auto", "--taps", "1023"}};
+    const std::vector<std::vector<std::string>> runs = {{"--threads", "1"},
+                                                        {"--threads", "3"},
+                                                        {"--threads", "0"},
+                                                        {},
+                                                        {"--method", "direct"},
+                                                        {"--threads", "7", "--block", "20000"},
+                                                        {"--method", "auto", "--taps", "1023"}};
     for (const auto& extra : runs) {
-        std::vector<std::string> args = {"filter", dir / "in.wav", dir / "out.wav", "--window", "kaiser",
-                                         "--df", "300", "--host-latency"};
+        std::vector<std::string> args = {"filter",   dir / "in.wav",  dir / "out.wav",
+                                         "--window", "kaiser",        "--df",
+                                         "300",      "--host-latency"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string label;
         for (const std::string& a : extra) label += a + " ";
         const RunResult r = RunQuenzel(args);
         ASSERT_EQ(r.exitCode, 0) << label << r.err;
-        if (extra.size() > 2 && extra[2] == "--taps") continue;  // another kernel: only direct matters
+        if (extra.size() > 2 && extra[2] == "--taps")
+            continue;  // another kernel: only direct matters
         const Sound out = ReadSound(dir / "out.wav");
         ASSERT_EQ(out.samples.size(), expected.size());
-        EXPECT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)), 0) << label;
+        EXPECT_EQ(std::memcmp(out.samples.data(), expected.data(), expected.size() * sizeof(float)),
+                  0)
+            << label;
         EXPECT_NE(r.out.find("method:  direct"), std::string::npos) << label << r.out;
     }
 }
@@ -351,18 +360,22 @@ TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactl
     std::vector<float> padded = ReadSound(dir / "in.wav").samples;
     padded.resize(padded.size() + latency * 2, 0.0f);
     const std::vector<float> onePass = LibraryOnePass(p, padded);
-    const std::vector<float> aligned(onePass.begin() + static_cast<std::ptrdiff_t>(latency * 2), onePass.end());
+    const std::vector<float> aligned(onePass.begin() + static_cast<std::ptrdiff_t>(latency * 2),
+                                     onePass.end());
 
     for (const std::string threads : {"", "--threads 0"}) {
-        const int status = Shell("taskset -c 0,1 " + Program() + " filter '" + dir / "in.wav" + "' '" +
-                                 dir / "out.wav" + "' --window kaiser --df 300 " + threads + " > '" +
-                                 dir / "summary.txt" + "'");
+        const int status = Shell("taskset -c 0,1 " + Program() + " filter '" + dir / "in.wav" +
+                                 "' '" + dir / "out.wav" + "' --window kaiser --df 300 " + threads +
+                                 " > '" + dir / "summary.txt" + "'");
         ASSERT_EQ(status, 0) << threads;
-        EXPECT_NE(ReadBytes(dir / "summary.txt").find("direct (exact), 2 threads"), std::string::npos)
+        EXPECT_NE(ReadBytes(dir / "summary.txt").find("direct (exact), 2 threads"),
+                  std::string::npos)
             << threads << ReadBytes(dir / "summary.txt");
         const Sound out = ReadSound(dir / "out.wav");
         ASSERT_EQ(out.samples.size(), aligned.size());
-        EXPECT_EQ(std::memcmp(out.samples.data(), aligned.data(), aligned.size() * sizeof(float)), 0) << threads;
+        EXPECT_EQ(std::memcmp(out.samples.data(), aligned.data(), aligned.size() * sizeof(float)),
+                  0)
+            << threads;
     }
 }
 
@@ -372,10 +385,12 @@ TEST(FilterSpeedOptions, EveryCoreIsEveryCoreTheProcessMayUseAndChunksJoinExactl
 TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
     ScratchDirectory dir;
     for (const int format : {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_24}) {
-        const std::string in = dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "in.wav" : "in.aiff");
+        const std::string in =
+            dir / (format == (SF_FORMAT_WAV | SF_FORMAT_PCM_16) ? "in.wav" : "in.aiff");
         WriteSound(in, format, 48000, 2, {});
-        for (const std::vector<std::string>& extra :
-             {std::vector<std::string>{}, {"--window", "kaiser", "--df", "200"}, {"--method", "fft", "--taps", "2001"}}) {
+        for (const std::vector<std::string>& extra : {std::vector<std::string>{},
+                                                      {"--window", "kaiser", "--df", "200"},
+                                                      {"--method", "fft", "--taps", "2001"}}) {
             const std::string out = dir / ("out" + std::string(in.substr(in.rfind('.'))));
             std::vector<std::string> args = {"filter", in, out};
             args.insert(args.end(), extra.begin(), extra.end());
@@ -392,7 +407,8 @@ TEST(FilterEmpty, NoFramesInGiveNoFramesOut) {
         std::ofstream(dir / out) << "precious";
         const RunResult r = RunQuenzel({"filter", dir / "in.wav", dir / out});
         EXPECT_EQ(r.exitCode, 1) << out;
-        EXPECT_NE(r.err.find("IN has no frames, and libsndfile writes no"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("IN has no frames, and libsndfile writes no"), std::string::npos)
+            << r.err;
         EXPECT_EQ(ReadBytes(dir / out), "precious");
     }
 }
@@ -412,7 +428,8 @@ double RelativeDifference(const std::vector<float>& a, const std::vector<float>&
 TEST(FilterSpeedOptions, FftMethodIsCloseToTheExactOutput) {
     ScratchDirectory dir;
     const std::size_t frames = 100000;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2, Noise(frames * 2, 0.5f, 0, 10u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 2,
+               Noise(frames * 2, 0.5f, 0, 10u));
     const std::vector<std::string> design = {"--window", "kaiser", "--df", "200"};  // 2205 taps
     auto run = [&](const std::string& name, std::vector<std::string> extra) {
         std::vector<std::string> args = {"filter", dir / "in.wav", dir / name};
@@ -422,8 +439,10 @@ TEST(FilterSpeedOptions, FftMethodIsCloseToTheExactOutput) {
     };
     const RunResult exact = run("exact.wav", {"--method", "direct"});
     ASSERT_EQ(exact.exitCode, 0) << exact.err;
-    for (const auto& extra : std::vector<std::vector<std::string>>{
-             {"--method", "fft"}, {"--method", "auto", "--threads", "2"}, {"--method", "FFT", "--block", "777"}}) {
+    for (const auto& extra :
+         std::vector<std::vector<std::string>>{{"--method", "fft"},
+                                               {"--method", "auto", "--threads", "2"},
+                                               {"--method", "FFT", "--block", "777"}}) {
         const RunResult r = run("fft.wav", extra);
         ASSERT_EQ(r.exitCode, 0) << extra[1] << r.err;
         EXPECT_NE(r.out.find("method:  fft"), std::string::npos) << r.out;
@@ -431,7 +450,8 @@ TEST(FilterSpeedOptions, FftMethodIsCloseToTheExactOutput) {
         const Sound b = ReadSound(dir / "exact.wav");
         ASSERT_EQ(a.samples.size(), b.samples.size());
         EXPECT_LT(RelativeDifference(a.samples, b.samples), 1e-5) << extra[1];
-        EXPECT_NE(std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)), 0)
+        EXPECT_NE(std::memcmp(a.samples.data(), b.samples.data(), a.samples.size() * sizeof(float)),
+                  0)
             << "the FFT's rounding differs somewhere";
     }
 }
@@ -439,8 +459,9 @@ TEST(FilterSpeedOptions, FftMethodIsCloseToTheExactOutput) {
 TEST(FilterSpeedOptions, BadValuesAreUsageErrors) {
     ScratchDirectory dir;
     WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, 1, Noise(100, 0.5f, 0, 1u));
-    for (const std::vector<std::string>& extra :
-         {std::vector<std::string>{"--method", "fast"}, {"--threads", "-1"}, {"--threads", "many"}}) {
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{"--method", "fast"},
+                                                  {"--threads", "-1"},
+                                                  {"--threads", "many"}}) {
         std::vector<std::string> args = {"filter", dir / "in.wav", dir / "out.wav"};
         args.insert(args.end(), extra.begin(), extra.end());
         const RunResult r = RunQuenzel(args);

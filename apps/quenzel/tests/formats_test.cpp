@@ -44,8 +44,8 @@ struct FormatCase {
     const char* in;       // the fixture's name
     const char* out;
     std::vector<std::string> extra;
-    int format;         // what libsndfile reads OUT as
-    const char* note;   // part of stderr, "" for nothing to say
+    int format;        // what libsndfile reads OUT as
+    const char* note;  // part of stderr, "" for nothing to say
     std::function<void(const ScratchDirectory&, const RunResult&)> check;
 };
 
@@ -58,51 +58,138 @@ std::string SoxReads(const std::string& path) {
 }
 
 const FormatCase FormatCases[] = {
-    {"float_wav_to_flac_is_24_bit", "-e floating-point -b 32", "in.wav", "out.flac", {},
+    {"float_wav_to_flac_is_24_bit",
+     "-e floating-point -b 32",
+     "in.wav",
+     "out.flac",
+     {},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     "warning: FLAC (Free Lossless Audio Codec) cannot hold 32 bit float samples: writing Signed 24 bit PCM, "
-     "which keeps less of each sample", {}},
-    {"pcm32_to_flac_is_24_bit", "-b 16", "in.wav", "out.flac", {"--format", "pcm32"},
+     "warning: FLAC (Free Lossless Audio Codec) cannot hold 32 bit float samples: writing Signed "
+     "24 bit PCM, "
+     "which keeps less of each sample",
+     {}},
+    {"pcm32_to_flac_is_24_bit",
+     "-b 16",
+     "in.wav",
+     "out.flac",
+     {"--format", "pcm32"},
      SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
-     "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples: writing Signed 24 bit "
-     "PCM, which keeps less of each sample", {}},
-    {"pcm32_in_to_flac_is_24_bit", "-b 32", "in.wav", "out.flac", {},
-     SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples", {}},
-    {"pcm8_in_caf_is_signed", "-b 16", "in.wav", "out.caf", {"--format", "pcm8"},
-     SF_FORMAT_CAF | SF_FORMAT_PCM_S8, "", {}},
-    {"flac_into_a_wav_name", "-b 16", "in.wav", "out.wav", {"--container", "flac"},
-     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "warning: '$D/out.wav' is named .wav, but --container flac writes FLAC", {}},
-    {"pcm8_in_wav_is_unsigned", "-b 16", "in.wav", "out.wav", {"--format", "pcm8"},
-     SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "", {}},
-    {"pcm8_in_flac_is_signed", "-b 16", "in.wav", "out.flac", {"--format", "pcm8"},
-     SF_FORMAT_FLAC | SF_FORMAT_PCM_S8, "", {}},
-    {"double_in_aiff", "-b 16", "in.wav", "out.aiff", {"--format", "double"},
-     SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, "", {}},
-    {"mp3_is_mpeg_layer_3", "-b 16", "in.wav", "out.mp3", {}, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, "", {}},
-    {"opus_is_opus", "-r 48000 -b 16", "in.wav", "out.opus", {}, SF_FORMAT_OGG | SF_FORMAT_OPUS, "", {}},
+     "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples: writing "
+     "Signed 24 bit "
+     "PCM, which keeps less of each sample",
+     {}},
+    {"pcm32_in_to_flac_is_24_bit",
+     "-b 32",
+     "in.wav",
+     "out.flac",
+     {},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
+     "warning: FLAC (Free Lossless Audio Codec) cannot hold Signed 32 bit PCM samples",
+     {}},
+    {"pcm8_in_caf_is_signed",
+     "-b 16",
+     "in.wav",
+     "out.caf",
+     {"--format", "pcm8"},
+     SF_FORMAT_CAF | SF_FORMAT_PCM_S8,
+     "",
+     {}},
+    {"flac_into_a_wav_name",
+     "-b 16",
+     "in.wav",
+     "out.wav",
+     {"--container", "flac"},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+     "warning: '$D/out.wav' is named .wav, but --container flac writes FLAC",
+     {}},
+    {"pcm8_in_wav_is_unsigned",
+     "-b 16",
+     "in.wav",
+     "out.wav",
+     {"--format", "pcm8"},
+     SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+     "",
+     {}},
+    {"pcm8_in_flac_is_signed",
+     "-b 16",
+     "in.wav",
+     "out.flac",
+     {"--format", "pcm8"},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_S8,
+     "",
+     {}},
+    {"double_in_aiff",
+     "-b 16",
+     "in.wav",
+     "out.aiff",
+     {"--format", "double"},
+     SF_FORMAT_AIFF | SF_FORMAT_DOUBLE,
+     "",
+     {}},
+    {"mp3_is_mpeg_layer_3",
+     "-b 16",
+     "in.wav",
+     "out.mp3",
+     {},
+     SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+     "",
+     {}},
+    {"opus_is_opus",
+     "-r 48000 -b 16",
+     "in.wav",
+     "out.opus",
+     {},
+     SF_FORMAT_OGG | SF_FORMAT_OPUS,
+     "",
+     {}},
     {"ogg_is_vorbis", "-b 16", "in.wav", "out.ogg", {}, SF_FORMAT_OGG | SF_FORMAT_VORBIS, "", {}},
-    {"float_wav_reads_in_sox_without_warning", "-e floating-point -b 32", "in.wav", "out.wav", {},
-     SF_FORMAT_WAV | SF_FORMAT_FLOAT, "",
+    {"float_wav_reads_in_sox_without_warning",
+     "-e floating-point -b 32",
+     "in.wav",
+     "out.wav",
+     {},
+     SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+     "",
      [](const ScratchDirectory& d, const RunResult&) { EXPECT_EQ(SoxReads(d / "out.wav"), ""); }},
-    {"channel_mask_of_5_1_is_kept", "-c 6 -b 16", "in.wav", "out.wav", {},
-     SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, "",
+    {"channel_mask_of_5_1_is_kept",
+     "-c 6 -b 16",
+     "in.wav",
+     "out.wav",
+     {},
+     SF_FORMAT_WAVEX | SF_FORMAT_PCM_16,
+     "",
      [](const ScratchDirectory& d, const RunResult&) {
          EXPECT_EQ(ChannelMask(ReadBytes(d / "in.wav")), 0x3F);
          EXPECT_EQ(ChannelMask(ReadBytes(d / "out.wav")), 0x3F);
      }},
-    {"channel_mask_kept_in_float_and_sox_reads_it", "-c 6 -b 16", "in.wav", "out.wav", {"--format", "float"},
-     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, "",
+    {"channel_mask_kept_in_float_and_sox_reads_it",
+     "-c 6 -b 16",
+     "in.wav",
+     "out.wav",
+     {"--format", "float"},
+     SF_FORMAT_WAVEX | SF_FORMAT_FLOAT,
+     "",
      [](const ScratchDirectory& d, const RunResult&) {
          EXPECT_EQ(ChannelMask(ReadBytes(d / "out.wav")), 0x3F);
          EXPECT_EQ(SoxReads(d / "out.wav"), "");
      }},
-    {"flac_tags_are_kept", "--comment 'Quenzel test tag' -b 16", "in.flac", "out.flac", {},
-     SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "",
+    {"flac_tags_are_kept",
+     "--comment 'Quenzel test tag' -b 16",
+     "in.flac",
+     "out.flac",
+     {},
+     SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+     "",
      [](const ScratchDirectory& d, const RunResult&) {
          EXPECT_NE(ReadBytes(d / "out.flac").find("Quenzel test tag"), std::string::npos);
      }},
-    {"flac_tags_reach_ogg", "--comment 'Quenzel test tag' -b 16", "in.flac", "out.ogg", {},
-     SF_FORMAT_OGG | SF_FORMAT_VORBIS, "",
+    {"flac_tags_reach_ogg",
+     "--comment 'Quenzel test tag' -b 16",
+     "in.flac",
+     "out.ogg",
+     {},
+     SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+     "",
      [](const ScratchDirectory& d, const RunResult&) {
          EXPECT_NE(ReadBytes(d / "out.ogg").find("Quenzel test tag"), std::string::npos);
      }},
@@ -125,7 +212,8 @@ TEST_P(Formats, AreMappedKeptOrSaid) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Warnings stay with -q; notes go.
     std::string note = c.note;
-    for (std::size_t at; (at = note.find("$D")) != std::string::npos;) note.replace(at, 2, dir.path());
+    for (std::size_t at; (at = note.find("$D")) != std::string::npos;)
+        note.replace(at, 2, dir.path());
     if (note.rfind("warning: ", 0) == 0) {
         EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
     } else {
@@ -151,8 +239,10 @@ INSTANTIATE_TEST_SUITE_P(Mappings, Formats, ::testing::ValuesIn(FormatCases),
 TEST(Formats, ShortIntegersAreDitheredDeterministicallyUnlessTurnedOff) {
     ScratchDirectory dir;
     // A -95 dBFS sine: 0.58 LSB at 16 bits.
-    Sox("-n -r 44100 -c 1 -e floating-point -b 32 " + dir / "quiet.wav" + " synth 0.5 sine 1000 vol -95dB");
-    const std::vector<std::string> base = {"filter", "-q", dir / "quiet.wav", "--format", "pcm16", "--fc1", "20k"};
+    Sox("-n -r 44100 -c 1 -e floating-point -b 32 " + dir / "quiet.wav" +
+        " synth 0.5 sine 1000 vol -95dB");
+    const std::vector<std::string> base = {"filter", "-q", dir / "quiet.wav", "--format", "pcm16",
+                                           "--fc1",  "20k"};
     const auto run = [&](const std::string& out, std::vector<std::string> extra) {
         std::vector<std::string> args = base;
         args.insert(args.begin() + 3, dir / out);
@@ -164,7 +254,8 @@ TEST(Formats, ShortIntegersAreDitheredDeterministicallyUnlessTurnedOff) {
     const std::vector<int32_t> plain = run("plain.wav", {"--dither", "none"});
     const std::vector<int32_t> dithered = run("a.wav", {});
     run("b.wav", {});
-    EXPECT_EQ(ReadBytes(dir / "a.wav"), ReadBytes(dir / "b.wav")) << "the same command, the same file";
+    EXPECT_EQ(ReadBytes(dir / "a.wav"), ReadBytes(dir / "b.wav"))
+        << "the same command, the same file";
     const std::set<int32_t> plainCodes(plain.begin(), plain.end());
     const std::set<int32_t> ditheredCodes(dithered.begin(), dithered.end());
     // Without dither the sine is a square of -1, 0, +1; with it the codes

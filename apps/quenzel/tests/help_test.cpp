@@ -24,12 +24,15 @@ const std::vector<std::string> Subcommands = {"filter", "design", "demo"};
 std::set<std::string> LongOptions(const std::string& help) {
     std::set<std::string> options;
     std::istringstream lines(help);
-    const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
+    const auto isNameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    };
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("  -", 0) != 0) continue;
         const std::string names = line.substr(0, line.find("  ", 2));
         // Every "--name" in the option column: letters, digits and hyphens.
-        for (std::size_t at = names.find("--"); at != std::string::npos; at = names.find("--", at + 2)) {
+        for (std::size_t at = names.find("--"); at != std::string::npos;
+             at = names.find("--", at + 2)) {
             std::size_t end = at + 2;
             while (end < names.size() && isNameChar(names[end])) ++end;
             if (end > at + 2 && names[at + 2] != '-') options.insert(names.substr(at, end - at));
@@ -59,7 +62,8 @@ TEST(Help, ShowsEveryOptionsDefaultAndEndsWithExamples) {
         for (std::string line; std::getline(tail, line);) {
             if (line.empty()) continue;
             EXPECT_TRUE(line.rfind("  quenzel ", 0) == 0 || line.rfind("  sox ", 0) == 0 ||
-                        line.rfind("  mkdir ", 0) == 0) << line;
+                        line.rfind("  mkdir ", 0) == 0)
+                << line;
             ++commands;
         }
         EXPECT_GE(commands, 2);
@@ -71,7 +75,8 @@ TEST(Help, ExamplesRunAsWritten) {
     Sox("-n -r 44100 -c 2 -b 16 " + dir / "in.wav" + " synth 0.2 pinknoise vol 0.5");
     Sox(dir / "in.wav" + " " + dir / "in.flac");
     int ran = 0;
-    for (const std::string& sub : {std::string(), std::string("filter"), std::string("design"), std::string("demo")}) {
+    for (const std::string& sub :
+         {std::string(), std::string("filter"), std::string("design"), std::string("demo")}) {
         const RunResult help = RunQuenzel(sub.empty() ? std::vector<std::string>{"--help"}
                                                       : std::vector<std::string>{sub, "--help"});
         std::istringstream tail(help.out.substr(help.out.rfind("\nExamples:\n") + 11));
@@ -81,7 +86,8 @@ TEST(Help, ExamplesRunAsWritten) {
             // Every "quenzel" word is the built program.
             std::string expanded;
             std::istringstream words(line.substr(2));
-            for (std::string word; words >> word;) expanded += (word == "quenzel" ? Program() : word) + " ";
+            for (std::string word; words >> word;)
+                expanded += (word == "quenzel" ? Program() : word) + " ";
             SCOPED_TRACE(line);
             EXPECT_EQ(Shell("cd '" + dir.path() + "' && " + expanded + " > /dev/null 2>&1"), 0);
             ++ran;
@@ -100,7 +106,9 @@ TEST(Help, VersionUnknownSubcommandAndNoArguments) {
     const Case cases[] = {
         {{"-V"}, 0, "quenzel " QUENZEL_PROJECT_VERSION "\n", ""},
         {{"--version"}, 0, "quenzel " QUENZEL_PROJECT_VERSION "\n", ""},
-        {{"bogus"}, 64, "",
+        {{"bogus"},
+         64,
+         "",
          "quenzel: error: unknown subcommand 'bogus' (known: filter, design, demo; see 'quenzel "
          "--help')\n"},
         {{"filer", "in.wav", "out.wav"}, 64, "", "unknown subcommand 'filer'"},
@@ -159,7 +167,8 @@ TEST(Completion, KnowsEveryOptionInBashAndZsh) {
     const std::string zsh = ReadBytes(dir + "/_quenzel");
     for (const std::string& sub : Subcommands) {
         for (const std::string& option : LongOptions(RunQuenzel({sub, "--help"}).out)) {
-            EXPECT_NE(bash.find(" " + option), std::string::npos) << "bash: " << sub << " " << option;
+            EXPECT_NE(bash.find(" " + option), std::string::npos)
+                << "bash: " << sub << " " << option;
             const bool zshKnows = zsh.find(option + "[") != std::string::npos ||
                                   zsh.find(option + "}'[") != std::string::npos;
             EXPECT_TRUE(zshKnows) << "zsh: " << sub << " " << option;

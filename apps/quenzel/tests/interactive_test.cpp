@@ -62,9 +62,9 @@ TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::string> before = dir.Entries();
     for (const auto& [signal, exitCode] : signals) {
-        const int status = RunUntilSignalled(
-            {"filter", "-q", dir / "in.wav", dir / "out.wav", "--window", "kaiser", "--df", "20",
-             "--threads", "1"}, signal);
+        const int status = RunUntilSignalled({"filter", "-q", dir / "in.wav", dir / "out.wav",
+                                              "--window", "kaiser", "--df", "20", "--threads", "1"},
+                                             signal);
         ASSERT_TRUE(WIFEXITED(status));
         if (WEXITSTATUS(status) == 0) GTEST_SKIP() << "the run finished before the signal";
         EXPECT_EQ(WEXITSTATUS(status), exitCode) << "signal " << signal;
@@ -77,10 +77,12 @@ TEST(Interrupt, StopsALongDesignAndItsReport) {
     // Seconds in the library's designer and in measuring the response, where
     // no block boundary comes to look at the signal.
     ScratchDirectory dir;
-    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, Noise(4410, 0.5f, 16, 8u));
+    WriteSound(dir / "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1,
+               Noise(4410, 0.5f, 16, 8u));
     std::ofstream(dir / "out.wav") << "kept";
     const std::vector<std::vector<std::string>> runs = {
-        {"filter", "-q", dir / "in.wav", dir / "out.wav", "--taps", "16777215", "--window", "kaiser"},
+        {"filter", "-q", dir / "in.wav", dir / "out.wav", "--taps", "16777215", "--window",
+         "kaiser"},
         {"design", "--taps", "4000001", "--window", "kaiser"},
     };
     for (const auto& args : runs) {

@@ -54,7 +54,11 @@ struct SafetyCase {
 };
 
 const SafetyCase SafetyCases[] = {
-    {"new_file_gets_the_umask_mode", [](const Fixture&) {}, {}, 0, "",
+    {"new_file_gets_the_umask_mode",
+     [](const Fixture&) {},
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_EQ(ReadBytes(f.dir / "out.wav"), f.reference);
          const mode_t mask = umask(0);
@@ -66,7 +70,9 @@ const SafetyCase SafetyCases[] = {
          std::ofstream(f.dir / "out.wav") << "old";
          chmod((f.dir / "out.wav").c_str(), 0640);
      },
-     {}, 0, "",
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_EQ(ReadBytes(f.dir / "out.wav"), f.reference);
          EXPECT_EQ(ModeOf(f.dir / "out.wav") & 0777, 0640u);
@@ -77,7 +83,9 @@ const SafetyCase SafetyCases[] = {
          std::ofstream(f.dir / "elsewhere/target.wav") << "old";
          ASSERT_EQ(symlink("elsewhere/target.wav", (f.dir / "out.wav").c_str()), 0);
      },
-     {}, 0, "",
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_TRUE(S_ISLNK(ModeOf(f.dir / "out.wav", false)));
          EXPECT_EQ(ReadBytes(f.dir / "elsewhere/target.wav"), f.reference);
@@ -86,7 +94,9 @@ const SafetyCase SafetyCases[] = {
      }},
     {"dangling_symlink_creates_its_target",
      [](const Fixture& f) { ASSERT_EQ(symlink("made.wav", (f.dir / "out.wav").c_str()), 0); },
-     {}, 0, "",
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_TRUE(S_ISLNK(ModeOf(f.dir / "out.wav", false)));
          EXPECT_EQ(ReadBytes(f.dir / "made.wav"), f.reference);
@@ -96,7 +106,9 @@ const SafetyCase SafetyCases[] = {
          std::ofstream(f.dir / "out.wav") << "old";
          ASSERT_EQ(link((f.dir / "out.wav").c_str(), (f.dir / "other.wav").c_str()), 0);
      },
-     {}, 0, "has 2 hard links: it is replaced under this name, the other names keep the old content",
+     {},
+     0,
+     "has 2 hard links: it is replaced under this name, the other names keep the old content",
      [](const Fixture& f) {
          EXPECT_EQ(ReadBytes(f.dir / "out.wav"), f.reference);
          EXPECT_EQ(ReadBytes(f.dir / "other.wav"), "old");
@@ -106,14 +118,18 @@ const SafetyCase SafetyCases[] = {
          std::ofstream(f.dir / "out.wav") << "old";
          chmod((f.dir / "out.wav").c_str(), 0444);
      },
-     {}, 1, "is write-protected (mode 0444); use --force to replace it",
+     {},
+     1,
+     "is write-protected (mode 0444); use --force to replace it",
      [](const Fixture& f) { EXPECT_EQ(ReadBytes(f.dir / "out.wav"), "old"); }},
     {"write_protected_file_is_replaced_with_force",
      [](const Fixture& f) {
          std::ofstream(f.dir / "out.wav") << "old";
          chmod((f.dir / "out.wav").c_str(), 0444);
      },
-     {"--force"}, 0, "",
+     {"--force"},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_EQ(ReadBytes(f.dir / "out.wav"), f.reference);
          EXPECT_EQ(ModeOf(f.dir / "out.wav") & 0777, 0444u);
@@ -127,7 +143,9 @@ const SafetyCase SafetyCases[] = {
              std::ofstream(copy, std::ios::binary) << in.rdbuf();
          }).detach();
      },
-     {}, 0, "",
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_TRUE(S_ISFIFO(ModeOf(f.dir / "out.wav")));
          const std::size_t size = WavData(f.reference).size();
@@ -144,7 +162,9 @@ const SafetyCase SafetyCases[] = {
          if (mknod((f.dir / "out.wav").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
              GTEST_SKIP() << "mknod needs root";
      },
-     {}, 0, "",
+     {},
+     0,
+     "",
      [](const Fixture& f) {
          EXPECT_TRUE(S_ISCHR(ModeOf(f.dir / "out.wav")));
          EXPECT_EQ(ReadBytes(f.dir / "out.wav"), "");
@@ -182,7 +202,8 @@ TEST(OutputSafety, PipesGetTheSamplesOfAFileAndAFileInPlaceItsBytes) {
     for (const std::string out : {"/dev/stdout", "-"}) {
         SCOPED_TRACE(out);
         const std::string copy = f.dir / "piped.wav";
-        ASSERT_EQ(Shell(Program() + " filter -q '" + in + "' " + out + " | cat > '" + copy + "'"), 0);
+        ASSERT_EQ(Shell(Program() + " filter -q '" + in + "' " + out + " | cat > '" + copy + "'"),
+                  0);
         EXPECT_TRUE(IsStreamedWav(ReadBytes(copy)));
         EXPECT_EQ(WavData(ReadBytes(copy)), WavData(f.reference));
     }
@@ -191,7 +212,8 @@ TEST(OutputSafety, PipesGetTheSamplesOfAFileAndAFileInPlaceItsBytes) {
     ASSERT_EQ(Shell(Program() + " filter -q '" + in + "' - > '" + file + "'"), 0);
     EXPECT_EQ(ReadBytes(file), f.reference);
     // Every other output file goes through the same writer.
-    ASSERT_EQ(Shell(Program() + " design -q --csv /dev/stdout | cat > '" + f.dir / "r.csv" + "'"), 0);
+    ASSERT_EQ(Shell(Program() + " design -q --csv /dev/stdout | cat > '" + f.dir / "r.csv" + "'"),
+              0);
     EXPECT_EQ(ReadBytes(f.dir / "r.csv").rfind("frequency_hz,magnitude", 0), 0u);
 }
 
@@ -203,9 +225,9 @@ TEST(OutputSafety, SigkillLeavesNoTemporaryFile) {
     const std::vector<std::string> before = f.dir.Entries();
     // A new OUT, and one that exists and must keep its bytes.
     for (const char* out : {"made-by-the-run.wav", "new.wav"}) {
-        const int status = RunUntilSignalled(
-            {"filter", "-q", f.dir / "long.wav", f.dir / out, "--window", "kaiser", "--df", "20",
-             "--threads", "1"}, SIGKILL);
+        const int status = RunUntilSignalled({"filter", "-q", f.dir / "long.wav", f.dir / out,
+                                              "--window", "kaiser", "--df", "20", "--threads", "1"},
+                                             SIGKILL);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the run finished before the kill";
         EXPECT_EQ(f.dir.Entries(), before);
         EXPECT_EQ(ReadBytes(f.dir / "new.wav"), f.reference);

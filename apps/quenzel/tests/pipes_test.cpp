@@ -23,13 +23,16 @@ struct PipeCase {
 };
 
 const PipeCase PipeCases[] = {
-    {"wav_in_and_out", "in.wav", "cat $D/in.wav | $Q filter - - > $D/out", "$Q filter $D/in.wav $D/ref.wav"},
-    {"flac_in_and_out", "in.flac", "cat $D/in.flac | $Q filter - - > $D/out", "$Q filter $D/in.flac $D/ref.flac"},
+    {"wav_in_and_out", "in.wav", "cat $D/in.wav | $Q filter - - > $D/out",
+     "$Q filter $D/in.wav $D/ref.wav"},
+    {"flac_in_and_out", "in.flac", "cat $D/in.flac | $Q filter - - > $D/out",
+     "$Q filter $D/in.flac $D/ref.flac"},
     {"wav_in_flac_out", "in.wav", "cat $D/in.wav | $Q filter - - --container flac > $D/out",
      "$Q filter $D/in.wav $D/ref.flac"},
     {"flac_from_sox_to_sox", "in.wav",
      "sox $D/in.wav -t flac - | $Q filter - - --container wav | sox -t wav - -t wav $D/out",
-     "$Q filter $D/in.wav $D/ref.wav && sox $D/ref.wav -t wav $D/ref.sox && mv $D/ref.sox $D/ref.wav"},
+     "$Q filter $D/in.wav $D/ref.wav && sox $D/ref.wav -t wav $D/ref.sox && mv $D/ref.sox "
+     "$D/ref.wav"},
     {"named_in_stdout_out", "in.wav", "$Q filter $D/in.wav - --fc1 1k > $D/out",
      "$Q filter $D/in.wav $D/ref.wav --fc1 1k"},
 };

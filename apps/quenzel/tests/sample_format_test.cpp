@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <limits>
+#include <vector>
 
 #include "sample_writer.h"
 #include "tpdf_dither.h"
@@ -56,8 +56,18 @@ TEST(Quantise, RoundsToNearestAndSaturatesAtTheCodeRange) {
 template <class Code>
 void ExpectBlockMatchesScalar(int bits, bool dithered) {
     const float lsb = std::ldexp(1.0f, 1 - bits);
-    std::vector<float> x = {0.0f, -0.0f, 0.5f * lsb, 1.5f * lsb, -2.5f * lsb, 1.0f, -1.0f,
-                            1.0f - lsb, -1.0f - lsb, 1.0f - 0.5f * lsb, 3.0f, -7.0e30f,
+    std::vector<float> x = {0.0f,
+                            -0.0f,
+                            0.5f * lsb,
+                            1.5f * lsb,
+                            -2.5f * lsb,
+                            1.0f,
+                            -1.0f,
+                            1.0f - lsb,
+                            -1.0f - lsb,
+                            1.0f - 0.5f * lsb,
+                            3.0f,
+                            -7.0e30f,
                             std::numeric_limits<float>::quiet_NaN(),
                             std::numeric_limits<float>::infinity(),
                             -std::numeric_limits<float>::infinity(),
@@ -73,12 +83,13 @@ void ExpectBlockMatchesScalar(int bits, bool dithered) {
         dither[i] = i % 7 == 0 ? (i % 2 == 0 ? 0.5 : -0.5) : 2.0 * next() - 1.0;
 
     std::vector<Code> codes(x.size());
-    const int64_t clipped = QuantiseBlock(x.data(), dithered ? dither.data() : nullptr, codes.data(),
-                                          x.size(), bits);
+    const int64_t clipped =
+        QuantiseBlock(x.data(), dithered ? dither.data() : nullptr, codes.data(), x.size(), bits);
     int64_t expectedClipped = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const Quantised q = Quantise(x[i], bits, dithered ? dither[i] : 0.0);
-        const auto expected = static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
+        const auto expected =
+            static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
         ASSERT_EQ(codes[i], expected) << "x " << x[i] << ", " << bits << " bits, dither "
                                       << (dithered ? dither[i] : 0.0) << ", sample " << i;
         expectedClipped += q.clipped ? 1 : 0;
@@ -101,11 +112,13 @@ TEST(QuantiseBlock, GivesTheScalarTwinsCodesAndClipCount) {
 TEST(TpdfDither, FillGivesTheValuesOfNextOneByOne) {
     TpdfDither stepped;
     TpdfDither filled;
-    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255},
-                                    std::size_t{256}, std::size_t{257}, std::size_t{1000}, std::size_t{65539}}) {
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255}, std::size_t{256},
+          std::size_t{257}, std::size_t{1000}, std::size_t{65539}}) {
         std::vector<double> values(count);
         filled.Fill(values.data(), count);
-        for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(values[i], stepped.Next()) << count << " at " << i;
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(values[i], stepped.Next()) << count << " at " << i;
     }
     EXPECT_EQ(filled.Next(), stepped.Next());
 }

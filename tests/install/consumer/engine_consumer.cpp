@@ -34,7 +34,8 @@ bool SettlesToDc(float level) {
 int main() {
     bool ok[4] = {};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) threads.emplace_back([&ok, t] { ok[t] = SettlesToDc(0.25f * float(t + 1)); });
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&ok, t] { ok[t] = SettlesToDc(0.25f * float(t + 1)); });
     for (std::thread& t : threads) t.join();
     for (const bool o : ok) {
         if (!o) {

@@ -34,7 +34,8 @@ FilterParameters Params(std::int32_t channels, std::int32_t type, std::int32_t w
     return FilterParameters{channels, type, window, fs, fc1, fc2, gain, dF};
 }
 
-const FilterParameters Defaults = Params(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
+const FilterParameters Defaults =
+    Params(1, Lowpass, Rectangular, 44100.0f, 3000.0f, 0.0f, 1.0f, 2000.0f);
 
 std::vector<FilterParameters> Cases() {
     std::vector<FilterParameters> cases;
@@ -48,8 +49,8 @@ std::vector<FilterParameters> Cases() {
     const float inf = INFINITY;
     const FilterParameters edges[] = {
         Defaults,
-        Params(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 20.0f),         // dF = 20: 22051 taps
-        Params(3, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 20.0f),         // beyond the history
+        Params(1, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 20.0f),  // dF = 20: 22051 taps
+        Params(3, Lowpass, Kaiser, 44100.0f, 3000.0f, 0.0f, 1.0f, 20.0f),  // beyond the history
         Params(1, Lowpass, Hamming, 44100.0f, 22050.0f, 0.0f, 1.0f, 1000.0f),     // Fc1 = Fs / 2
         Params(1, Highpass, Blackman, 44100.0f, 22050.5f, 0.0f, 1.0f, 1000.0f),   // Fc1 > Fs / 2
         Params(1, Lowpass, Hann, 44100.0f, 1000.0f, 0.0f, 1.0f, 19.99f),          // dF < 20
@@ -91,7 +92,9 @@ std::size_t ImpulseFrames(const FilterParameters& p) {
     return static_cast<std::size_t>(estimate) + 3;
 }
 
-std::size_t Channels(const FilterParameters& p) { return p.Channels >= 1 ? static_cast<std::size_t>(p.Channels) : 1; }
+std::size_t Channels(const FilterParameters& p) {
+    return p.Channels >= 1 ? static_cast<std::size_t>(p.Channels) : 1;
+}
 
 // The stream each accepted case filters, cut into blocks of these sizes.
 const std::size_t StreamBlocks[] = {1, 250, 3, 700};
@@ -111,7 +114,9 @@ std::vector<float> FullKernel(const Observation& o) {
     return h;
 }
 
-std::uint32_t SignalSeed(std::size_t index) { return 1000u + static_cast<std::uint32_t>(index); }
+std::uint32_t SignalSeed(std::size_t index) {
+    return 1000u + static_cast<std::uint32_t>(index);
+}
 
 std::size_t StreamLength(const FilterParameters& p) {
     std::size_t n = 0;
@@ -139,13 +144,15 @@ Observation Observe(const FilterParameters& p, std::size_t index) {
     while (o.first < frames && h[o.first] == 0.0f) ++o.first;
     o.end = frames;
     while (o.end > o.first && h[o.end - 1] == 0.0f) --o.end;
-    o.kernel.assign(h.begin() + static_cast<std::ptrdiff_t>(o.first), h.begin() + static_cast<std::ptrdiff_t>(o.end));
+    o.kernel.assign(h.begin() + static_cast<std::ptrdiff_t>(o.first),
+                    h.begin() + static_cast<std::ptrdiff_t>(o.end));
 
     fnFiltersSetParameters(&p);  // a fresh history for the stream
     o.output = Signal(StreamLength(p), SignalSeed(index));
     std::size_t at = 0;
     for (const std::size_t b : StreamBlocks) {
-        fnApplyFilterCallback(o.output.data() + at, static_cast<std::uint32_t>(b * C * sizeof(float)));
+        fnApplyFilterCallback(o.output.data() + at,
+                              static_cast<std::uint32_t>(b * C * sizeof(float)));
         at += b * C;
     }
     return o;
@@ -153,7 +160,8 @@ Observation Observe(const FilterParameters& p, std::size_t index) {
 
 void WriteFloats(const char* tag, const std::vector<float>& v) {
     std::printf("%s %u", tag, static_cast<unsigned>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i) std::printf(i % 8 == 0 ? "\n%08x" : " %08x", Bits(v[i]));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        std::printf(i % 8 == 0 ? "\n%08x" : " %08x", Bits(v[i]));
     std::printf("\n");
 }
 
@@ -164,11 +172,13 @@ int Report() {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Observation o = Observe(cases[i], i);
         const FilterParameters& p = o.p;
-        std::printf("case %u %d %d %d %08x %08x %08x %08x %08x\n", static_cast<unsigned>(i), p.Channels,
-                    p.FilterType, p.WindowType, Bits(p.Fs), Bits(p.Fc1), Bits(p.Fc2), Bits(p.Gain), Bits(p.dF));
+        std::printf("case %u %d %d %d %08x %08x %08x %08x %08x\n", static_cast<unsigned>(i),
+                    p.Channels, p.FilterType, p.WindowType, Bits(p.Fs), Bits(p.Fc1), Bits(p.Fc2),
+                    Bits(p.Gain), Bits(p.dF));
         std::printf("accepted %d\n", o.accepted ? 1 : 0);
         if (!o.accepted) continue;
-        std::printf("support %u %u\n", static_cast<unsigned>(o.first), static_cast<unsigned>(o.end));
+        std::printf("support %u %u\n", static_cast<unsigned>(o.first),
+                    static_cast<unsigned>(o.end));
         WriteFloats("kernel", o.kernel);
         WriteFloats("output", o.output);
         // Here and now: the library's stream equals the plain loop run with
@@ -176,7 +186,8 @@ int Report() {
         const std::vector<float> expected =
             ReferenceFilter(FullKernel(o), Channels(p), Signal(StreamLength(p), SignalSeed(i)));
         if (std::memcmp(expected.data(), o.output.data(), expected.size() * sizeof(float)) != 0) {
-            std::fprintf(stderr, "case %u: the stream differs from the reference loop\n", static_cast<unsigned>(i));
+            std::fprintf(stderr, "case %u: the stream differs from the reference loop\n",
+                         static_cast<unsigned>(i));
             ++failures;
         }
     }
@@ -287,7 +298,8 @@ int Compare(const char* basePath, const char* otherPath) {
             continue;
         }
         if (a.accepted != b.accepted) {
-            fail(i, a.accepted ? "accepted by the first, rejected by the second" : "rejected by the first, accepted by the second");
+            fail(i, a.accepted ? "accepted by the first, rejected by the second"
+                               : "rejected by the first, accepted by the second");
             continue;
         }
         if (!a.accepted) continue;
@@ -307,8 +319,9 @@ int Compare(const char* basePath, const char* otherPath) {
             if (Bits(a.kernel[k]) == Bits(b.kernel[k])) continue;
             identical = false;
             ++differingTaps;
-            const double relative = std::fabs(static_cast<double>(a.kernel[k]) - static_cast<double>(b.kernel[k])) /
-                                    static_cast<double>(largest);
+            const double relative =
+                std::fabs(static_cast<double>(a.kernel[k]) - static_cast<double>(b.kernel[k])) /
+                static_cast<double>(largest);
             if (relative > maxRelative) maxRelative = relative;
             const std::int64_t ulp = UlpDistance(a.kernel[k], b.kernel[k]);
             if (ulp > maxUlp) maxUlp = ulp;
@@ -328,19 +341,25 @@ int Compare(const char* basePath, const char* otherPath) {
             ReferenceFilter(FullKernel(b), Channels(b.p), Signal(StreamLength(b.p), SignalSeed(i)));
         if (b.output.size() != expected.size() ||
             std::memcmp(b.output.data(), expected.data(), expected.size() * sizeof(float)) != 0)
-            fail(i, "the second report's stream differs from the reference loop run here with its kernel");
-        if (identical && (a.output.size() != b.output.size() ||
-                          std::memcmp(a.output.data(), b.output.data(), a.output.size() * sizeof(float)) != 0))
+            fail(i,
+                 "the second report's stream differs from the reference loop run here with its "
+                 "kernel");
+        if (identical &&
+            (a.output.size() != b.output.size() ||
+             std::memcmp(a.output.data(), b.output.data(), a.output.size() * sizeof(float)) != 0))
             fail(i, "same kernel, different streams");
     }
-    std::printf("%u cases: %u accepted, %u rejected, the same by both\n", static_cast<unsigned>(base.size()),
-                static_cast<unsigned>(accepted), static_cast<unsigned>(base.size() - accepted));
-    std::printf("kernels: %u of %u bit-identical; %u of %u taps differ, by at most %lld ulp "
-                "(%.3g of the largest tap)\n",
-                static_cast<unsigned>(identicalKernels), static_cast<unsigned>(accepted),
-                static_cast<unsigned>(differingTaps), static_cast<unsigned>(totalTaps),
-                static_cast<long long>(maxUlp), maxRelative);
-    std::printf("%s\n", failures == 0 ? "tap counts, validation and convolution match" : "MISMATCH");
+    std::printf("%u cases: %u accepted, %u rejected, the same by both\n",
+                static_cast<unsigned>(base.size()), static_cast<unsigned>(accepted),
+                static_cast<unsigned>(base.size() - accepted));
+    std::printf(
+        "kernels: %u of %u bit-identical; %u of %u taps differ, by at most %lld ulp "
+        "(%.3g of the largest tap)\n",
+        static_cast<unsigned>(identicalKernels), static_cast<unsigned>(accepted),
+        static_cast<unsigned>(differingTaps), static_cast<unsigned>(totalTaps),
+        static_cast<long long>(maxUlp), maxRelative);
+    std::printf("%s\n",
+                failures == 0 ? "tap counts, validation and convolution match" : "MISMATCH");
     return failures == 0 ? 0 : 1;
 }
 
