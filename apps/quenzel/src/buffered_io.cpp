@@ -5,29 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "virtual_io.h"
+
 namespace quenzel::cli {
-
-namespace {
-
-BufferedIo* Self(void* user) {
-    return static_cast<BufferedIo*>(user);
-}
-
-}  // namespace
 
 BufferedIo::BufferedIo(SoundIo& file) : file_(file) {
     position_ = file_.Tell();
-    io_.get_filelen = [](void* user) -> sf_count_t { return Self(user)->Length(); };
-    io_.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        return Self(user)->Seek(offset, whence);
-    };
-    io_.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return Self(user)->Read(data, bytes);
-    };
-    io_.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return Self(user)->Write(data, bytes);
-    };
-    io_.tell = [](void* user) -> sf_count_t { return Self(user)->Tell(); };
+    io_ = VirtualIoOf<BufferedIo>();
 }
 
 int64_t BufferedIo::Length() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "interrupt.h"
+#include "virtual_io.h"
 
 namespace quenzel::cli {
 
@@ -17,26 +18,6 @@ namespace {
 
 // Enough for any header libsndfile reads twice.
 constexpr std::size_t KeptHead = std::size_t{1} << 20;
-
-SoundIo* Self(void* user) {
-    return static_cast<SoundIo*>(user);
-}
-
-sf_count_t LengthOf(void* user) {
-    return Self(user)->Length();
-}
-sf_count_t SeekIn(sf_count_t offset, int whence, void* user) {
-    return Self(user)->Seek(offset, whence);
-}
-sf_count_t ReadFrom(void* data, sf_count_t bytes, void* user) {
-    return Self(user)->Read(data, bytes);
-}
-sf_count_t WriteTo(const void* data, sf_count_t bytes, void* user) {
-    return Self(user)->Write(data, bytes);
-}
-sf_count_t TellOf(void* user) {
-    return Self(user)->Tell();
-}
 
 }  // namespace
 
@@ -59,11 +40,7 @@ SoundIo::SoundIo(int fd, Kind kind, std::string head)
         const off_t at = ::lseek(fd_, 0, SEEK_CUR);
         base_ = at > 0 ? at : 0;
     }
-    io_.get_filelen = LengthOf;
-    io_.seek = SeekIn;
-    io_.read = ReadFrom;
-    io_.write = WriteTo;
-    io_.tell = TellOf;
+    io_ = VirtualIoOf<SoundIo>();
 }
 
 SF_VIRTUAL_IO* SoundIo::callbacks() {

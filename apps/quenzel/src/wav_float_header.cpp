@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "virtual_io.h"
+
 namespace quenzel::cli {
 
 namespace {
@@ -29,10 +31,6 @@ void AddToLe64(unsigned char* p, uint64_t v) {
 constexpr unsigned WaveFormatIeeeFloat = 3;
 constexpr unsigned WaveFormatExtensible = 0xFFFE;
 constexpr uint32_t SizeInDs64 = 0xFFFFFFFF;
-
-FloatFmtSplice* Self(void* user) {
-    return static_cast<FloatFmtSplice*>(user);
-}
 
 }  // namespace
 
@@ -58,17 +56,7 @@ int64_t FloatFmtEnd(const unsigned char* h, int64_t bytes) {
 }
 
 FloatFmtSplice::FloatFmtSplice(BufferedIo& file) : file_(file) {
-    io_.get_filelen = [](void* user) -> sf_count_t { return Self(user)->Length(); };
-    io_.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        return Self(user)->Seek(offset, whence);
-    };
-    io_.read = [](void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return Self(user)->Read(data, bytes);
-    };
-    io_.write = [](const void* data, sf_count_t bytes, void* user) -> sf_count_t {
-        return Self(user)->Write(data, bytes);
-    };
-    io_.tell = [](void* user) -> sf_count_t { return Self(user)->Tell(); };
+    io_ = VirtualIoOf<FloatFmtSplice>();
 }
 
 int64_t FloatFmtSplice::Length() {

@@ -78,13 +78,9 @@ check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
 check_plugin urn:quenzel:lv2:mono in out
 check_plugin urn:quenzel:lv2:stereo in_l in_r out_l out_r
 
-# The vocabularies are the bundles that describe a specification, not a
-# plugin: lv2-dev's, wherever the system keeps them.
-vocabularies=()
-for manifest in /usr/lib/lv2/*/manifest.ttl /usr/lib/*/lv2/*/manifest.ttl; do
-  [ -f "$manifest" ] && grep -q 'lv2:Specification\|owl:Ontology' "$manifest" || continue
-  vocabularies+=("$(dirname "$manifest")"/*.ttl)
-done
+# The vocabularies are the Turtle files of lv2-dev itself, never another
+# plugin's bundle: other plugins' mistakes are not ours to report.
+mapfile -t vocabularies < <(dpkg-query -L lv2-dev 2>/dev/null | grep '\.ttl$' | while read -r f; do [ -f "$f" ] && echo "$f"; done)
 [ ${#vocabularies[@]} -gt 0 ] || fail "no LV2 vocabulary bundles found (lv2-dev)"
 bundle=${LV2_PATH%%:*}/quenzel.lv2
 echo "\$ sord_validate <${#vocabularies[@]} vocabulary files> $bundle/*.ttl"
