@@ -20,7 +20,7 @@ double Widen(float v) {
 
 struct TapCountCase {
     float Fs, dF;
-    int32_t expected[5];  // Hamming, Hann, Blackman, Rectangular, Kaiser
+    int32_t expected[WindowCount];  // Hamming, Hann, Blackman, Rectangular, Kaiser
 };
 
 TEST(ComputeTapCount, FollowsTheSinglePrecisionSteps) {
@@ -31,7 +31,7 @@ TEST(ComputeTapCount, FollowsTheSinglePrecisionSteps) {
         {44100.0f, 20.0f, {7277, 6835, 12129, 4411, 22051}},  // Hann: 6835.9995
     };
     for (const TapCountCase& c : cases)
-        for (int32_t window = 0; window < 5; ++window)
+        for (int32_t window = 0; window < WindowCount; ++window)
             EXPECT_EQ(ComputeTapCount(c.Fs, c.dF, window), c.expected[window])
                 << "Fs " << c.Fs << " dF " << c.dF << " window " << window;
 }
@@ -75,6 +75,7 @@ TEST(MakeWindow, FiveTapValues) {
         {Rectangular, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
         {Kaiser, {1.0f / i0, inner, 1.0f, inner, 1.0f / i0}},
     };
+    ASSERT_EQ(std::size(cases), std::size_t{WindowCount}) << "a case for every window";
     for (const FiveTapCase& c : cases) {
         const std::vector<float> w = testing::Copy(MakeWindow(c.window, 5, KaiserBeta));
         ASSERT_EQ(w.size(), 5u);
@@ -87,7 +88,7 @@ TEST(MakeWindow, FiveTapValues) {
 }
 
 TEST(MakeWindow, SymmetricAboutTheCentre) {
-    for (int32_t window = 0; window < 5; ++window) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
         for (const int32_t N : {5, 45, 221, 1001, 22051}) {
             const std::vector<float> w = testing::Copy(MakeWindow(window, N, KaiserBeta));
             const int32_t M = (N - 1) / 2;
@@ -106,7 +107,7 @@ TEST(MakeWindow, SymmetricAboutTheCentre) {
 }
 
 TEST(MakeWindow, DegenerateLengthsAndUnknownTypes) {
-    for (int32_t window = 0; window < 5; ++window) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
         EXPECT_TRUE(MakeWindow(window, 0, KaiserBeta).empty());
         EXPECT_EQ(testing::Copy(MakeWindow(window, 1, KaiserBeta)), std::vector<float>{1.0f});
     }
@@ -221,7 +222,7 @@ TEST(DesignLowpass, LoadTimeDefault) {
 }
 
 TEST(DesignBandstop, EqualCornersIsAPureGain) {
-    for (int32_t window = 0; window < 5; ++window) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
         const std::vector<float> h = testing::Copy(
             DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
         const std::size_t M = h.size() / 2;

@@ -6,6 +6,7 @@
 
 #include "design/window.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
@@ -141,6 +142,9 @@ FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, 
 FloatArray DesignKernel(const KernelShape& k) {
     return Allocated(k);
 }
+
+// The switch below names each type: a new one is its last case.
+static_assert(Bandstop == QUENZEL_TYPE_COUNT - 1, "a designer for every filter type");
 
 bool DesignKernelInto(const KernelShape& k, float* taps, float* window) {
     const Storage out{taps, window};

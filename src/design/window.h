@@ -4,16 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 #include "design/float_array.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
 // Hamming … Kaiser: the window codes 0 … WindowCount − 1.
-inline constexpr int32_t WindowCount = 5;
+inline constexpr int32_t WindowCount = QUENZEL_WINDOW_COUNT;
 
 // Transition width of each window in units of Fs / N, indexed by WindowType.
-inline constexpr float TapFactor[WindowCount] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+inline constexpr float TapFactor[] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+static_assert(std::size(TapFactor) == WindowCount, "a TapFactor for every window");
+// FillWindow's switch names each window: a new one is its last case.
+static_assert(Kaiser == WindowCount - 1, "FillWindow's cases end at the last window");
 
 // TapFactor / (dF / Fs) + 0.5 in single precision: the value ComputeTapCount
 // truncates. Callers that cannot trust their inputs range-check it first.

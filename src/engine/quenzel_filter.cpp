@@ -288,6 +288,7 @@ extern "C" float quenzel_window_tap_factor(int32_t window) noexcept {
 extern "C" void quenzel_frequency_response(const float* taps, int32_t count, double fs,
                                            const double* hz, size_t n, double* magnitude,
                                            double* phase) noexcept {
+    FloatingPointModeGuard fpMode;
     FrequencyResponse(taps, count, fs, hz, n, magnitude, phase);
 }
 
@@ -403,6 +404,7 @@ extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
     const std::size_t span = SpanOf(*filter);
     const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
+    SseModeGuard fpMode;  // the partitioned filter transforms what it is given
 #if QUENZEL_HAVE_FFT
     if (filter->fft != nullptr) {
         PrimeFft(*filter->fft, input, frames);
