@@ -32,6 +32,7 @@ set(QUENZEL_ENGINE_SOURCES
   design/minimum_phase.cpp
   engine/minimum_phase_api.cpp
   engine/quenzel_filter.cpp
+  engine/filter_methods.cpp
   engine/status_message.c
   engine/worker_pool.cpp
   engine/parallel_block.cpp
