@@ -152,8 +152,8 @@ const FilterMethods DirectMethods{DirectProcess, DirectReset,      DirectPrime,
 const FilterMethods FftMethods{FftProcess,     FftReset,      FftPrime,
                                FftReadHistory, FftSetThreads, FftFree};
 #endif
-const FilterMethods PartitionedMethods{PartitionedProcess,     PartitionedReset,
-                                       PartitionedPrime,       PartitionedReadHistory,
-                                       PartitionedSetThreads,  PartitionedFree};
+const FilterMethods PartitionedMethods{PartitionedProcess,    PartitionedReset,
+                                       PartitionedPrime,      PartitionedReadHistory,
+                                       PartitionedSetThreads, PartitionedFree};
 
 }  // namespace quenzel
