@@ -115,30 +115,6 @@ FloatArray Allocated(const KernelShape& shape) {
 
 }  // namespace
 
-FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                         float beta) {
-    return Allocated(
-        {Lowpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Highpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandpass, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandstop, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
 FloatArray DesignKernel(const KernelShape& k) {
     return Allocated(k);
 }
