@@ -96,15 +96,24 @@ std::string FormatInfoName(int format) {
     return info.name;
 }
 
+struct RequestedRow {
+    const char* name;
+    RequestedFormat format;
+    int subtype;
+};
+
+constexpr RequestedRow Requested[] = {
+    {"pcm8", RequestedFormat::Pcm8, SF_FORMAT_PCM_S8},
+    {"pcm16", RequestedFormat::Pcm16, SF_FORMAT_PCM_16},
+    {"pcm24", RequestedFormat::Pcm24, SF_FORMAT_PCM_24},
+    {"pcm32", RequestedFormat::Pcm32, SF_FORMAT_PCM_32},
+    {"float", RequestedFormat::Float, SF_FORMAT_FLOAT},
+    {"double", RequestedFormat::Double, SF_FORMAT_DOUBLE},
+};
+
 int SubtypeOf(RequestedFormat f) {
-    switch (f) {
-    case RequestedFormat::Pcm8: return SF_FORMAT_PCM_S8;
-    case RequestedFormat::Pcm16: return SF_FORMAT_PCM_16;
-    case RequestedFormat::Pcm24: return SF_FORMAT_PCM_24;
-    case RequestedFormat::Pcm32: return SF_FORMAT_PCM_32;
-    case RequestedFormat::Float: return SF_FORMAT_FLOAT;
-    case RequestedFormat::Double: return SF_FORMAT_DOUBLE;
-    }
+    for (const RequestedRow& row : Requested)
+        if (row.format == f) return row.subtype;
     return SF_FORMAT_PCM_16;
 }
 
@@ -166,6 +175,22 @@ bool SameFamily(int a, int b) {
 }
 
 }  // namespace
+
+const std::map<std::string, RequestedFormat>& RequestedFormatNames() {
+    static const std::map<std::string, RequestedFormat> names = [] {
+        std::map<std::string, RequestedFormat> m;
+        for (const RequestedRow& row : Requested) m.emplace(row.name, row.format);
+        return m;
+    }();
+    return names;
+}
+
+std::string RequestedFormatList() {
+    std::string list;
+    for (const RequestedRow& row : Requested)
+        list += (list.empty() ? "" : ", ") + std::string(row.name);
+    return list;
+}
 
 std::string WritableContainers() {
     std::string list;
