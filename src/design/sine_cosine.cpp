@@ -2,9 +2,8 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/sine_cosine.h"
 
-#include <bit>
-
 #include "design/angle_reduction.h"
+#include "design/bit_pattern.h"
 #include "design/sine_cosine_series.h"
 
 namespace quenzel {
@@ -21,6 +20,17 @@ Value FromQuadrant(int32_t quadrant, bool cosine, Value sineOfR, Value cosineOfR
     }
 }
 
+// The same for one function: only the series it needs is summed.
+struct SeriesChoice {
+    bool cosineSeries;  // cos r rather than sin r
+    bool negated;
+};
+
+SeriesChoice ChooseSeries(int32_t quadrant, bool cosine) {
+    const int32_t turn = (quadrant + (cosine ? 1 : 0)) & 3;
+    return {(turn & 1) != 0, (turn & 2) != 0};
+}
+
 // hi + lo rounded once to a float: (float)hi is that rounding unless hi
 // lies exactly halfway between two floats, where lo decides.
 float RoundedToFloat(DoubleDouble v) {
@@ -28,9 +38,9 @@ float RoundedToFloat(DoubleDouble v) {
     const double gap = v.hi - static_cast<double>(nearest);
     if (gap == 0.0 || v.lo == 0.0) return nearest;
     // The float on hi's other side, one step from `nearest` toward hi.
-    const uint32_t bits = std::bit_cast<uint32_t>(nearest);
+    const uint32_t bits = BitPattern<uint32_t>(nearest);
     const bool awayFromZero = (gap > 0.0) == (nearest > 0.0f);
-    const float other = std::bit_cast<float>(awayFromZero ? bits + 1 : bits - 1);
+    const float other = BitPattern<float>(awayFromZero ? bits + 1 : bits - 1);
     const double halfway = 0.5 * (static_cast<double>(nearest) + static_cast<double>(other));
     if (v.hi != halfway) return nearest;
     return (v.lo > 0.0) == (gap > 0.0) ? other : nearest;
@@ -45,16 +55,17 @@ float CorrectlyRounded(float x, bool cosine) {
     // order. Its error is below 2^-50 of the value (the reduction's 2^-100,
     // the first-order terms' 2^-54, the series' rounding): when both ends of
     // a 2^-48 interval round to the same float, that float is the answer.
-    const double fast =
-        FromQuadrant(a.quadrant, cosine, SineSeries(r) + lo, CosineSeries(r) - r * lo);
+    const SeriesChoice choice = ChooseSeries(a.quadrant, cosine);
+    const double value = choice.cosineSeries ? CosineSeries(r) - r * lo : SineSeries(r) + lo;
+    const double fast = choice.negated ? -value : value;
     const double margin = (fast < 0.0 ? -fast : fast) * 0x1p-48;
     const float below = static_cast<float>(fast - margin);
     if (below == static_cast<float>(fast + margin)) return below;
     // Near the midpoint of two floats: the double-double series, within
     // 2^-97 of the value, far closer than any float's sine or cosine comes
     // to a midpoint (the exhaustive check confirms it for every float).
-    const DoubleDouble s = SineSeries(a.r), c = CosineSeries(a.r);
-    return RoundedToFloat(FromQuadrant(a.quadrant, cosine, s, c));
+    const DoubleDouble exact = choice.cosineSeries ? CosineSeries(a.r) : SineSeries(a.r);
+    return RoundedToFloat(choice.negated ? -exact : exact);
 }
 
 }  // namespace
