@@ -204,7 +204,8 @@ typedef struct QuenzelDesign {
     int32_t window;    /* the window designed with (Kaiser when β or attenuation asked for it) */
     int32_t tap_count; /* taps of the kernel */
     float beta;        /* the Kaiser window's β; 0 for the other windows */
-    int32_t latency;   /* frames the output trails the input: (tap_count − 1) / 2, 0 for minimum phase */
+    int32_t
+        latency; /* frames the output trails the input: (tap_count − 1) / 2, 0 for minimum phase */
     int32_t host_rule; /* 1: the host rule's design (fnFiltersSetParameters' kernel); 0: explicit */
     int32_t phase;     /* QuenzelPhase */
 } QuenzelDesign;
@@ -237,7 +238,9 @@ typedef enum QuenzelField {
  * or not finite, QUENZEL_BAD_DF for attenuation without 0 < dF <= Fs / 2,
  * QUENZEL_BAD_TAPS (field PHASE) for a minimum-phase design beyond
  * QUENZEL_MAX_MINIMUM_PHASE_TAPS, QUENZEL_BAD_ARGUMENT for a NULL request or
- * design (field NONE) or a phase that is neither (field PHASE). */
+ * design (field NONE) or a phase that is neither (field PHASE). On a failure
+ * *design holds what was resolved before it, for messages: the window, and
+ * an explicit design's tap count and β once known (0 where not). */
 QUENZEL_ENGINE_API QuenzelStatus quenzel_resolve(const QuenzelDesignRequest* request,
                                                  QuenzelDesign* design,
                                                  QuenzelField* field) QUENZEL_NOEXCEPT;

@@ -42,26 +42,37 @@ QuenzelField FieldOf(QuenzelStatus status, const Origins& origins) noexcept {
     return QUENZEL_FIELD_NONE;
 }
 
-Resolution Failed(QuenzelStatus status, QuenzelField field) noexcept {
+Resolution Failed(QuenzelStatus status, QuenzelField field,
+                  const QuenzelDesign& known = {}) noexcept {
     Resolution r;
     r.status = status;
     r.field = field;
+    r.design = known;
     return r;
 }
 
-Resolution Accepted(const FilterParameters& p, Verdict&& verdict, float beta, bool hostRule,
-                    int32_t phase, const Origins& origins) noexcept {
-    if (!verdict.accepted()) return Failed(verdict.status, FieldOf(verdict.status, origins));
+// The design as far as it is known before the verdict.
+QuenzelDesign Known(const FilterParameters& p, int32_t taps, float beta, bool hostRule,
+                    int32_t phase) noexcept {
+    QuenzelDesign d{};
+    d.window = p.WindowType;
+    d.tap_count = taps;
+    d.beta = p.WindowType == Kaiser ? beta : 0.0f;
+    d.host_rule = hostRule ? 1 : 0;
+    d.phase = phase;
+    return d;
+}
+
+Resolution Judged(const FilterParameters& p, Verdict&& verdict, float beta, bool hostRule,
+                  int32_t phase, const Origins& origins, int32_t taps) noexcept {
+    QuenzelDesign d = Known(p, taps, beta, hostRule, phase);
+    if (!verdict.accepted()) return Failed(verdict.status, FieldOf(verdict.status, origins), d);
+    d.tap_count = static_cast<int32_t>(verdict.kernel.size());
+    if (phase == QUENZEL_MINIMUM_PHASE && d.tap_count > QUENZEL_MAX_MINIMUM_PHASE_TAPS)
+        return Failed(QUENZEL_BAD_TAPS, QUENZEL_FIELD_PHASE, d);
+    d.latency = phase == QUENZEL_MINIMUM_PHASE ? 0 : (d.tap_count - 1) / 2;
     Resolution r;
-    const auto taps = static_cast<int32_t>(verdict.kernel.size());
-    if (phase == QUENZEL_MINIMUM_PHASE && taps > QUENZEL_MAX_MINIMUM_PHASE_TAPS)
-        return Failed(QUENZEL_BAD_TAPS, QUENZEL_FIELD_PHASE);
-    r.design.window = p.WindowType;
-    r.design.tap_count = taps;
-    r.design.beta = p.WindowType == Kaiser ? beta : 0.0f;
-    r.design.latency = phase == QUENZEL_MINIMUM_PHASE ? 0 : (taps - 1) / 2;
-    r.design.host_rule = hostRule ? 1 : 0;
-    r.design.phase = phase;
+    r.design = d;
     r.kernel = static_cast<FloatArray&&>(verdict.kernel);
     return r;
 }
@@ -77,20 +88,23 @@ Resolution ResolveRequest(const QuenzelDesignRequest& request) noexcept {
     const bool beta = (given & QUENZEL_GIVEN_BETA) != 0;
     const bool atten = (given & QUENZEL_GIVEN_ATTENUATION) != 0;
     FilterParameters p = request.parameters;
-    if (!taps && !beta && !atten) return Accepted(p, JudgeParameters(p), KaiserBeta, true, phase, {});
+    if (!taps && !beta && !atten)
+        return Judged(p, JudgeParameters(p), KaiserBeta, true, phase, {}, 0);
 
     Origins origins;
-    origins.taps = taps ? QUENZEL_FIELD_TAP_COUNT : atten ? QUENZEL_FIELD_ATTENUATION : QUENZEL_FIELD_DF;
+    origins.taps = taps    ? QUENZEL_FIELD_TAP_COUNT
+                   : atten ? QUENZEL_FIELD_ATTENUATION
+                           : QUENZEL_FIELD_DF;
     origins.beta = beta ? QUENZEL_FIELD_BETA : QUENZEL_FIELD_ATTENUATION;
     if (beta || atten) {
         // β shapes the Kaiser window alone, and attenuation's formulas are Kaiser's.
         const QuenzelField asking = atten ? QUENZEL_FIELD_ATTENUATION : QUENZEL_FIELD_BETA;
         if ((given & QUENZEL_GIVEN_WINDOW) != 0 && p.WindowType != Kaiser)
-            return Failed(QUENZEL_BAD_WINDOW, asking);
+            return Failed(QUENZEL_BAD_WINDOW, asking, Known(p, 0, 0.0f, false, phase));
         p.WindowType = Kaiser;
     }
     if (const QuenzelStatus failed = FirstFailedCheckBesidesDf(p))
-        return Failed(failed, FieldOf(failed, origins));
+        return Failed(failed, FieldOf(failed, origins), Known(p, 0, 0.0f, false, phase));
 
     int32_t count = taps ? request.tap_count : 0;
     float kaiser = KaiserBeta;
@@ -101,7 +115,8 @@ Resolution ResolveRequest(const QuenzelDesignRequest& request) noexcept {
             taps ? KaiserOrderFor(request.attenuation, 1.0, 2.0, nullptr, &attenBeta)
                  : KaiserOrderFor(request.attenuation, static_cast<double>(p.dF),
                                   static_cast<double>(p.Fs), &count, &attenBeta);
-        if (order != QUENZEL_OK) return Failed(order, FieldOf(order, origins));
+        if (order != QUENZEL_OK)
+            return Failed(order, FieldOf(order, origins), Known(p, count, 0.0f, false, phase));
         kaiser = static_cast<float>(attenBeta);
     }
     if (beta) kaiser = request.beta;
@@ -112,17 +127,16 @@ Resolution ResolveRequest(const QuenzelDesignRequest& request) noexcept {
         FilterParameters mono = p;
         mono.Channels = 1;
         if (const QuenzelStatus failed = FirstFailedCheck(mono))
-            return Failed(failed, FieldOf(failed, {}));
+            return Failed(failed, FieldOf(failed, {}), Known(p, 0, kaiser, false, phase));
         count = ComputeTapCount(p.Fs, p.dF, p.WindowType);
     }
-    return Accepted(p, JudgeExplicitDesign(p, count, kaiser), kaiser, false, phase, origins);
+    return Judged(p, JudgeExplicitDesign(p, count, kaiser), kaiser, false, phase, origins, count);
 }
 
 const char* FieldName(int field) noexcept {
-    static constexpr const char* Names[] = {"",      "type",     "window",    "fs",
-                                            "fc1",   "fc2",      "gain",      "df",
-                                            "channels", "tap_count", "beta", "attenuation",
-                                            "phase"};
+    static constexpr const char* Names[] = {
+        "",   "type",     "window",    "fs",   "fc1",         "fc2",  "gain",
+        "df", "channels", "tap_count", "beta", "attenuation", "phase"};
     static_assert(sizeof Names / sizeof Names[0] == QUENZEL_FIELD_PHASE + 1, "a name per field");
     const auto index = static_cast<unsigned>(field);
     return index < sizeof Names / sizeof Names[0] ? Names[index] : nullptr;

@@ -49,9 +49,9 @@ static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65
 
 // Indexed by QuenzelStatus.
 constexpr const char* Messages[] = {
-    NoError,     BadFc1,  BadFc2,          BadDf,   BadType, BadFs,       BadGain,  BadWindow,
-    BadChannels, TooLong, NotNormalisable, BadTaps, BadBeta, BadArgument, NoMemory, Unsupported,
-    BadAttenuation,
+    NoError, BadFc1,      BadFc2,      BadDf,       BadType,         BadFs,
+    BadGain, BadWindow,   BadChannels, TooLong,     NotNormalisable, BadTaps,
+    BadBeta, BadArgument, NoMemory,    Unsupported, BadAttenuation,
 };
 
 static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_BAD_ATTENUATION + 1,
@@ -59,10 +59,9 @@ static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_BAD_ATTENUATION + 
 
 // The identifiers of quenzel_engine.h, indexed the same way.
 constexpr const char* Names[] = {
-    "OK",        "BAD_FC1",  "BAD_FC2",          "BAD_DF",   "BAD_TYPE", "BAD_FS",
-    "BAD_GAIN",  "BAD_WINDOW", "BAD_CHANNELS",   "TOO_LONG", "NOT_NORMALISABLE",
-    "BAD_TAPS",  "BAD_BETA", "BAD_ARGUMENT",     "NO_MEMORY", "UNSUPPORTED",
-    "BAD_ATTENUATION",
+    "OK",       "BAD_FC1",      "BAD_FC2",      "BAD_DF",      "BAD_TYPE",         "BAD_FS",
+    "BAD_GAIN", "BAD_WINDOW",   "BAD_CHANNELS", "TOO_LONG",    "NOT_NORMALISABLE", "BAD_TAPS",
+    "BAD_BETA", "BAD_ARGUMENT", "NO_MEMORY",    "UNSUPPORTED", "BAD_ATTENUATION",
 };
 
 static_assert(sizeof Names / sizeof Names[0] == sizeof Messages / sizeof Messages[0],

@@ -15,14 +15,14 @@ namespace {
 QuenzelStatus Report(const quenzel::Resolution& r, QuenzelDesign* design,
                      QuenzelField* field) noexcept {
     if (field != nullptr) *field = r.field;
-    if (r.accepted()) *design = r.design;
+    *design = r.design;
     return r.status;
 }
 
 }  // namespace
 
-extern "C" QuenzelStatus quenzel_resolve(const QuenzelDesignRequest* request,
-                                         QuenzelDesign* design, QuenzelField* field) noexcept {
+extern "C" QuenzelStatus quenzel_resolve(const QuenzelDesignRequest* request, QuenzelDesign* design,
+                                         QuenzelField* field) noexcept {
     if (field != nullptr) *field = QUENZEL_FIELD_NONE;
     if (request == nullptr || design == nullptr) return QUENZEL_BAD_ARGUMENT;
     quenzel::FloatingPointModeGuard fpMode;

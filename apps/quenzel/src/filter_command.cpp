@@ -228,7 +228,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     } else {
         const StreamOrigin origin{"IN's rate", "IN's channels"};
         s.plan = c.filter.Plan(p);
-        s.design = DesignFor(p, s.plan);
+        s.design = DesignFor(s.plan);
         if (!s.design.accepted())
             throw Rejected(s.design.rejection,
                            RejectionHint(s.design.status, p, c.filter, origin, s.plan));
@@ -245,6 +245,10 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
         if (s.fft == nullptr && c.method == MethodFft)
             throw UsageError("--method fft: " +
                              OneLine(message != nullptr ? message : "no FFT filter"));
+    }
+    if (s.fft == nullptr && s.design.filter == nullptr) {
+        MakeFilter(s.design, info.channels);
+        if (!s.design.accepted()) throw Rejected(s.design.rejection, "");
     }
     s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;
