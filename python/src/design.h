@@ -14,8 +14,7 @@ namespace quenzel::python {
 // None). window, numtaps, beta and atten may be None: not given.
 pybind11::tuple Design(pybind11::handle type, pybind11::handle fc1, pybind11::handle fc2,
                        pybind11::handle df, pybind11::handle fs, pybind11::handle window,
-                       pybind11::handle gain, pybind11::handle channels,
-                       pybind11::handle numtaps, pybind11::handle beta, pybind11::handle atten,
-                       bool minimumPhase);
+                       pybind11::handle gain, pybind11::handle channels, pybind11::handle numtaps,
+                       pybind11::handle beta, pybind11::handle atten, bool minimumPhase);
 
 }  // namespace quenzel::python
