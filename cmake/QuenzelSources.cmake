@@ -5,6 +5,9 @@
 # take them from here, so a file added to the library reaches both.
 set(QUENZEL_CORE_SOURCES
   design/float_array.cpp
+  design/angle_reduction.cpp
+  design/sine_cosine_series.cpp
+  design/sine_cosine.cpp
   design/window.cpp
   design/kernel.cpp
   design/judge.cpp
@@ -30,6 +33,7 @@ set(QUENZEL_HOST_POSIX_SOURCES host/load_posix.cpp)
 # The engine's C interface (QuenzelFilter), the partitioned method, and the
 # minimum-phase design on its double-precision FFT.
 set(QUENZEL_ENGINE_SOURCES
+  design/exponential_log.cpp
   design/fft_double.cpp
   design/minimum_phase.cpp
   engine/minimum_phase_api.cpp

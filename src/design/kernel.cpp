@@ -2,8 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/kernel.h"
 
-#include <cmath>
-
+#include "design/sine_cosine.h"
 #include "design/window.h"
 #include "quenzel.h"
 
@@ -59,7 +58,7 @@ void LowpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N,
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [wc](float n, float w) { return (std::sin(n * wc) / (n * Pi)) * w; },
+        [wc](float n, float w) { return (Sine(n * wc) / (n * Pi)) * w; },
         [wc](float w) { return (wc / Pi) * w; }, DoubledTap);
 }
 
@@ -68,10 +67,10 @@ void HighpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [wc](float n, float w) { return -((std::sin(n * wc) / (n * Pi)) * w); },
+        [wc](float n, float w) { return -((Sine(n * wc) / (n * Pi)) * w); },
         [wc](float w) { return (1.0f - wc / Pi) * w; },
         // cos(k × 3.1415927) is not ±1 for large k; it is used as it comes.
-        [](float k, float tap) { return (tap * 2.0f) * std::cos(k * Pi); });
+        [](float k, float tap) { return (tap * 2.0f) * Cosine(k * Pi); });
 }
 
 void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
@@ -81,12 +80,10 @@ void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2
     const float sigma = w2 + w1;
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [w1, w2](float n, float w) {
-            return ((std::sin(n * w2) - std::sin(n * w1)) / (n * Pi)) * w;
-        },
+        [w1, w2](float n, float w) { return ((Sine(n * w2) - Sine(n * w1)) / (n * Pi)) * w; },
         [w1, w2](float w) { return ((w2 - w1) / Pi) * w; },
         // k·σ first, then halved: k times the band-centre angle.
-        [sigma](float k, float tap) { return (tap * 2.0f) * std::cos((k * sigma) * 0.5f); });
+        [sigma](float k, float tap) { return (tap * 2.0f) * Cosine((k * sigma) * 0.5f); });
 }
 
 void BandstopTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
@@ -95,9 +92,7 @@ void BandstopTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2
     const float w2 = Angle(Fc2, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [w1, w2](float n, float w) {
-            return ((std::sin(n * w1) - std::sin(n * w2)) / (n * Pi)) * w;
-        },
+        [w1, w2](float n, float w) { return ((Sine(n * w1) - Sine(n * w2)) / (n * Pi)) * w; },
         // The unit impulse minus the windowed bandpass: the 1 is added after
         // the window product.
         [w1, w2](float w) { return ((w1 - w2) / Pi) * w + 1.0f; }, DoubledTap);
