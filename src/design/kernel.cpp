@@ -5,6 +5,7 @@
 #include "design/sine_cosine.h"
 #include "design/window.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
@@ -109,33 +110,12 @@ FloatArray Allocated(const KernelShape& shape) {
 
 }  // namespace
 
-FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                         float beta) {
-    return Allocated(
-        {Lowpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Highpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandpass, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandstop, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
 FloatArray DesignKernel(const KernelShape& k) {
     return Allocated(k);
 }
+
+// The switch below names each type: a new one is its last case.
+static_assert(Bandstop == QUENZEL_TYPE_COUNT - 1, "a designer for every filter type");
 
 bool DesignKernelInto(const KernelShape& k, float* taps, float* window) {
     const Storage out{taps, window};

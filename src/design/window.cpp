@@ -100,10 +100,4 @@ void FillWindow(int32_t WindowType, int32_t N, float beta, float* w) {
     }
 }
 
-FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
-    FloatArray w = FloatArray::Zeros(static_cast<std::size_t>(N));
-    if (!w.empty()) FillWindow(WindowType, N, beta, w.data());
-    return w;
-}
-
 }  // namespace quenzel
