@@ -310,12 +310,15 @@ QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t co
  * linear-phase kernel's (count − 1) / 2 frames of delay become nearly none
  * (the phase is no longer linear). Homomorphic, as scipy.signal.minimum_phase
  * computes it but for the full magnitude rather than its square root:
- * log|H| on a double-precision FFT of the power of two at least 64 × count
- * (lifted by 1e−7 of its smallest non-zero value where |H| is zero), its
- * cepstrum folded onto the causal half, exponentiated, the first `count`
- * samples rounded to float. The magnitude then matches to about 1e−5 of the
- * peak. Design work, not real-time safe: it allocates about 32 × that FFT
- * size bytes (some 64 MB at 22051 taps) and takes about a second there.
+ * log|H| on a double-precision FFT (lifted by 1e−7 of its smallest non-zero
+ * value where |H| is zero), its cepstrum folded onto the causal half,
+ * exponentiated, the first `count` samples rounded to float; every step in
+ * the library's own arithmetic, so every platform gives the same taps. The
+ * FFT starts at the power of two at least 128 × count (and 2^14) and doubles,
+ * up to 2^25 points, until the magnitude is within 5e−5 of the peak on its
+ * grid: within 1e−4 of the peak at every frequency. Design work, not
+ * real-time safe: it allocates 24 × that FFT size bytes (some 100 MB at
+ * 22051 Kaiser taps, at most 768 MB) and takes about two seconds there.
  * QUENZEL_BAD_ARGUMENT for NULL taps or out; QUENZEL_BAD_TAPS for count
  * outside 1 … QUENZEL_MAX_MINIMUM_PHASE_TAPS, a tap that is not finite, or
  * taps all zero; QUENZEL_NO_MEMORY; `out` is untouched unless QUENZEL_OK. */
