@@ -70,16 +70,23 @@ def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, att
         return taps, resolved
     # Options that contradict each other or cannot give a design are the
     # caller's to fix; everything else is the library's verdict on the set.
+    # The ValueError carries the library's status, as a RejectedError does.
     option = "atten" if field == "attenuation" else "beta"
     if status == Status.BAD_WINDOW and field in ("beta", "attenuation"):
-        raise ValueError(f"{option} designs with the Kaiser window; "
-                         f"leave out window={window!r} or pass window='kaiser'")
+        raise _option_error(f"{option} designs with the Kaiser window; "
+                            f"leave out window={window!r} or pass window='kaiser'", status)
     if status == Status.BAD_ATTENUATION:
-        raise ValueError(f"atten={a!r}: Kaiser's formulas hold from {MIN_ATTENUATION:g} dB up; "
-                         f"give at least {MIN_ATTENUATION:g}")
+        raise _option_error(f"atten={a!r}: Kaiser's formulas hold from {MIN_ATTENUATION:g} dB up; "
+                            f"give at least {MIN_ATTENUATION:g}", status)
     if status == Status.BAD_DF and atten is not None and numtaps is None:
-        raise ValueError(f"atten needs 0 < df <= fs/2: df is {df!r} Hz, fs {fs!r} Hz")
+        raise _option_error(f"atten needs 0 < df <= fs/2: df is {df!r} Hz, fs {fs!r} Hz", status)
     raise rejected(status_message(status), status)
+
+
+def _option_error(message, status):
+    error = ValueError(message)
+    error.status = Status(status)
+    return error
 
 
 def design(type="lowpass", fc1=3000.0, fc2=0.0, df=2000.0, fs=44100.0, window=None, gain=1.0,
@@ -116,7 +123,10 @@ RejectedError
     the message is its text.
 TypeError, ValueError
     An argument that cannot be put into the record (an unknown window name, a
-    string for a frequency, `beta` with another window, ...).
+    string for a frequency, `beta` with another window, ...). A ValueError of
+    options the library refuses (`beta` or `atten` with another window, an
+    attenuation below ``MIN_ATTENUATION``, `atten` without a usable `df`) has
+    the library's ``status`` too.
 
 Examples
 --------
