@@ -32,11 +32,12 @@ bool ReadRequest(std::FILE* in, QuenzelDesignRequest& r) {
     FilterParameters& p = r.parameters;
     uint32_t fs, fc1, fc2, gain, df, beta;
     unsigned long long atten;
-    const int read = std::fscanf(in, "%" SCNd32 " %" SCNd32 " %" SCNd32 " %" SCNx32 " %" SCNx32
-                                     " %" SCNx32 " %" SCNx32 " %" SCNx32 " %" SCNu32 " %" SCNd32
-                                     " %" SCNx32 " %llx %" SCNd32,
-                                 &p.Channels, &p.FilterType, &p.WindowType, &fs, &fc1, &fc2, &gain,
-                                 &df, &r.given, &r.tap_count, &beta, &atten, &r.phase);
+    const int read =
+        std::fscanf(in,
+                    "%" SCNd32 " %" SCNd32 " %" SCNd32 " %" SCNx32 " %" SCNx32 " %" SCNx32
+                    " %" SCNx32 " %" SCNx32 " %" SCNu32 " %" SCNd32 " %" SCNx32 " %llx %" SCNd32,
+                    &p.Channels, &p.FilterType, &p.WindowType, &fs, &fc1, &fc2, &gain, &df,
+                    &r.given, &r.tap_count, &beta, &atten, &r.phase);
     p.Fs = BitCast<float>(fs);
     p.Fc1 = BitCast<float>(fc1);
     p.Fc2 = BitCast<float>(fc2);
