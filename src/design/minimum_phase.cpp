@@ -66,7 +66,9 @@ double MagnitudeGap(const float* h, const float* g, std::size_t count, const Dou
                     std::complex<double>* x) {
     const std::size_t n = fft.size();
     for (std::size_t i = 0; i < n; ++i)
-        x[i] = i < count ? std::complex<double>(g[i], h[i]) : std::complex<double>(0.0, 0.0);
+        x[i] = i < count
+                   ? std::complex<double>(static_cast<double>(g[i]), static_cast<double>(h[i]))
+                   : std::complex<double>(0.0, 0.0);
     fft.Transform(x, false);
     double gap = 0.0, peak = 0.0;
     for (std::size_t k = 0; k <= n / 2; ++k) {
