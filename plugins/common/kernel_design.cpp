@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/kernel_design.h"
 
+#include "common/set_filter.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -45,10 +47,12 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     const bool silent = controls.gain == 0.0f;
     if (silent) p.Gain = 1.0f;  // the set's latency, of a kernel never run
     const int32_t phase = EnumerationCode(controls.phase);
-    const int32_t method = EnumerationCode(controls.method);
+    int32_t method = EnumerationCode(controls.method);
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
-    QuenzelFilter* filter = known ? quenzel_filter_create(&p, nullptr) : nullptr;
+    QuenzelFilter* filter = known ? CreateSetFilter(p) : nullptr;
     int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
+    if (filter != nullptr && int64_t{quenzel_filter_tap_count(filter)} * channels > ExactMethodSamples)
+        method = Fast;  // too long for the direct form in a live period
     if (filter != nullptr && (phase == Minimum || method == Fast)) {
         const int32_t n = quenzel_filter_tap_count(filter);
         std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
