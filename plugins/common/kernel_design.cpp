@@ -2,12 +2,12 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/kernel_design.h"
 
-#include "common/set_filter.h"
-
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+
+#include "common/set_filter.h"
 
 namespace quenzel::plugin {
 namespace {
@@ -51,7 +51,8 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
     QuenzelFilter* filter = known ? CreateSetFilter(p) : nullptr;
     int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
-    if (filter != nullptr && int64_t{quenzel_filter_tap_count(filter)} * channels > ExactMethodSamples)
+    if (filter != nullptr &&
+        int64_t{quenzel_filter_tap_count(filter)} * channels > ExactMethodSamples)
         method = Fast;  // too long for the direct form in a live period
     if (filter != nullptr && (phase == Minimum || method == Fast)) {
         const int32_t n = quenzel_filter_tap_count(filter);

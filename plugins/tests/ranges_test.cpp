@@ -173,8 +173,8 @@ TEST(Presets, ValidAtEveryRateInMonoAndStereo) {
     std::printf("| preset | channels | rate | taps | latency (ms) | method |\n");
     int cases = 0;
     for (const int32_t channels : {1, 2}) {
-        LilvNode* uri = lilv_new_uri(
-            world, channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
+        LilvNode* uri =
+            lilv_new_uri(world, channels == 1 ? "urn:quenzel:lv2:mono" : "urn:quenzel:lv2:stereo");
         const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         ASSERT_NE(plugin, nullptr);
         const std::vector<Preset> presets = PresetsOf(world, plugin);
