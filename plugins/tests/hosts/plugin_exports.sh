@@ -13,3 +13,4 @@ check() {  # MODULE SYMBOL
 }
 check "$1" lv2_descriptor
 check "$2" ladspa_descriptor
+if [ -n "${3:-}" ]; then check "$3" clap_entry; fi
