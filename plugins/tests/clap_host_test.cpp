@@ -358,7 +358,8 @@ TEST_F(Clap, LatencyChangeAsksForOneRestart) {
         ASSERT_TRUE(host.Loaded());
         host.Activate();
         EXPECT_EQ(host.latencyAtActivation, 24u);
-        const std::vector<float> in = Noise(400 * 256, 5u);
+        // Room for 2000 blocks of waiting and 20 after.
+        const std::vector<float> in = Noise(2100 * 256, 5u);
         std::vector<float> out(in.size());
         Events e;
         std::size_t at = 0;
