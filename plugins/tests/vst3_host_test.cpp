@@ -24,8 +24,11 @@
 
 #include "plugin_module.h"
 #include "quenzel_engine.h"
+#include "vst3/vst3_results.h"
 
 namespace {
+
+namespace vst3 = quenzel::vst3;
 
 std::string ModulePath;
 
@@ -82,7 +85,7 @@ struct HostObject {
     static uint32_t Unref(void*) { return 1; }
     static v3_result Query(void*, const v3_tuid, void** obj) {
         *obj = nullptr;
-        return V3_NO_INTERFACE;
+        return vst3::NoInterface;
     }
 };
 
@@ -152,12 +155,12 @@ const Changes::QueueVtable Changes::QueueTable = {
      [](void* s) -> int32_t { return static_cast<int32_t>(static_cast<Queue*>(s)->points.size()); },
      [](void* s, int32_t k, int32_t* offset, double* value) -> v3_result {
          const Queue* q = static_cast<Queue*>(s);
-         if (k < 0 || static_cast<std::size_t>(k) >= q->points.size()) return V3_INVALID_ARG;
+         if (k < 0 || static_cast<std::size_t>(k) >= q->points.size()) return vst3::InvalidArgument;
          *offset = q->points[static_cast<std::size_t>(k)].offset;
          *value = q->points[static_cast<std::size_t>(k)].value;
          return V3_OK;
      },
-     [](void*, int32_t, double, int32_t*) -> v3_result { return V3_NOT_IMPLEMENTED; }}};
+     [](void*, int32_t, double, int32_t*) -> v3_result { return vst3::NotImplemented; }}};
 
 // A stream over a string, reading a few bytes a call as a host reading a
 // file may.
@@ -200,7 +203,7 @@ const Stream::Vtable Stream::Table = {
          if (wrote != nullptr) *wrote = n;
          return V3_OK;
      },
-     [](void*, int64_t, int32_t, int64_t*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+     [](void*, int64_t, int32_t, int64_t*) -> v3_result { return vst3::NotImplemented; },
      [](void* s, int64_t* pos) -> v3_result {
          *pos = static_cast<int64_t>(Of(s)->at);
          return V3_OK;

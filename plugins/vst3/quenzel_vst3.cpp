@@ -30,6 +30,7 @@
 #include <new>
 
 #include "common/hosted_filter.h"
+#include "vst3/vst3_results.h"
 
 namespace quenzel::plugin {
 namespace {
@@ -126,7 +127,7 @@ v3_result QueryInterface(Instance* self, const v3_tuid iid, void** obj) {
         *obj = &self->controller;
     } else {
         *obj = nullptr;
-        return V3_NO_INTERFACE;
+        return vst3::NoInterface;
     }
     self->references.fetch_add(1);
     return V3_OK;
@@ -162,22 +163,22 @@ v3_result Terminate(void*) {
 
 // State: the controls as text, read to the end of the stream.
 v3_result ReadState(HostedFilter* filter, v3_bstream** stream) {
-    if (stream == nullptr) return V3_INVALID_ARG;
+    if (stream == nullptr) return vst3::InvalidArgument;
     char text[HostedFilter::StateCapacity];
     std::size_t n = 0;
     for (;;) {
-        if (n == sizeof text) return V3_INVALID_ARG;
+        if (n == sizeof text) return vst3::InvalidArgument;
         int32_t got = 0;
         const v3_result r =
             v3_cpp_obj(stream)->read(stream, text + n, static_cast<int32_t>(sizeof text - n), &got);
         if (r != V3_OK || got <= 0) break;
         n += static_cast<std::size_t>(got);
     }
-    return filter->LoadState(text, n) ? V3_OK : V3_INVALID_ARG;
+    return filter->LoadState(text, n) ? vst3::Ok : vst3::InvalidArgument;
 }
 
 v3_result WriteState(const HostedFilter* filter, v3_bstream** stream) {
-    if (stream == nullptr) return V3_INVALID_ARG;
+    if (stream == nullptr) return vst3::InvalidArgument;
     char text[HostedFilter::StateCapacity];
     const std::size_t n = filter->SaveState(text, sizeof text);
     for (std::size_t done = 0; done < n;) {
@@ -185,10 +186,10 @@ v3_result WriteState(const HostedFilter* filter, v3_bstream** stream) {
         if (v3_cpp_obj(stream)->write(stream, text + done, static_cast<int32_t>(n - done),
                                       &wrote) != V3_OK ||
             wrote <= 0)
-            return V3_INTERNAL_ERR;
+            return vst3::InternalError;
         done += static_cast<std::size_t>(wrote);
     }
-    return n > 0 ? V3_OK : V3_INTERNAL_ERR;
+    return n > 0 ? vst3::Ok : vst3::InternalError;
 }
 
 // IComponent.
@@ -196,12 +197,12 @@ const ComponentVtable ComponentTable = {
     Unknown<FromComponent>,
     {Initialize, Terminate},
     {
-        [](void*, v3_tuid) -> v3_result { return V3_NOT_IMPLEMENTED; },  // a single component
+        [](void*, v3_tuid) -> v3_result { return vst3::NotImplemented; },  // a single component
         [](void*, int32_t) -> v3_result { return V3_OK; },
         [](void*, int32_t media, int32_t) -> int32_t { return media == V3_AUDIO ? 1 : 0; },
         [](void* s, int32_t media, int32_t direction, int32_t index,
            v3_bus_info* info) -> v3_result {
-            if (media != V3_AUDIO || index != 0 || info == nullptr) return V3_INVALID_ARG;
+            if (media != V3_AUDIO || index != 0 || info == nullptr) return vst3::InvalidArgument;
             std::memset(info, 0, sizeof *info);
             info->media_type = V3_AUDIO;
             info->direction = direction;
@@ -211,7 +212,7 @@ const ComponentVtable ComponentTable = {
             info->flags = V3_DEFAULT_ACTIVE;
             return V3_OK;
         },
-        [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return V3_NOT_IMPLEMENTED; },
+        [](void*, v3_routing_info*, v3_routing_info*) -> v3_result { return vst3::NotImplemented; },
         [](void*, int32_t, int32_t, int32_t, v3_bool) -> v3_result { return V3_OK; },
         [](void* s, v3_bool state) -> v3_result {
             Instance* self = FromComponent(s);
@@ -219,7 +220,7 @@ const ComponentVtable ComponentTable = {
                 self->filter->Deactivate();
                 return V3_OK;
             }
-            if (!self->filter->Activate(self->rate)) return V3_NOMEM;
+            if (!self->filter->Activate(self->rate)) return vst3::NoMemory;
             self->reportedLatency = self->filter->Latency();
             self->latencyChangeTold = false;
             return V3_OK;
@@ -284,7 +285,7 @@ v3_result Process(void* s, v3_process_data* data) {
         data->inputs[0].channel_buffers_32 == nullptr ||
         data->outputs[0].channel_buffers_32 == nullptr ||
         data->symbolic_sample_size != V3_SAMPLE_32)
-        return V3_INVALID_ARG;
+        return vst3::InvalidArgument;
     const float* in[2] = {};
     float* out[2] = {};
     int32_t next = 0;
@@ -323,7 +324,7 @@ const ProcessorVtable ProcessorTable = {
                                                                                     : V3_FALSE;
         },
         [](void* s, int32_t, int32_t index, v3_speaker_arrangement* arrangement) -> v3_result {
-            if (index != 0 || arrangement == nullptr) return V3_INVALID_ARG;
+            if (index != 0 || arrangement == nullptr) return vst3::InvalidArgument;
             *arrangement = Arrangement(FromProcessor(s));
             return V3_OK;
         },
@@ -337,7 +338,7 @@ const ProcessorVtable ProcessorTable = {
         [](void* s, v3_process_setup* setup) -> v3_result {
             Instance* self = FromProcessor(s);
             if (setup == nullptr || setup->symbolic_sample_size != V3_SAMPLE_32)
-                return V3_INVALID_ARG;
+                return vst3::InvalidArgument;
             self->rate = setup->sample_rate;
             self->filter->SetOffline(setup->process_mode == V3_OFFLINE);
             return V3_OK;
@@ -375,7 +376,7 @@ const ControllerVtable ControllerTable = {
         [](void*) -> int32_t { return static_cast<int32_t>(HostedFilter::ParameterCount); },
         [](void*, int32_t index, v3_param_info* info) -> v3_result {
             const HostParameter* p = ParameterAt(index);
-            if (p == nullptr || info == nullptr) return V3_INVALID_ARG;
+            if (p == nullptr || info == nullptr) return vst3::InvalidArgument;
             std::memset(info, 0, sizeof *info);
             info->param_id = p->id;
             Utf16(info->title, 128, p->name);
@@ -391,7 +392,7 @@ const ControllerVtable ControllerTable = {
         },
         [](void*, v3_param_id id, double n, v3_str_128 out) -> v3_result {
             const HostParameter* p = HostedFilter::ParameterById(id);
-            if (p == nullptr) return V3_INVALID_ARG;
+            if (p == nullptr) return vst3::InvalidArgument;
             char text[64];
             ValueText(*p, ToPlain(*p, n), text, sizeof text);
             Utf16(out, 128, text);
@@ -399,7 +400,7 @@ const ControllerVtable ControllerTable = {
         },
         [](void*, v3_param_id id, int16_t* input, double* out) -> v3_result {
             const HostParameter* p = HostedFilter::ParameterById(id);
-            if (p == nullptr || input == nullptr) return V3_INVALID_ARG;
+            if (p == nullptr || input == nullptr) return vst3::InvalidArgument;
             char text[128];
             Ascii(text, sizeof text, input);
             for (auto code = static_cast<int32_t>(p->minimum);
@@ -412,7 +413,7 @@ const ControllerVtable ControllerTable = {
             }
             char* end = nullptr;
             const double v = std::strtod(text, &end);
-            if (end == text) return V3_INVALID_ARG;
+            if (end == text) return vst3::InvalidArgument;
             *out = ToNormalised(*p, v);
             return V3_OK;
         },
@@ -431,7 +432,7 @@ const ControllerVtable ControllerTable = {
         // A value set outside audio blocks: in force from the next one.
         [](void* s, v3_param_id id, double n) -> v3_result {
             const HostParameter* p = HostedFilter::ParameterById(id);
-            if (p == nullptr) return V3_INVALID_ARG;
+            if (p == nullptr) return vst3::InvalidArgument;
             FromController(s)->filter->SetValue(id, ToPlain(*p, n));
             return V3_OK;
         },
@@ -481,7 +482,7 @@ const FactoryVtable FactoryTable = {
              return V3_OK;
          }
          *obj = nullptr;
-         return V3_NO_INTERFACE;
+         return vst3::NoInterface;
      },
      [](void*) -> uint32_t { return 1; }, [](void*) -> uint32_t { return 1; }},
     {
@@ -493,7 +494,7 @@ const FactoryVtable FactoryTable = {
         },
         [](void*) -> int32_t { return ClassCount; },
         [](void*, int32_t index, v3_class_info* info) -> v3_result {
-            if (index < 0 || index >= ClassCount || info == nullptr) return V3_INVALID_ARG;
+            if (index < 0 || index >= ClassCount || info == nullptr) return vst3::InvalidArgument;
             ClassInfo(index, info);
             return V3_OK;
         },
@@ -503,21 +504,21 @@ const FactoryVtable FactoryTable = {
                 if (!v3_tuid_match(classId, *c.id)) continue;
                 auto* self =
                     new (std::nothrow) Instance{&ComponentTable, &ProcessorTable, &ControllerTable};
-                if (self == nullptr) return V3_NOMEM;
+                if (self == nullptr) return vst3::NoMemory;
                 self->filter = HostedFilter::Create(c.channels);
                 if (self->filter == nullptr) {
                     delete self;
-                    return V3_NOMEM;
+                    return vst3::NoMemory;
                 }
                 const v3_result r = QueryInterface(self, iid, obj);
                 Unref(self);  // the query's reference is the host's
                 return r;
             }
-            return V3_INVALID_ARG;
+            return vst3::InvalidArgument;
         },
     },
     {[](void*, int32_t index, v3_class_info_2* info) -> v3_result {
-        if (index < 0 || index >= ClassCount || info == nullptr) return V3_INVALID_ARG;
+        if (index < 0 || index >= ClassCount || info == nullptr) return vst3::InvalidArgument;
         std::memset(info, 0, sizeof *info);
         v3_class_info one;
         ClassInfo(index, &one);
