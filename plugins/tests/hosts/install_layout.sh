@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
 # cmake --install puts the plugins where hosts look (lib/lv2/quenzel.lv2,
-# lib/ladspa, lib/clap), and hosts load them from there: nothing else on the path.
+# lib/ladspa, lib/clap, lib/vst3), and hosts load them from there: nothing else on the path.
 #   install_layout.sh BUILD_DIR
 source "$(dirname "$0")/common.sh"
 require cmake lv2ls lv2apply analyseplugin sox
@@ -17,6 +17,7 @@ diff - installed.txt <<'LIST' || fail "the installed files differ (expected on t
 ./lib/lv2/quenzel.lv2/presets.ttl
 ./lib/lv2/quenzel.lv2/quenzel.ttl
 ./lib/lv2/quenzel.lv2/quenzel_lv2.so
+./lib/vst3/quenzel.vst3/Contents/x86_64-linux/quenzel.so
 LIST
 
 export LV2_PATH=$work/prefix/lib/lv2:/usr/lib/lv2 LADSPA_PATH=$work/prefix/lib/ladspa
