@@ -2,10 +2,12 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
 # Ardour 7.3 headless: ardour7-lua makes a session on the Dummy backend
-# with the stereo plugin (LV2 or VST3) on a track of recorded noise, its
-# transition width automated 2000 -> 200 Hz at 1 s; ardour7-export renders
-# it. Ardour must insert the plugin at its defaults (the absolute-Hz ranges:
-# no host scaling), and the export must be the engine's output for the take,
+# with the stereo plugin (LV2 or VST3) on a track of recorded noise, fc1
+# set to 2500 Hz, its transition width automated 2000 -> 200 Hz at 1 s;
+# ardour7-export loads the saved session and renders it. Ardour must insert
+# the plugin at its defaults (the absolute-Hz ranges: no host scaling), the
+# plugin's state must come back with the session, and the export must be
+# the engine's output for the take,
 # aligned (Ardour compensates the latency) and bit for bit, before the
 # change and after it, at the new latency.
 #   ardour_export.sh lv2|vst3 [VST3-BUNDLE]
@@ -38,8 +40,9 @@ ffmpeg -v error -i "${takes[0]}" -i "$right" -filter_complex '[0:a][1:a]amerge=i
 frames=$(soxi -s out.wav)
 echo "export: $frames frames"
 
-reference --aligned dry.wav before.wav
-reference df=200 --aligned dry.wav after.wav
+# fc1 2500 as the script set it: the session's saved state, restored.
+reference fc1=2500 --aligned dry.wav before.wav
+reference fc1=2500 df=200 --aligned dry.wav after.wav
 # On a track with automation playing, Ardour fades the export's first
 # 4350 frames in: from there to the change, the first set's output.
 same out.wav before.wav --frames 8192 $change

@@ -3,9 +3,10 @@
 -- Makes an Ardour session on the Dummy backend, as a user would with the
 -- GUI: a stereo track records two seconds of the backend's white noise
 -- (the dry signal, kept as the take's files), then gets the stereo plugin
--- inserted, and its transition width automated from 2000 Hz to 200 Hz at
--- 1 s (latency 24 -> 240 frames). Prints the values Ardour gives the
--- plugin's frequency controls at insertion.
+-- inserted, its corner frequency set to 2500 Hz, and its transition width
+-- automated from 2000 Hz to 200 Hz at 1 s (latency 24 -> 240 frames).
+-- Prints the values Ardour gives the plugin's frequency controls at
+-- insertion.
 --   ardour7-lua ardour_session.lua DIR NAME lv2|vst3
 local dir, name, format = arg[1], arg[2], arg[3]
 local rate = 48000
@@ -45,6 +46,9 @@ assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "the plugin is n
 for _, k in ipairs({2, 3, 4}) do
   print(string.format("control %d = %.9g", k, ARDOUR.LuaAPI.get_processor_param(plugin, k)))
 end
+-- A value away from its default, which only the plugin's saved state (or
+-- Ardour's record of it) brings back when ardour7-export loads the session.
+assert(ARDOUR.LuaAPI.set_processor_param(plugin, 2, 2500), "fc1 cannot be set")
 
 local list, events = ARDOUR.LuaAPI.plugin_automation(plugin, 4)
 assert(not list:isnil(), "no automation for df")
