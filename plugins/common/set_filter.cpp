@@ -7,7 +7,7 @@ namespace quenzel::plugin {
 int32_t HostRuleTapCount(const FilterParameters& p) noexcept {
     // The host rule's estimate, operation for operation in single precision:
     // the window's factor over the relative transition width, rounded to the
-    // nearest count and made odd. set_filter_test holds it to the library's
+    // nearest count and made odd. ranges_test holds it to the library's
     // count wherever the library gives one.
     const float r = p.dF / p.Fs;
     const float estimate = quenzel_window_tap_factor(p.WindowType) / r + 0.5f;
@@ -16,14 +16,15 @@ int32_t HostRuleTapCount(const FilterParameters& p) noexcept {
     return n % 2 == 0 ? n + 1 : n;
 }
 
-QuenzelFilter* CreateSetFilter(const FilterParameters& p) noexcept {
-    QuenzelStatus status = QUENZEL_OK;
-    QuenzelFilter* filter = quenzel_filter_create(&p, &status);
+QuenzelStatus ResolveSet(QuenzelDesignRequest& request, QuenzelDesign& design) noexcept {
+    const QuenzelStatus status = quenzel_resolve(&request, &design, nullptr);
     // Every other check passed before the length was judged.
-    if (filter != nullptr || status != QUENZEL_TOO_LONG) return filter;
-    const int32_t taps = HostRuleTapCount(p);
-    if (taps == 0) return nullptr;
-    return quenzel_filter_create_designed(&p, taps, QUENZEL_KAISER_BETA, nullptr);
+    if (status != QUENZEL_TOO_LONG) return status;
+    const int32_t taps = HostRuleTapCount(request.parameters);
+    if (taps == 0) return status;
+    request.given |= QUENZEL_GIVEN_TAP_COUNT;
+    request.tap_count = taps;
+    return quenzel_resolve(&request, &design, nullptr);
 }
 
 }  // namespace quenzel::plugin

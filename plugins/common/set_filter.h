@@ -21,11 +21,13 @@ inline constexpr int32_t MaxKernelTaps = QUENZEL_MAX_MINIMUM_PHASE_TAPS;
 // where the direct form stops being cheap enough for a live period.
 inline constexpr int64_t ExactMethodSamples = QUENZEL_HISTORY_CAPACITY;
 
-// The host rule's design of `p` (the same taps, bit for bit, as
-// quenzel_filter_create gives where it accepts the set), up to MaxKernelTaps
-// taps; nullptr when the library refuses the set for any other reason, or
-// memory runs out.
-QuenzelFilter* CreateSetFilter(const FilterParameters& p) noexcept;
+// The design of a host-rule request (the library's resolver) within the
+// engine's limits: where the host rule finds the set too long, the same
+// design by the host rule's tap count (the same taps, bit for bit, as the
+// host rule gives where it accepts the set), up to MaxKernelTaps taps; the
+// request then names that count. QUENZEL_OK with `design` filled, or the
+// library's refusal.
+QuenzelStatus ResolveSet(QuenzelDesignRequest& request, QuenzelDesign& design) noexcept;
 
 // The host rule's tap count for a set the checks accepted, 0 when it is
 // beyond MaxKernelTaps.

@@ -68,8 +68,8 @@ std::vector<float> Noise(std::size_t n) {
 }
 
 // Beyond the host rule: the same design (the mono host rule's taps, bit for
-// bit), played by the method that fits its length.
-TEST(CreateSetFilter, AcceptsStereoKernelsBeyondTheHostRule) {
+// bit), by the host rule's tap count.
+TEST(ResolveSet, AcceptsStereoKernelsBeyondTheHostRule) {
     const FilterParameters stereo = Set(192000.0f, 3, 2, 40.0f, 60.0f, 20.0f, 2);
     QuenzelStatus status = QUENZEL_OK;
     EXPECT_EQ(quenzel_filter_create(&stereo, &status), nullptr);
@@ -77,21 +77,26 @@ TEST(CreateSetFilter, AcceptsStereoKernelsBeyondTheHostRule) {
     FilterParameters mono = stereo;
     mono.Channels = 1;
     QuenzelFilter* rule = quenzel_filter_create(&mono, nullptr);
-    QuenzelFilter* ours = CreateSetFilter(stereo);
     ASSERT_NE(rule, nullptr);
-    ASSERT_NE(ours, nullptr);
+    QuenzelDesignRequest request{};
+    request.parameters = stereo;
+    QuenzelDesign design{};
+    ASSERT_EQ(ResolveSet(request, design), QUENZEL_OK);
     const int32_t n = quenzel_filter_tap_count(rule);
-    ASSERT_EQ(quenzel_filter_tap_count(ours), n);
-    EXPECT_EQ(std::memcmp(quenzel_filter_taps(ours), quenzel_filter_taps(rule),
+    ASSERT_EQ(design.tap_count, n);
+    std::vector<float> taps(static_cast<std::size_t>(n));
+    ASSERT_EQ(quenzel_design_into(&request, taps.data(), n, &design, nullptr), QUENZEL_OK);
+    EXPECT_EQ(std::memcmp(taps.data(), quenzel_filter_taps(rule),
                           static_cast<std::size_t>(n) * sizeof(float)),
               0);
     quenzel_filter_free(rule);
-    quenzel_filter_free(ours);
     // Refusals other than the length stand.
-    const FilterParameters inverted = Set(192000.0f, 3, 2, 60.0f, 40.0f, 20.0f, 2);
-    EXPECT_EQ(CreateSetFilter(inverted), nullptr);
-    const FilterParameters narrow = Set(192000.0f, 0, 2, 60.0f, 0.0f, 19.0f, 2);
-    EXPECT_EQ(CreateSetFilter(narrow), nullptr);
+    for (const FilterParameters& p : {Set(192000.0f, 3, 2, 60.0f, 40.0f, 20.0f, 2),
+                                      Set(192000.0f, 0, 2, 60.0f, 0.0f, 19.0f, 2)}) {
+        QuenzelDesignRequest refused{};
+        refused.parameters = p;
+        EXPECT_NE(ResolveSet(refused, design), QUENZEL_OK) << p.Fc1 << " " << p.dF;
+    }
 }
 
 // The ends of every frequency range, with the longest window, at every rate

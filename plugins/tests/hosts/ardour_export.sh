@@ -29,7 +29,7 @@ fi
 run ardour7-lua "$(dirname "$0")/ardour_session.lua" "$work/quenzel" quenzel "$format"
 grep -q 'session saved' host.log || fail "the session script did not finish"
 for control in '2 = 3000' '3 = 6000' '4 = 2000'; do
-  grep -q "control $control\$" host.log || fail "Ardour inserts the plugin away from its defaults (control $control expected)"
+  grep -qx "control $control" "$work/quenzel.controls" || fail "Ardour inserts the plugin away from its defaults (control $control expected)"
 done
 
 run ardour7-export -b float -o "$work/out.wav" "$work/quenzel" quenzel

@@ -5,8 +5,8 @@
 -- (the dry signal, kept as the take's files), then gets the stereo plugin
 -- inserted, its corner frequency set to 2500 Hz, and its transition width
 -- automated from 2000 Hz to 200 Hz at 1 s (latency 24 -> 240 frames).
--- Prints the values Ardour gives the plugin's frequency controls at
--- insertion.
+-- Writes the values Ardour gives the plugin's frequency controls at
+-- insertion into DIR.controls.
 --   ardour7-lua ardour_session.lua DIR NAME lv2|vst3
 local dir, name, format = arg[1], arg[2], arg[3]
 local rate = 48000
@@ -43,9 +43,12 @@ else
 end
 assert(not plugin:isnil(), "Ardour does not find the " .. format .. " plugin")
 assert(track:add_processor_by_index(plugin, 0, nil, true) == 0, "the plugin is not inserted")
+-- Into a file of their own: Ardour's threads print into the middle of our lines.
+local controls = assert(io.open(dir .. ".controls", "w"))
 for _, k in ipairs({2, 3, 4}) do
-  print(string.format("control %d = %.9g", k, ARDOUR.LuaAPI.get_processor_param(plugin, k)))
+  controls:write(string.format("control %d = %.9g\n", k, ARDOUR.LuaAPI.get_processor_param(plugin, k)))
 end
+controls:close()
 -- A value away from its default, which only the plugin's saved state (or
 -- Ardour's record of it) brings back when ardour7-export loads the session.
 assert(ARDOUR.LuaAPI.set_processor_param(plugin, 2, 2500), "fc1 cannot be set")
