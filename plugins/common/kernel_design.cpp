@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "common/kernel_design.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace quenzel::plugin {
@@ -24,9 +24,10 @@ QuenzelFilter* FilterOf(const float* taps, int32_t n, int32_t channels, int32_t 
 }
 
 // A kernel that delays by `latency` frames and changes nothing else: the
-// bypass, kept in step with the filter so that a host's delay compensation
-// holds; by the fast method too where that was chosen, which costs little
-// however long the delay (exact: the input to the bit).
+// bypass and the refused set's pass-through, kept in step with the filter
+// so that a host's delay compensation holds; by the fast method too where
+// that was chosen, which costs little however long the delay (exact: the
+// input to the bit).
 QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept {
     std::unique_ptr<float[]> taps(
         new (std::nothrow) float[static_cast<std::size_t>(latency) + 1]());
@@ -35,55 +36,76 @@ QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept
     return FilterOf(taps.get(), latency + 1, channels, method);
 }
 
+// The set's filter by its phase and method, and its latency; nullptr when
+// the engine refuses the set.
+QuenzelFilter* Design(FilterParameters p, int32_t phase, int32_t method,
+                      int32_t& latency) noexcept {
+    QuenzelFilter* filter = quenzel_filter_create(&p, nullptr);
+    if (filter == nullptr) return nullptr;
+    latency = quenzel_filter_latency(filter);
+    if (phase == Linear && method == Exact) return filter;
+    const int32_t n = quenzel_filter_tap_count(filter);
+    std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
+    bool made = taps != nullptr;
+    if (made && phase == Minimum) {
+        made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
+        // The frames by which a transient comes out late: where the
+        // impulse response peaks.
+        latency = 0;
+        for (int32_t k = 1; made && k < n; ++k)
+            if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+                std::fabs(taps[static_cast<std::size_t>(latency)]))
+                latency = k;
+    } else if (made) {
+        std::memcpy(taps.get(), quenzel_filter_taps(filter),
+                    static_cast<std::size_t>(n) * sizeof(float));
+    }
+    quenzel_filter_free(filter);
+    return made ? FilterOf(taps.get(), n, p.Channels, method) : nullptr;
+}
+
 }  // namespace
 
+std::size_t KeptOutputFrames(int32_t channels, std::size_t chunkFrames) noexcept {
+    return static_cast<std::size_t>(MaxKernelFrames(channels)) + chunkFrames;
+}
+
 KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, float sampleRate,
-                           int32_t bypassLatency) noexcept {
-    auto* d = new (std::nothrow) KernelDesign;
-    if (d == nullptr) return nullptr;
+                           int32_t latencyInForce, std::size_t chunkFrames) noexcept {
+    std::unique_ptr<KernelDesign> d(new (std::nothrow) KernelDesign);
+    if (!d) return nullptr;
     FilterParameters p = ToParameters(controls, channels, sampleRate);
-    const bool silent = controls.gain == 0.0f;
-    if (silent) p.Gain = 1.0f;  // the set's latency, of a kernel never run
+    // Silence is the set at gain 1, scaled by 0: a later gain needs no new design.
+    if (controls.gain == 0.0f) p.Gain = 1.0f;
     const int32_t phase = EnumerationCode(controls.phase);
     const int32_t method = EnumerationCode(controls.method);
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
-    QuenzelFilter* filter = known ? quenzel_filter_create(&p, nullptr) : nullptr;
-    int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
-    if (filter != nullptr && (phase == Minimum || method == Fast)) {
-        const int32_t n = quenzel_filter_tap_count(filter);
-        std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
-        bool made = taps != nullptr;
-        if (made && phase == Minimum) {
-            made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
-            // The frames by which a transient comes out late: where the
-            // impulse response peaks.
-            latency = 0;
-            for (int32_t k = 1; made && k < n; ++k)
-                if (std::fabs(taps[static_cast<std::size_t>(k)]) >
-                    std::fabs(taps[static_cast<std::size_t>(latency)]))
-                    latency = k;
-        } else if (made) {
-            std::memcpy(taps.get(), quenzel_filter_taps(filter),
-                        static_cast<std::size_t>(n) * sizeof(float));
-        }
-        quenzel_filter_free(filter);
-        filter = made ? FilterOf(taps.get(), n, channels, method) : nullptr;
-    }
+    int32_t latency = latencyInForce;
+    QuenzelFilter* filter = known ? Design(p, phase, method, latency) : nullptr;
     d->refused = filter == nullptr;
-    if (controls.enabled == 0.0f) {
-        // Disabled: the input, in step with the set's (or the current) latency.
+    d->kernelGain = p.Gain;
+    d->gain = controls.gain;
+    if (controls.enabled == 0.0f || d->refused) {
+        // Disabled: the input, in step with the set's (or the current)
+        // latency; refused: the input, in step with the current latency.
         quenzel_filter_free(filter);
-        if (d->refused) latency = bypassLatency;
         filter = Delay(latency, channels, method == Fast ? Fast : Exact);
-        d->refused = filter == nullptr;
-    } else if (silent) {
-        quenzel_filter_free(filter);
-        filter = nullptr;
+        d->kernelGain = 0.0f;
+        if (filter == nullptr) return nullptr;
     }
     d->latency = latency;
     d->filter = filter;
-    if (filter != nullptr) quenzel_filter_keep_caller_denormal_mode(filter, 1);
-    return d;
+    quenzel_filter_keep_caller_denormal_mode(filter, 1);
+    const auto C = static_cast<std::size_t>(channels);
+    const std::size_t history = static_cast<std::size_t>(quenzel_filter_tap_count(filter)) - 1;
+    d->outputs.reset(new (std::nothrow) InputRing(KeptOutputFrames(channels, chunkFrames), C));
+    d->scratchIn.reset(new (std::nothrow) float[std::max(history, chunkFrames) * C]);
+    d->scratchOut.reset(new (std::nothrow) float[chunkFrames * C]);
+    if (!d->outputs || d->outputs->empty() || !d->scratchIn || !d->scratchOut) {
+        FreeKernel(d.release());
+        return nullptr;
+    }
+    return d.release();
 }
 
 void FreeKernel(KernelDesign* design) noexcept {

@@ -21,11 +21,11 @@ run sox stereo.wav out.wav ladspa -r -l quenzel_ladspa.so quenzel_mono 2 0 800 6
 reference type=2 window=0 fc1=800 fc2=6000 df=400 gain=1.5 --per-channel --aligned stereo.wav ref.wav
 same out.wav ref.wav --tolerance $rounding
 
-# No control arguments: sox takes the plugin's defaults, which must be the
-# library's load-time set exactly.
+# No control arguments: sox 14.4.2 hands the frequency ports their range
+# hints' defaults as fractions of the rate, not in Hz, a set the library
+# refuses: the input passes through unchanged, latency compensated.
 run sox stereo.wav out.wav ladspa -r -l quenzel_ladspa.so quenzel_mono
-reference --per-channel --aligned stereo.wav ref.wav
-same out.wav ref.wav --tolerance $rounding
+same out.wav stereo.wav --tolerance $rounding
 
 # The stereo plugin: one filter over both channels interleaved.
 run sox stereo.wav out.wav ladspa -l quenzel_ladspa.so quenzel_stereo 1 4 2500 0 1000 1
