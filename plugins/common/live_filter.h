@@ -89,8 +89,6 @@ public:
     // Frames the output trails the input in the last block (the longer of
     // the two kernels' during a fade).
     int32_t Latency() const noexcept { return current_->latency + currentDelay_; }
-    // Frames a crossfade lasts at this rate.
-    std::size_t CrossfadeFrames() const noexcept { return fadeFrames_; }
 
     // Marks the calling thread as inside the host's run of this instance,
     // so that a host worker called inline does not wait for the audio thread.
