@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
+#  include <xmmintrin.h>
 #endif
 
 namespace quenzel::plugin {
@@ -17,8 +17,12 @@ namespace quenzel::plugin {
 class DenormalFlush {
 public:
 #if defined(__SSE__) || defined(_M_X64)
-    DenormalFlush() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | FlushBits); }
-    ~DenormalFlush() { _mm_setcsr(saved_); }
+    DenormalFlush() noexcept : saved_(_mm_getcsr()) {
+        _mm_setcsr(saved_ | FlushBits);
+    }
+    ~DenormalFlush() {
+        _mm_setcsr(saved_);
+    }
 
 private:
     static constexpr unsigned FlushBits = 0x8040u;  // FTZ, DAZ
@@ -27,7 +31,9 @@ private:
     DenormalFlush() noexcept : saved_(__builtin_aarch64_get_fpcr64()) {
         __builtin_aarch64_set_fpcr64(saved_ | FlushBit);
     }
-    ~DenormalFlush() { __builtin_aarch64_set_fpcr64(saved_); }
+    ~DenormalFlush() {
+        __builtin_aarch64_set_fpcr64(saved_);
+    }
 
 private:
     static constexpr uint64_t FlushBit = uint64_t{1} << 24;  // FPCR.FZ
