@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -100,6 +101,8 @@ BENCHMARK(SubnormalBlock)
 // change every iteration: the design on a worker thread (the host's, as an
 // LV2 host runs it), the audio thread timing every block. The iteration's
 // time is its worst block; "steady" is the median block outside changes.
+// The cpu counters are the audio thread's own CPU time in the block, which
+// leaves out the time a busy machine takes the thread off its core.
 void ChangeBlocks(benchmark::State& state) {
     const auto channels = static_cast<int>(state.range(0));
     const bool fast = state.range(1) != 0;
@@ -115,8 +118,13 @@ void ChangeBlocks(benchmark::State& state) {
     uint32_t seed = 7;
     const auto period = std::chrono::nanoseconds(
         static_cast<int64_t>(1e9 * Period / static_cast<double>(HostRate)));
-    std::vector<double> steady, all;
-    double worst = 0.0;
+    std::vector<double> steady, all, steadyCpu, allCpu;
+    double worst = 0.0, worstCpu = 0.0;
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return 1e6 * static_cast<double>(t.tv_sec) + 1e-3 * static_cast<double>(t.tv_nsec);
+    };
     std::atomic<int> job{0};  // 0 idle, 1 design asked for
     FilterControls asked = a;
     int64_t askedAt = 0;
@@ -126,7 +134,8 @@ void ChangeBlocks(benchmark::State& state) {
             if (j < 0) return;
             if (j == 1) {
                 filter->DesignForAudioThread(asked, askedAt);
-                job.store(0, std::memory_order_release);
+                int asked1 = 1;  // not over a stop asked for meanwhile
+                job.compare_exchange_strong(asked1, 0, std::memory_order_acq_rel);
             }
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
@@ -152,11 +161,16 @@ void ChangeBlocks(benchmark::State& state) {
                 askedAt = filter->Frame();
                 asking = true;
             }
+            const double c0 = cpuNow();
             const auto t0 = std::chrono::steady_clock::now();
             filter->Process(ports, ports, Period);
             const double us =
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
                     .count();
+            const double cpu = cpuNow() - c0;
+            worstCpu = std::max(worstCpu, cpu);
+            allCpu.push_back(cpu);
+            if (!everyBlock && k > 300) steadyCpu.push_back(cpu);
             if (asking) job.store(1, std::memory_order_release);
             cycleWorst = std::max(cycleWorst, us);
             all.push_back(us);
@@ -176,6 +190,17 @@ void ChangeBlocks(benchmark::State& state) {
     state.counters["steady_us"] = median;
     state.counters["worst_us"] = worst;
     state.counters["worst_over_steady"] = worst / median;
+    if (steadyCpu.empty()) steadyCpu = allCpu;
+    std::nth_element(steadyCpu.begin(),
+                     steadyCpu.begin() + static_cast<std::ptrdiff_t>(steadyCpu.size() / 2),
+                     steadyCpu.end());
+    const double medianCpu = steadyCpu[steadyCpu.size() / 2];
+    // The partitioned method's long partitions make some steady blocks
+    // dearer than the median: the dearest, for comparison.
+    state.counters["steady_worst_cpu_us"] = *std::max_element(steadyCpu.begin(), steadyCpu.end());
+    state.counters["steady_cpu_us"] = medianCpu;
+    state.counters["worst_cpu_us"] = worstCpu;
+    state.counters["worst_cpu_over_steady"] = worstCpu / medianCpu;
     LiveFilter::Destroy(filter);
 }
 BENCHMARK(ChangeBlocks)
