@@ -141,6 +141,8 @@ public:
     // The plugin's own thread designs (no host worker): a change comes in
     // a few milliseconds later, at a block the host cannot predict.
     virtual bool DesignsOnItsOwn() const = 0;
+    // A host's worker thread is still working on a request.
+    virtual bool WorkerBusy() const { return false; }
 
     void Set(const Controls& c) {
         controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain, c.phase, c.enabled, c.method};
@@ -208,6 +210,9 @@ public:
     bool Loaded() const { return instance_ != nullptr && worker_ != nullptr; }
     bool ReportsValid() const override { return true; }
     bool DesignsOnItsOwn() const override { return mode_ == Worker::None; }
+    bool WorkerBusy() const override {
+        return mode_ == Worker::Thread && mailbox_.load(std::memory_order_acquire) == Requested;
+    }
 
     // One cycle as jalv runs it: run, then the worker's answers that have
     // come in, in the audio thread. A threaded worker works on while the
@@ -426,8 +431,9 @@ struct RunRecord {
 };
 
 // Drives `host` through `steps` with `input`, returning its output; after a
-// run that saw a change, sleeps `settle` (a host's worker designs meanwhile,
-// as in real time; the plugin's own thread must not need it).
+// run that saw a change, sleeps `settle` and then, however busy the machine,
+// until a host's worker thread has finished (it designs meanwhile, as in
+// real time; the plugin's own thread must not need it).
 std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input,
                          const std::vector<Step>& steps, std::chrono::milliseconds settle,
                          std::vector<RunRecord>& runs, long& allocations, long& locks) {
@@ -449,7 +455,11 @@ std::vector<float> Drive(Host& host, int channels, const std::vector<float>& inp
                 output[(frame + f) * C + ch] = host.Out(static_cast<int>(ch))[f];
         runs.push_back({frame, s.frames, host.latency, host.valid});
         frame += s.frames;
-        if (s.change && settle.count() > 0) std::this_thread::sleep_for(settle);
+        if (s.change && settle.count() > 0) {
+            std::this_thread::sleep_for(settle);
+            for (int k = 0; k < 2000 && host.WorkerBusy(); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     return output;
 }
