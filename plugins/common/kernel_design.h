@@ -38,6 +38,7 @@ struct KernelDesign {
     std::unique_ptr<InputRing> outputs;
     int64_t position = 0;     // the next stream frame the filter takes in
     int64_t outputsFrom = 0;  // the first frame the outputs hold
+    int64_t lead = 0;         // frames it starts ahead of the change, for the fade's delay
     // Scratch for bringing the filter up to date off the audio thread.
     std::unique_ptr<float[]> scratchIn, scratchOut;
 };

@@ -39,7 +39,7 @@ constexpr int64_t StreamStart = INT64_MIN / 2;
 }  // namespace
 
 LiveFilter::RunScope::RunScope(LiveFilter* filter) noexcept : filter_(filter) {
-    filter->runThread_ = pthread_self();
+    filter->runThread_.store(pthread_self(), std::memory_order_relaxed);
     filter->inRun_.store(true, std::memory_order_release);
 }
 
@@ -114,7 +114,9 @@ void LiveFilter::Destroy(LiveFilter* filter) noexcept {
 
 void LiveFilter::Prime(KernelDesign& d, int64_t at, float* history) noexcept {
     const auto taps = static_cast<std::size_t>(quenzel_filter_tap_count(d.filter));
-    for (;; at = input_.written()) {
+    // When the input before `at` is no longer kept: from now on, still
+    // d.lead frames early for the fade's delay (which the record holds).
+    for (;; at = input_.written() - d.lead) {
         if (input_.Copy(at - static_cast<int64_t>(taps - 1), taps - 1, history)) break;
     }
     quenzel_filter_prime(d.filter, history, taps - 1);
@@ -142,10 +144,10 @@ KernelDesign* LiveFilter::Prepare(const FilterControls& controls, int64_t frame)
     DenormalFlush flush;
     // A shorter latency is delayed to the one in force during the fade: the
     // kernel starts that much earlier, so that its output is there.
-    const int64_t lead = std::max(0, inForce - d->latency);
-    Prime(*d, frame - lead, d->scratchIn.get());
+    d->lead = std::max(0, inForce - d->latency);
+    Prime(*d, frame - d->lead, d->scratchIn.get());
     while (!CatchUp(*d, input_.written(), d->scratchIn.get(), d->scratchOut.get()))
-        Prime(*d, input_.written() - lead, d->scratchIn.get());  // far behind: from now on
+        Prime(*d, input_.written() - d->lead, d->scratchIn.get());  // far behind: from now on
     return d;
 }
 
@@ -168,7 +170,7 @@ void LiveFilter::HandOver(KernelDesign* d, bool wait) noexcept {
         {
             DenormalFlush flush;
             if (!CatchUp(*back, now, back->scratchIn.get(), back->scratchOut.get()))
-                Prime(*back, now, back->scratchIn.get());
+                Prime(*back, now - back->lead, back->scratchIn.get());
         }
         ready_.store(back, std::memory_order_release);
         const auto t = std::chrono::steady_clock::now();
@@ -187,7 +189,8 @@ void LiveFilter::DesignForAudioThread(const FilterControls& controls, int64_t fr
     // Called from within run (an inline worker), it must not wait for the
     // audio thread, which is this one.
     const bool inline_ =
-        inRun_.load(std::memory_order_acquire) && pthread_equal(runThread_, pthread_self()) != 0;
+        inRun_.load(std::memory_order_acquire) &&
+        pthread_equal(runThread_.load(std::memory_order_relaxed), pthread_self()) != 0;
     HandOver(Prepare(controls, frame), !inline_);
 }
 
@@ -294,8 +297,10 @@ void LiveFilter::TakeOver(int64_t at) noexcept {
     }
     if (d == nullptr) return;
     if (!CatchUp(*d, at, chunkIn_.get(), chunkNew_.get())) {
-        // The designer fell further behind than the input kept.
-        Prime(*d, at, prime_.get());
+        // The designer fell further behind than the input kept: from the
+        // frames its delay in the fade needs on.
+        Prime(*d, at - d->lead, prime_.get());
+        CatchUp(*d, at, chunkIn_.get(), chunkNew_.get());
     }
     const int32_t fadeLatency = std::max(current_->latency, d->latency);
     fading_ = current_;

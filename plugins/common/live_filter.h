@@ -167,7 +167,8 @@ private:
     pthread_t thread_{};
     bool ownThread_ = false;
     // The audio thread, while it is inside the host's run.
-    pthread_t runThread_{};
+    // (atomic: a worker on another thread reads it while a run writes it)
+    std::atomic<pthread_t> runThread_{};
     std::atomic<bool> inRun_{false};
 };
 
