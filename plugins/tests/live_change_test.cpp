@@ -221,9 +221,13 @@ public:
         lilv_instance_run(instance_, frames);
         if (scheduled_) {
             // As a real-time host's next periods would come: the worker has
-            // the design ready by then.
+            // the design ready by then, however slow the build (sanitizers)
+            // or busy the machine. It hands the design over and, the stream
+            // standing still, stops keeping it up to date.
             scheduled_ = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int k = 0; k < 2000 && WorkerBusy(); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         if (mailbox_.load(std::memory_order_acquire) == Answered) {
             mailbox_.store(Idle, std::memory_order_release);
