@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <memory>
 #include <new>
 
 namespace quenzel::plugin {
@@ -37,31 +37,31 @@ QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept
 }
 
 // The set's filter by its phase and method, and its latency; nullptr when
-// the engine refuses the set.
-QuenzelFilter* Design(FilterParameters p, int32_t phase, int32_t method,
+// the engine refuses the set (`latency` then unchanged).
+QuenzelFilter* Design(const FilterParameters& p, int32_t phase, int32_t method,
                       int32_t& latency) noexcept {
-    QuenzelFilter* filter = quenzel_filter_create(&p, nullptr);
-    if (filter == nullptr) return nullptr;
-    latency = quenzel_filter_latency(filter);
-    if (phase == Linear && method == Exact) return filter;
-    const int32_t n = quenzel_filter_tap_count(filter);
+    // The host rule's design, minimum-phase when asked, made by the library
+    // into an array: the filter is then made once, by the chosen method.
+    QuenzelDesignRequest request{};
+    request.parameters = p;
+    request.phase = phase == Minimum ? QUENZEL_MINIMUM_PHASE : QUENZEL_LINEAR_PHASE;
+    QuenzelDesign design{};
+    if (quenzel_resolve(&request, &design, nullptr) != QUENZEL_OK) return nullptr;
+    const int32_t n = design.tap_count;
     std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
-    bool made = taps != nullptr;
-    if (made && phase == Minimum) {
-        made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
-        // The frames by which a transient comes out late: where the
-        // impulse response peaks.
-        latency = 0;
-        for (int32_t k = 1; made && k < n; ++k)
-            if (std::fabs(taps[static_cast<std::size_t>(k)]) >
-                std::fabs(taps[static_cast<std::size_t>(latency)]))
-                latency = k;
-    } else if (made) {
-        std::memcpy(taps.get(), quenzel_filter_taps(filter),
-                    static_cast<std::size_t>(n) * sizeof(float));
-    }
-    quenzel_filter_free(filter);
-    return made ? FilterOf(taps.get(), n, p.Channels, method) : nullptr;
+    if (taps == nullptr ||
+        quenzel_design_into(&request, taps.get(), n, &design, nullptr) != QUENZEL_OK)
+        return nullptr;
+    int32_t delay = design.latency;
+    // A minimum-phase kernel has no fixed delay: a transient comes out late
+    // by the frames to where the impulse response peaks.
+    for (int32_t k = 1; phase == Minimum && k < n; ++k)
+        if (std::fabs(taps[static_cast<std::size_t>(k)]) >
+            std::fabs(taps[static_cast<std::size_t>(delay)]))
+            delay = k;
+    QuenzelFilter* filter = FilterOf(taps.get(), n, p.Channels, method);
+    if (filter != nullptr) latency = delay;
+    return filter;
 }
 
 }  // namespace
