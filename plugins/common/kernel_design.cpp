@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "common/set_filter.h"
+
 namespace quenzel::plugin {
 namespace {
 
@@ -37,17 +39,22 @@ QuenzelFilter* Delay(int32_t latency, int32_t channels, int32_t method) noexcept
 }
 
 // The set's filter by its phase and method, and its latency; nullptr when
-// the engine refuses the set (`latency` then unchanged).
-QuenzelFilter* Design(const FilterParameters& p, int32_t phase, int32_t method,
+// the engine refuses the set (`latency` then unchanged). A kernel too long
+// for the direct form in a live period is made by the fast method, which
+// `method` then says.
+QuenzelFilter* Design(const FilterParameters& p, int32_t phase, int32_t& method,
                       int32_t& latency) noexcept {
-    // The host rule's design, minimum-phase when asked, made by the library
-    // into an array: the filter is then made once, by the chosen method.
+    // The set's design within the engine's limits (set_filter), minimum-phase
+    // when asked, made by the library into an array: the filter is then made
+    // once, by the chosen method.
     QuenzelDesignRequest request{};
     request.parameters = p;
     request.phase = phase == Minimum ? QUENZEL_MINIMUM_PHASE : QUENZEL_LINEAR_PHASE;
     QuenzelDesign design{};
-    if (quenzel_resolve(&request, &design, nullptr) != QUENZEL_OK) return nullptr;
+    if (ResolveSet(request, design) != QUENZEL_OK) return nullptr;
     const int32_t n = design.tap_count;
+    // Too long for the direct form in a live period: the fast method.
+    if (int64_t{n} * p.Channels > ExactMethodSamples) method = Fast;
     std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
     if (taps == nullptr ||
         quenzel_design_into(&request, taps.get(), n, &design, nullptr) != QUENZEL_OK)
@@ -78,7 +85,7 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     // Silence is the set at gain 1, scaled by 0: a later gain needs no new design.
     if (controls.gain == 0.0f) p.Gain = 1.0f;
     const int32_t phase = EnumerationCode(controls.phase);
-    const int32_t method = EnumerationCode(controls.method);
+    int32_t method = EnumerationCode(controls.method);
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
     int32_t latency = latencyInForce;
     QuenzelFilter* filter = known ? Design(p, phase, method, latency) : nullptr;

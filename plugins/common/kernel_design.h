@@ -9,14 +9,15 @@
 
 #include "common/filter_controls.h"
 #include "common/input_ring.h"
+#include "common/set_filter.h"
 #include "quenzel_engine.h"
 
 namespace quenzel::plugin {
 
-// The longest kernel a set can give, in frames: taps × channels within the
-// host rule's history.
-inline constexpr int32_t MaxKernelFrames(int32_t channels) noexcept {
-    return QUENZEL_HISTORY_CAPACITY / channels;
+// The longest kernel a set can give, in frames, whatever the channels
+// (set_filter: within the engine's limits).
+inline constexpr int32_t MaxKernelFrames(int32_t) noexcept {
+    return MaxKernelTaps;
 }
 
 struct KernelDesign {

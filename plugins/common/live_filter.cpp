@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/denormal_flush.h"
+#include "common/set_filter.h"
 
 namespace quenzel::plugin {
 namespace {
@@ -28,8 +29,8 @@ constexpr auto StalledAfter = std::chrono::milliseconds(100);
 
 // The input kept: a new kernel's history, the delay that aligns it in a
 // fade, and slack for a designer that runs late.
-std::size_t RingFrames(int32_t channels) {
-    return 4 * static_cast<std::size_t>(MaxKernelFrames(channels));
+std::size_t RingFrames() {
+    return 4 * static_cast<std::size_t>(MaxKernelTaps);
 }
 
 // A kernel that starts with the stream has output silence before it, as
@@ -55,7 +56,7 @@ LiveFilter::LiveFilter(int32_t channels, float sampleRate, Designer designer) no
           1, static_cast<std::size_t>(
                  std::lround(CrossfadeSeconds * static_cast<double>(sampleRate))))),
       allowanceFrames_(std::lround(DesignAllowanceSeconds * static_cast<double>(sampleRate))),
-      input_(RingFrames(channels), static_cast<std::size_t>(channels)) {
+      input_(RingFrames(), static_cast<std::size_t>(channels)) {
     const auto C = static_cast<std::size_t>(channels);
     prime_.reset(new (std::nothrow) float[static_cast<std::size_t>(MaxKernelFrames(channels)) * C]);
     chunkIn_.reset(new (std::nothrow) float[ChunkFrames * C]);
