@@ -179,7 +179,7 @@ PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, Freque
     PlotLayout layout;
     layout.axis = axis;
     layout.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
-                   std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
+                   Counted(design.taps(), "tap") + ", Fs " + FormatFloat(p.Fs) + " Hz";
     const bool band = p.FilterType == Bandpass || p.FilterType == Bandstop;
     layout.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
     if (band)

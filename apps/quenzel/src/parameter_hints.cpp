@@ -103,8 +103,15 @@ std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
                "; it must be at least 1";
     case QUENZEL_TOO_LONG: return HistoryHint(p, options, stream, plan);
     case QUENZEL_BAD_TAPS:
+        if (plan.minimumPhase && plan.taps > QUENZEL_MAX_MINIMUM_PHASE_TAPS)
+            return "--phase minimum takes at most " +
+                   std::to_string(QUENZEL_MAX_MINIMUM_PHASE_TAPS) + " taps, and the design has " +
+                   std::to_string(plan.taps) +
+                   ": give a wider --df, fewer --taps or --phase linear";
         return "--taps " + std::to_string(plan.taps) + ": the count must be odd and at least 1" +
-               (plan.taps >= 1 ? " (try " + std::to_string(plan.taps + 1) + ")" : std::string());
+               (plan.taps >= 1 && plan.taps % 2 == 0
+                    ? " (try " + std::to_string(plan.taps + 1) + ")"
+                    : std::string());
     case QUENZEL_BAD_BETA:
         return "--beta " + FormatFloat(plan.beta) +
                ": beta must lie in 0 <= beta <= " + FormatFloat(QUENZEL_MAX_KAISER_BETA);
