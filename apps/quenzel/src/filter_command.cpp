@@ -314,6 +314,7 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
 // One line for one of several files.
 void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info,
                 int64_t written, const FilterSetup& s, const SampleEncoder& encoder) {
+    Progress::ClearLine();
     std::fprintf(stdout, "%s -> %s: %s (%.2f s), %d Hz, %s, %s, %s, %" PRId64 " clipped\n",
                  from.c_str(), out.c_str(), Counted(written, "frame").c_str(),
                  static_cast<double>(written) / info.samplerate, info.samplerate,
@@ -416,7 +417,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     writer.SetChannelMap(channelMap);
     if (!c.quiet) ReportMetadata(dropped, metadata.uncarried, writer);
 
-    Progress progress(c.brief ? 0 : reader.frames().value_or(0), int64_t{10} * info.samplerate);
+    // A batch has one bar for all its files.
+    Progress progress(c.brief || c.quiet ? 0 : reader.frames().value_or(0),
+                      int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
         setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },
