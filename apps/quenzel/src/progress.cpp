@@ -52,7 +52,7 @@ void Progress::Finish() {
     const std::lock_guard lock(drawing);
     if (!shown_) return;
     done_ = total_;
-    if (drawn == this) Draw(true);
+    if (everDrawn_) Draw(true);
     Wipe();
     shown_ = false;
 }
@@ -73,6 +73,7 @@ void Progress::Draw(bool now) {
     lastPercent_ = percent;
     lastDraw_ = time;
     drawn = this;
+    everDrawn_ = true;
     if (width < 10) {
         std::fprintf(stderr, "\r%3d%%", percent);
     } else {

@@ -34,6 +34,7 @@ private:
     int64_t total_;
     int64_t done_ = 0;
     int lastPercent_ = -1;
+    bool everDrawn_ = false;
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 
