@@ -385,6 +385,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     }
     if (!design.accepted()) throw Rejected(design.rejection, hint);
     for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    if (const auto shortfall = AttenuationShortfall(p, design, plan)) Warn(*shortfall);
 
     const auto fs = static_cast<double>(p.Fs);
     const FrequencyAxis axis = c.linear ? FrequencyAxis::Linear : FrequencyAxis::Log;

@@ -234,6 +234,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
             throw Rejected(s.design.rejection,
                            RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+        if (const auto shortfall = AttenuationShortfall(p, s.design, s.plan)) Warn(*shortfall);
     }
 
     const bool fft =

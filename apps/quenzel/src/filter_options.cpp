@@ -248,6 +248,7 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
         }
         plan.taps = order->taps;
         plan.beta = static_cast<float>(order->beta);
+        plan.attenDb = attenDb;
         how = "--atten " + Number(attenDb) + " dB within dF " + FormatFloat(p.dF) + " Hz";
     }
     if (taps) plan.taps = AsInt(Text(FilterOption::Taps));

@@ -295,6 +295,11 @@ TEST(FilterWarnings, SayWhenAnAcceptedFilterDoesNothingUseful) {
          44100,
          {"--fc1", "1k", "--fc2", "5k"},
          "--fc2 5000 Hz is ignored: a lowpass has one corner, --fc1"},
+        {"atten_beyond_float_taps",
+         48000,
+         {"--atten", "500"},
+         "--atten 500 dB: the design stops only "},
+        {"atten_within_reach", 48000, {"--atten", "100"}, ""},
         {"useful_lowpass", 44100, {"--fc1", "5k"}, ""},
     };
     for (const Case& c : cases) {
