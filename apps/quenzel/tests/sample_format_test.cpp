@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "sample_writer.h"
-#include "tpdf_dither.h"
+#include "sound/sample_writer.h"
+#include "sound/tpdf_dither.h"
 
 namespace quenzel::cli {
 namespace {
@@ -91,8 +91,9 @@ void ExpectBlockMatchesScalar(int bits, bool dithered) {
         const Quantised q = Quantise(x[i], bits, dithered ? static_cast<double>(dither[i]) : 0.0);
         const auto expected =
             static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
-        ASSERT_EQ(codes[i], expected) << "x " << x[i] << ", " << bits << " bits, dither "
-                                      << (dithered ? dither[i] : 0.0) << ", sample " << i;
+        ASSERT_EQ(codes[i], expected)
+            << "x " << x[i] << ", " << bits << " bits, dither "
+            << (dithered ? static_cast<double>(dither[i]) : 0.0) << ", sample " << i;
         expectedClipped += q.clipped ? 1 : 0;
     }
     EXPECT_EQ(clipped, expectedClipped) << bits << " bits";
@@ -130,8 +131,8 @@ TEST(TpdfDither, FillGivesTheValuesOfNextOneByOne) {
     double squares = 0.0;
     for (const float v : noise) {
         ASSERT_TRUE(v > -1.0f && v < 1.0f) << v;
-        sum += v;
-        squares += static_cast<double>(v) * v;
+        sum += static_cast<double>(v);
+        squares += static_cast<double>(v) * static_cast<double>(v);
     }
     const double mean = sum / static_cast<double>(noise.size());
     EXPECT_NEAR(mean, 0.0, 0.005);
