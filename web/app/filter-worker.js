@@ -14,6 +14,8 @@ let engine = null;
 self.onmessage = async ({ data }) => {
   if (data.module) {
     engine = load({ module: data.module, build: data.build });  // the page's module, compiled once
+    await engine;
+    self.postMessage({ ready: true });  // every script loaded: it filters offline now
     return;
   }
   const { id, parameters, samples, channels } = data;

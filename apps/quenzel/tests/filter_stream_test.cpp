@@ -5,6 +5,8 @@
 // the delay removed, OUT is the one-pass output of IN and as many frames of
 // silence, without its first `latency` frames, bit for bit, whatever IN's
 // length against the delay.
+#include "stream/filter_stream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 
 #include "cli_test_support.h"
 #include "quenzel_engine.h"
-#include "stream/filter_stream.h"
 
 namespace quenzel::cli {
 namespace {
@@ -41,8 +42,8 @@ TEST(FilterStream, LeavesOutTheDelayBitForBitWhateverTheInputsLength) {
     const std::vector<float> taps = Noise(601, 0.1f, 0, 21u);  // latency 300
     const int64_t latency = 300;
     for (const bool align : {true, false}) {
-        for (const int64_t frames : {int64_t{0}, int64_t{1}, int64_t{299}, int64_t{300},
-                                     int64_t{301}, int64_t{2000}}) {
+        for (const int64_t frames :
+             {int64_t{0}, int64_t{1}, int64_t{299}, int64_t{300}, int64_t{301}, int64_t{2000}}) {
             SCOPED_TRACE((align ? "aligned, " : "host latency, ") + std::to_string(frames) +
                          " frames");
             const std::vector<float> x = Noise(static_cast<std::size_t>(frames) * C, 0.5f, 0, 22u);
@@ -51,8 +52,8 @@ TEST(FilterStream, LeavesOutTheDelayBitForBitWhateverTheInputsLength) {
             const FilterPtr reference = NewFilter(taps, C);
             quenzel_filter_process(reference.get(), padded.data(), padded.data(),
                                    padded.size() / C);
-            const std::vector<float> expected(
-                padded.begin() + (align ? latency * C : 0), padded.end());
+            const std::vector<float> expected(padded.begin() + (align ? latency * C : 0),
+                                              padded.end());
 
             const FilterPtr filter = NewFilter(taps, C);
             std::mt19937 pieces(23u);
