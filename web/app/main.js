@@ -386,6 +386,7 @@ function drawDesign() {
     const data = timeSeries(shown[kind], other?.[kind]);
     plots[kind].show(data, { points: taps.length <= 200, overlay, range: paddedRange(data, 1e-6, [-1, 1]) }, themeKey);
   }
+  describePlots(x, delay);
 
   $('fig-taps').textContent = String(taps.length);
   $('fig-latency').textContent = lastGood.minimumPhase
@@ -396,6 +397,41 @@ function drawDesign() {
   }
   if (lastGood.figures) showFigures(lastGood.figures);
   else for (const id of ['fig-3db', 'fig-6db', 'fig-stopband']) $(id).textContent = '…';
+}
+
+// The plots in words, for those who do not see them: what each shows, over
+// what span, between which values (the figures beside them say the rest).
+function describePlots(x, delay) {
+  const { taps, shown } = lastGood;
+  const span = (values) => {
+    let low = Infinity;
+    let high = -Infinity;
+    for (const v of values) {
+      if (v === null || !Number.isFinite(v)) continue;
+      low = Math.min(low, v);
+      high = Math.max(high, v);
+    }
+    return low <= high ? [low, high] : [NaN, NaN];
+  };
+  const g = (v, digits) => (Number.isFinite(v) ? String(+v.toFixed(digits)) : 'none');
+  const [dbLow, dbHigh] = span(shown.db);
+  const [sLow, sHigh] = span(shown.second);
+  const [hLow, hHigh] = span(shown.impulse.y);
+  const [stepLow, stepHigh] = span(shown.step.y);
+  const from = `from ${hz(x[0])} to ${hz(x[x.length - 1])}`;
+  const text = {
+    magnitude: `Magnitude response of the ${taps.length}-tap design ${from}: ${g(dbLow, 1)} to ${g(dbHigh, 2)} dB.`,
+    phase: delay ? `Group delay ${from}: ${g(sLow, 2)} to ${g(sHigh, 2)} samples.`
+      : `Phase ${from}: ${g(sLow, 1)} to ${g(sHigh, 1)} degrees.`,
+    impulse: `Impulse response, the ${taps.length} taps: values ${g(hLow, 6)} to ${g(hHigh, 6)}.`,
+    step: `Step response over ${taps.length} frames: ${g(stepLow, 6)} to ${g(stepHigh, 6)}, ending at ${g(shown.step.y[shown.step.y.length - 1], 6)}.`,
+  };
+  for (const [kind, words] of Object.entries(text)) {
+    const area = $(`plot-${kind}`);
+    area.setAttribute('role', 'img');
+    area.setAttribute('aria-label', words);
+    area.setAttribute('aria-describedby', 'figures');
+  }
 }
 
 // Impulse and step on one index axis: the two designs may differ in length.

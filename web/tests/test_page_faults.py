@@ -86,6 +86,12 @@ def test_a_view_changed_while_refused_redraws_the_last_design(page):
     settle(page)
     assert page.driver.execute_script("return document.body.dataset.verdict") == "accepted"
     assert not blank(page, "magnitude") and not blank(page, "phase")
+    # Each plot in words too.
+    taps = el(page, "fig-taps").text
+    for plot, said in (("magnitude", f"{taps}-tap design from"), ("phase", "Phase from"),
+                       ("impulse", f"the {taps} taps"), ("step", f"Step response over {taps} frames")):
+        area = el(page, f"plot-{plot}")
+        assert area.get_attribute("role") == "img" and said in area.get_attribute("aria-label"), plot
     Select(el(page, "theme")).select_by_value("auto")
     Select(el(page, "mag-zoom")).select_by_index(0)
 
