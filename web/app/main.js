@@ -95,8 +95,9 @@ function cancelFiltering() {
   startFilterWorker();
 }
 
-// {output (the stream and `latency` frames of flush), latency, tapCount}.
-function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
+// {output (the stream and `latency` frames of flush), latency, tapCount,
+// method}: long kernels by the partitioned method unless `exact`.
+function filterInWorker(parameters, samples, channels, onProgress = () => {}, exact = false) {
   if (!filterWorker || filterWorkerFailed) {
     filterWorker?.terminate();
     startFilterWorker();
@@ -105,7 +106,7 @@ function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
     const id = nextFilterRequest++;
     pending.set(id, { resolve, reject, onProgress });
     const copy = Float32Array.from(samples);
-    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
+    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels, exact }, [copy.buffer]);
   });
 }
 startFilterWorker();
@@ -128,10 +129,11 @@ window.quenzel = Object.freeze({
                taps: new Float32Array(0), latency: 0, tapCount: 0, beta: null };
     }
   },
-  // The stream as a host hears it: the latency kept, the input's length.
+  // The stream as a host hears it (the latency kept, the input's length), by
+  // the exact direct form whatever the kernel's length.
   async filter(p, samples, channels) {
     const c = channels ?? p?.channels ?? 1;
-    const { output } = await filterInWorker(p, samples, c);
+    const { output } = await filterInWorker(p, samples, c, undefined, true);
     return output.subarray(0, samples.length);
   },
   kaiserord: (atten, df, fs) => kaiserOrder(atten, df, fs),
@@ -670,7 +672,8 @@ async function filterSound(token = ++soundToken) {
     sound.filtered = result.output;
     sound.latency = result.latency;
     sound.designAtFilter = JSON.stringify(p);
-    setSoundState('filtered', `Filtered with ${result.tapCount} taps; the output trails the input by ` +
+    const how = result.method === 'partitioned' ? ' by partitioned FFT (not bit-exact: within about 1e-6 of full scale)' : '';
+    setSoundState('filtered', `Filtered with ${result.tapCount} taps${how}; the output trails the input by ` +
       `${result.latency} frames, as in a host. Playback lines the two up.`);
   } catch (error) {
     if (token !== soundToken) return;

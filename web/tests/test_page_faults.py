@@ -17,6 +17,7 @@ import time
 
 import numpy as np
 import pytest
+import scipy.signal
 import soundfile
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
@@ -330,3 +331,32 @@ def test_taps_as_npy_and_saturated_fixed_point(page):
     assert f"{over} tap" in el(page, "copy-status").text and "saturated" in el(page, "copy-status").text
     set_controls(page, {"gain": 1.0})
     Select(el(page, "tap-format")).select_by_value("text")
+
+
+def test_a_long_kernel_is_filtered_by_the_partitioned_method(page, native, folder):
+    p = {"type": 0, "window": 4, "fs": 44100.0, "fc1": 3000.0, "df": 20.0, "gain": 1.0}
+    set_controls(page, p)
+    path = sox(folder, "long-kernel.wav", 44100, 2, 2.0, "-e", "floating-point", "-b", "32")
+    drop(page, path)
+    wait_until_done(page)
+    assert "partitioned FFT" in el(page, "sound-status").text
+    box = el(page, "remove-latency")
+    if box.is_selected():
+        box.click()
+    Select(el(page, "wav-format")).select_by_value("float32")
+    target = pathlib.Path(page.downloads) / "long-kernel-quenzel.wav"
+    if target.exists():
+        target.unlink()
+    el(page, "download-wav").click()
+    y, _ = soundfile.read(wait_for_download(page.downloads, target.name), dtype="float32")
+    x, _ = soundfile.read(path, dtype="float32")
+    taps = from_b64(page.driver.execute_script(
+        "return __toB64(quenzel.design({...arguments[0], channels: 2}).taps)", p))
+    assert taps.size > 20000
+    # Within 1e-6 of full scale of the convolution in float64, as the
+    # engine's header says of the method; and not the direct form's bits.
+    wide = np.stack([scipy.signal.oaconvolve(x[:, c].astype(np.float64), taps.astype(np.float64))[:len(x)]
+                     for c in range(2)], axis=1)
+    assert np.max(np.abs(y - wide)) <= 1e-6
+    direct = native.filter_with_taps(taps, x.reshape(-1), 2).reshape(x.shape)
+    assert not np.array_equal(y, direct)
