@@ -369,7 +369,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     if (!c.kernel.empty()) return RunKernelReport(c, defaults, toStdout);
 
     const DesignPlan plan = c.filter.Plan(p);
-    const FilterDesign design = DesignFor(p, plan);
+    const FilterDesign design = DesignFor(plan);
     const std::string hint =
         design.accepted() ? "" : RejectionHint(design.status, p, c.filter, origin, plan);
     std::FILE* report = toStdout > 0 ? stderr : stdout;
