@@ -73,7 +73,9 @@ TEST(FilterStream, LeavesOutTheDelayBitForBitWhateverTheInputsLength) {
                 FilterStream(filter.get(), source, sink, StreamShape{C, 16, latency, align});
             EXPECT_EQ(written, frames);
             ASSERT_EQ(out.size(), expected.size());
-            EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0);
+            if (!out.empty()) {
+                EXPECT_EQ(std::memcmp(out.data(), expected.data(), out.size() * sizeof(float)), 0);
+            }
         }
     }
 }
