@@ -61,6 +61,7 @@ typedef enum QuenzelStatus {
     QUENZEL_NO_MEMORY = 14,
     QUENZEL_UNSUPPORTED = 15
 } QuenzelStatus;
+#define QUENZEL_STATUS_COUNT 16 /* the statuses are 0 … QUENZEL_STATUS_COUNT − 1 */
 
 /* Limits and constants, so that no caller restates them. */
 #define QUENZEL_KAISER_BETA 6.76f             /* the β of every host-rule Kaiser design */
@@ -158,6 +159,10 @@ QUENZEL_ENGINE_API QuenzelStatus quenzel_judge_designed(const FilterParameters* 
 /* The library's static text for a status ("No Error" for QUENZEL_OK); never
  * NULL: an unknown value gives a text saying so. */
 QUENZEL_ENGINE_API const char* quenzel_status_message(QuenzelStatus status) QUENZEL_NOEXCEPT;
+
+/* A status's enumerator without QUENZEL_ ("OK", "BAD_FC1", … "UNSUPPORTED"),
+ * for bindings that name statuses as this header does; NULL out of range. */
+QUENZEL_ENGINE_API const char* quenzel_status_name(int32_t status) QUENZEL_NOEXCEPT;
 
 /* "hamming", "hann", "blackman", "rectangular", "kaiser" for 0 … 4, and
  * "lowpass", "highpass", "bandpass", "bandstop" for 0 … 3; NULL out of range. */

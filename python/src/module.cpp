@@ -26,27 +26,11 @@ namespace {
   py::arg("type"), py::arg("fc1"), py::arg("fc2"), py::arg("df"), py::arg("fs"), \
       py::arg("window"), py::arg("gain"), py::arg("channels")
 
-// The status codes by name, from the header's own identifiers.
+// The status codes by the library's names for them.
 py::dict StatusCodes() {
     py::dict codes;
-#define QUENZEL_STATUS(name) codes[#name] = static_cast<int>(QUENZEL_##name)
-    QUENZEL_STATUS(OK);
-    QUENZEL_STATUS(BAD_FC1);
-    QUENZEL_STATUS(BAD_FC2);
-    QUENZEL_STATUS(BAD_DF);
-    QUENZEL_STATUS(BAD_TYPE);
-    QUENZEL_STATUS(BAD_FS);
-    QUENZEL_STATUS(BAD_GAIN);
-    QUENZEL_STATUS(BAD_WINDOW);
-    QUENZEL_STATUS(BAD_CHANNELS);
-    QUENZEL_STATUS(TOO_LONG);
-    QUENZEL_STATUS(NOT_NORMALISABLE);
-    QUENZEL_STATUS(BAD_TAPS);
-    QUENZEL_STATUS(BAD_BETA);
-    QUENZEL_STATUS(BAD_ARGUMENT);
-    QUENZEL_STATUS(NO_MEMORY);
-    QUENZEL_STATUS(UNSUPPORTED);
-#undef QUENZEL_STATUS
+    for (int32_t status = 0; status < QUENZEL_STATUS_COUNT; ++status)
+        codes[quenzel_status_name(status)] = status;
     return codes;
 }
 

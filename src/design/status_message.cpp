@@ -51,8 +51,35 @@ constexpr const char* Messages[] = {
     BadChannels, TooLong, NotNormalisable, BadTaps, BadBeta, BadArgument, NoMemory, Unsupported,
 };
 
-static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_UNSUPPORTED + 1,
+static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_STATUS_COUNT,
               "one text for every status");
+static_assert(QUENZEL_UNSUPPORTED == QUENZEL_STATUS_COUNT - 1, "the count ends at the last status");
+
+// Each name spelt from its enumerator, so that a name cannot differ from the
+// header's; the rows in the order of the codes (checked below).
+struct NamedStatus {
+    QuenzelStatus status;
+    const char* name;
+};
+#define QUENZEL_NAMED(s) \
+  { QUENZEL_##s, #s }
+constexpr NamedStatus Names[] = {
+    QUENZEL_NAMED(OK),          QUENZEL_NAMED(BAD_FC1),          QUENZEL_NAMED(BAD_FC2),
+    QUENZEL_NAMED(BAD_DF),      QUENZEL_NAMED(BAD_TYPE),         QUENZEL_NAMED(BAD_FS),
+    QUENZEL_NAMED(BAD_GAIN),    QUENZEL_NAMED(BAD_WINDOW),       QUENZEL_NAMED(BAD_CHANNELS),
+    QUENZEL_NAMED(TOO_LONG),    QUENZEL_NAMED(NOT_NORMALISABLE), QUENZEL_NAMED(BAD_TAPS),
+    QUENZEL_NAMED(BAD_BETA),    QUENZEL_NAMED(BAD_ARGUMENT),     QUENZEL_NAMED(NO_MEMORY),
+    QUENZEL_NAMED(UNSUPPORTED),
+};
+#undef QUENZEL_NAMED
+static_assert(sizeof Names / sizeof Names[0] == QUENZEL_STATUS_COUNT, "a name for every status");
+
+constexpr bool NamesInCodeOrder() {
+    for (int i = 0; i < QUENZEL_STATUS_COUNT; ++i)
+        if (Names[i].status != i) return false;
+    return true;
+}
+static_assert(NamesInCodeOrder(), "Names is indexed by QuenzelStatus");
 
 }  // namespace
 
@@ -66,6 +93,12 @@ const char* StatusMessage(int status) noexcept {
     const auto index = static_cast<unsigned>(status);
     if (index >= sizeof Messages / sizeof Messages[0]) return Unknown;
     return Messages[index];
+}
+
+const char* StatusName(int status) noexcept {
+    const auto index = static_cast<unsigned>(status);
+    if (index >= sizeof Names / sizeof Names[0]) return nullptr;
+    return Names[index].name;
 }
 
 }  // namespace quenzel

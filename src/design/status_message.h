@@ -13,6 +13,9 @@ namespace quenzel {
 // enumeration value.
 const char* StatusMessage(int status) noexcept;
 
+// The enumerator's name without QUENZEL_ ("BAD_FC1"); nullptr out of range.
+const char* StatusName(int status) noexcept;
+
 }  // namespace quenzel
 
 // The same, for the engine's C definition of quenzel_status_message.

@@ -128,7 +128,7 @@ export class Quenzel {
     this.types = Object.freeze(Array.from({ length: this.constants.TYPE_COUNT }, (_, i) => this.string(x.quenzel_type_name(i))));
     const status = {};
     for (let code = 0; ; ++code) {
-      const name = x.quenzel_web_status_name(code);
+      const name = x.quenzel_status_name(code);
       if (!name) break;
       status[this.string(name)] = code;
     }

@@ -1,35 +1,11 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
-// What JavaScript cannot read from the C header: its constants, the names of
-// its status codes, and which convolution this module was compiled with.
+// What JavaScript cannot read from the C header: its constants and which
+// convolution this module was compiled with.
 // Built on the public header alone.
 #include "quenzel_engine.h"
 
 #define QUENZEL_WEB_API extern "C" __attribute__((visibility("default")))
-
-// "BAD_FC1" … for each status; a status added to the header without a name
-// here is a -Wswitch warning, so the two cannot drift apart.
-QUENZEL_WEB_API const char* quenzel_web_status_name(int32_t status) noexcept {
-    switch (static_cast<QuenzelStatus>(status)) {
-    case QUENZEL_OK: return "OK";
-    case QUENZEL_BAD_FC1: return "BAD_FC1";
-    case QUENZEL_BAD_FC2: return "BAD_FC2";
-    case QUENZEL_BAD_DF: return "BAD_DF";
-    case QUENZEL_BAD_TYPE: return "BAD_TYPE";
-    case QUENZEL_BAD_FS: return "BAD_FS";
-    case QUENZEL_BAD_GAIN: return "BAD_GAIN";
-    case QUENZEL_BAD_WINDOW: return "BAD_WINDOW";
-    case QUENZEL_BAD_CHANNELS: return "BAD_CHANNELS";
-    case QUENZEL_TOO_LONG: return "TOO_LONG";
-    case QUENZEL_NOT_NORMALISABLE: return "NOT_NORMALISABLE";
-    case QUENZEL_BAD_TAPS: return "BAD_TAPS";
-    case QUENZEL_BAD_BETA: return "BAD_BETA";
-    case QUENZEL_BAD_ARGUMENT: return "BAD_ARGUMENT";
-    case QUENZEL_NO_MEMORY: return "NO_MEMORY";
-    case QUENZEL_UNSUPPORTED: return "UNSUPPORTED";
-    }
-    return nullptr;
-}
 
 // The header's limits, by name, as doubles (every one is exact in a double).
 enum WebConstant : int32_t {
