@@ -121,6 +121,10 @@ QuenzelStatus FirstFailedCheck(const FilterParameters& p) noexcept {
     return QUENZEL_OK;
 }
 
+QuenzelStatus FirstFailedCheckBesidesDf(const FilterParameters& p) noexcept {
+    return FirstFailedCheckOf(p, false);
+}
+
 Verdict JudgeParameters(const FilterParameters& p) noexcept {
     if (const QuenzelStatus failed = FirstFailedCheck(p)) return Rejected(failed);
     // The checks passed, so FilterType indexes the table.

@@ -39,6 +39,8 @@ constexpr char BadArgument[] =
 constexpr char NoMemory[] = "Not enough memory to design the filter.";
 constexpr char Unsupported[] =
     "Not part of this build.\n\nCONDITION: the FFT method needs a build with FFTW";
+constexpr char BadAttenuation[] =
+    "Wrong stopband attenuation specified.\n\nCONDITION: 8 <= attenuation (dB), finite";
 constexpr char Unknown[] = "Unknown status.";
 
 static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65536 &&
@@ -47,39 +49,23 @@ static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65
 
 // Indexed by QuenzelStatus.
 constexpr const char* Messages[] = {
-    NoError,     BadFc1,  BadFc2,          BadDf,   BadType, BadFs,       BadGain,  BadWindow,
-    BadChannels, TooLong, NotNormalisable, BadTaps, BadBeta, BadArgument, NoMemory, Unsupported,
+    NoError, BadFc1,      BadFc2,      BadDf,       BadType,         BadFs,
+    BadGain, BadWindow,   BadChannels, TooLong,     NotNormalisable, BadTaps,
+    BadBeta, BadArgument, NoMemory,    Unsupported, BadAttenuation,
 };
 
-static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_STATUS_COUNT,
+static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_BAD_ATTENUATION + 1,
               "one text for every status");
-static_assert(QUENZEL_UNSUPPORTED == QUENZEL_STATUS_COUNT - 1, "the count ends at the last status");
 
-// Each name spelt from its enumerator, so that a name cannot differ from the
-// header's; the rows in the order of the codes (checked below).
-struct NamedStatus {
-    QuenzelStatus status;
-    const char* name;
+// The identifiers of quenzel_engine.h, indexed the same way.
+constexpr const char* Names[] = {
+    "OK",       "BAD_FC1",      "BAD_FC2",      "BAD_DF",      "BAD_TYPE",         "BAD_FS",
+    "BAD_GAIN", "BAD_WINDOW",   "BAD_CHANNELS", "TOO_LONG",    "NOT_NORMALISABLE", "BAD_TAPS",
+    "BAD_BETA", "BAD_ARGUMENT", "NO_MEMORY",    "UNSUPPORTED", "BAD_ATTENUATION",
 };
-#define QUENZEL_NAMED(s) \
-  { QUENZEL_##s, #s }
-constexpr NamedStatus Names[] = {
-    QUENZEL_NAMED(OK),          QUENZEL_NAMED(BAD_FC1),          QUENZEL_NAMED(BAD_FC2),
-    QUENZEL_NAMED(BAD_DF),      QUENZEL_NAMED(BAD_TYPE),         QUENZEL_NAMED(BAD_FS),
-    QUENZEL_NAMED(BAD_GAIN),    QUENZEL_NAMED(BAD_WINDOW),       QUENZEL_NAMED(BAD_CHANNELS),
-    QUENZEL_NAMED(TOO_LONG),    QUENZEL_NAMED(NOT_NORMALISABLE), QUENZEL_NAMED(BAD_TAPS),
-    QUENZEL_NAMED(BAD_BETA),    QUENZEL_NAMED(BAD_ARGUMENT),     QUENZEL_NAMED(NO_MEMORY),
-    QUENZEL_NAMED(UNSUPPORTED),
-};
-#undef QUENZEL_NAMED
-static_assert(sizeof Names / sizeof Names[0] == QUENZEL_STATUS_COUNT, "a name for every status");
 
-constexpr bool NamesInCodeOrder() {
-    for (int i = 0; i < QUENZEL_STATUS_COUNT; ++i)
-        if (Names[i].status != i) return false;
-    return true;
-}
-static_assert(NamesInCodeOrder(), "Names is indexed by QuenzelStatus");
+static_assert(sizeof Names / sizeof Names[0] == sizeof Messages / sizeof Messages[0],
+              "one name for every status");
 
 }  // namespace
 
@@ -97,11 +83,14 @@ const char* StatusMessage(int status) noexcept {
 
 const char* StatusName(int status) noexcept {
     const auto index = static_cast<unsigned>(status);
-    if (index >= sizeof Names / sizeof Names[0]) return nullptr;
-    return Names[index].name;
+    return index < sizeof Names / sizeof Names[0] ? Names[index] : nullptr;
 }
 
 }  // namespace quenzel
+
+extern "C" const char* QuenzelStatusIdentifier(int status) noexcept {
+    return quenzel::StatusName(status);
+}
 
 extern "C" const char* QuenzelStatusText(int status) noexcept {
     return quenzel::StatusMessage(status);

@@ -247,10 +247,6 @@ extern "C" QuenzelStatus quenzel_judge_designed(const FilterParameters* paramete
     return JudgeExplicitDesign(*parameters, tap_count, beta).status;
 }
 
-extern "C" const char* quenzel_status_name(int32_t status) noexcept {
-    return StatusName(status);
-}
-
 extern "C" const char* quenzel_window_name(int32_t window) noexcept {
     return WindowName(window);
 }
