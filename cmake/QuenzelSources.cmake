@@ -11,6 +11,7 @@ set(QUENZEL_CORE_SOURCES
   design/status_message.cpp
   design/names.cpp
   design/frequency_response.cpp
+  cpu/cpu_features.cpp
   filter/convolve_reference.cpp
   filter/kernel_paths.cpp
   filter/filter_block.cpp
@@ -18,9 +19,9 @@ set(QUENZEL_CORE_SOURCES
   fft/real_fft.cpp
   fft/fft_scalar.cpp
   fft/fft_paths.cpp)
-# Vector kernels: x86 (SSE2, AVX2 without FMA) and WebAssembly SIMD.
+# Vector kernels: x86 (SSE2, AVX2 and AVX-512 without FMA) and WebAssembly SIMD.
 set(QUENZEL_X86_KERNEL_SOURCES filter/convolve_sse2.cpp filter/convolve_avx2.cpp
-  fft/fft_sse2.cpp fft/fft_avx2.cpp)
+  filter/convolve_avx512.cpp fft/fft_sse2.cpp fft/fft_avx2.cpp fft/fft_avx512.cpp)
 set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
 # The host library's process-wide filter and its four exports.
 set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)
