@@ -19,9 +19,11 @@ set(QUENZEL_CORE_SOURCES
   fft/real_fft.cpp
   fft/fft_scalar.cpp
   fft/fft_paths.cpp)
-# Vector kernels: x86 (SSE2, AVX2 and AVX-512 without FMA) and WebAssembly SIMD.
+# Vector kernels: x86 (SSE2, AVX2 and AVX-512 without FMA), AArch64 and WebAssembly SIMD.
 set(QUENZEL_X86_KERNEL_SOURCES filter/convolve_sse2.cpp filter/convolve_avx2.cpp
   filter/convolve_avx512.cpp fft/fft_sse2.cpp fft/fft_avx2.cpp fft/fft_avx512.cpp)
+# AArch64 Advanced SIMD, in every AArch64 CPU.
+set(QUENZEL_NEON_KERNEL_SOURCES filter/convolve_neon.cpp fft/fft_neon.cpp)
 set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
 # The host library's process-wide filter and its four exports.
 set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)

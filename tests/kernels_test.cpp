@@ -203,15 +203,14 @@ TEST(ConvolveDispatch, PicksTheWidestKernelTheCpuRuns) {
     }
 }
 
+// Every path the CPU runs can be forced; one it lacks is refused and
+// changes nothing.
 TEST(ConvolveDispatch, ForcedPathHoldsUntilReset) {
     const ConvolveKernel detected = (ResetConvolvePath(), SelectedConvolveKernel());
-    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Reference));
-    EXPECT_EQ(SelectedConvolveKernel(), ConvolveReference);
-    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Sse2));
-    EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
-    if (ConvolveKernelFor(ConvolvePath::Avx2) == nullptr) {
-        EXPECT_FALSE(ForceConvolvePath(ConvolvePath::Avx2)) << "a path the CPU lacks is refused";
-        EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
+    for (const KernelPath& p : KernelPaths()) {
+        ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Reference));
+        EXPECT_EQ(ForceConvolvePath(p.path), p.runsHere()) << p.name;
+        EXPECT_EQ(SelectedConvolveKernel(), p.runsHere() ? p.kernel : ConvolveReference) << p.name;
     }
     ResetConvolvePath();
     EXPECT_EQ(SelectedConvolveKernel(), detected);

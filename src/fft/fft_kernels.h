@@ -13,7 +13,7 @@
 namespace quenzel::fft {
 
 struct FftKernels {
-    const char* name;  // "scalar", "sse2", "avx2", "avx512"
+    const char* name;  // "scalar", "sse2", "avx2", "avx512", "neon"
     bool (*runsHere)();
 
     // One radix-2 Stockham pass over n complex values in split form

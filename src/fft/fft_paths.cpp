@@ -8,6 +8,9 @@
 #  include "fft/fft_avx512.h"
 #  include "fft/fft_sse2.h"
 #endif
+#if defined(QUENZEL_NEON_KERNELS)
+#  include "fft/fft_neon.h"
+#endif
 
 namespace quenzel::fft {
 
@@ -19,6 +22,9 @@ constexpr FftKernels Paths[] = {
     {"sse2", cpu::Always, PassSse2, MultiplyAccumulateSse2, DirectHeadSse2},
     {"avx2", cpu::HasAvx2, PassAvx2, MultiplyAccumulateAvx2, DirectHeadAvx2},
     {"avx512", cpu::HasAvx512, PassAvx512, MultiplyAccumulateAvx512, DirectHeadAvx512},
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+    {"neon", cpu::HasNeon, PassNeon, MultiplyAccumulateNeon, DirectHeadNeon},
 #endif
 };
 

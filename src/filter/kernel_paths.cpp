@@ -9,6 +9,9 @@
 #  include "filter/convolve_avx512.h"
 #  include "filter/convolve_sse2.h"
 #endif
+#if defined(QUENZEL_NEON_KERNELS)
+#  include "filter/convolve_neon.h"
+#endif
 #if defined(__wasm_simd128__)
 #  include "filter/convolve_wasm_simd.h"
 #endif
@@ -23,6 +26,9 @@ constexpr KernelPath Paths[] = {
     {ConvolvePath::Sse2, "sse2", ConvolveSse2, cpu::Always},
     {ConvolvePath::Avx2, "avx2", ConvolveAvx2, cpu::HasAvx2},
     {ConvolvePath::Avx512, "avx512", ConvolveAvx512, cpu::HasAvx512},
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+    {ConvolvePath::Neon, "neon", ConvolveNeon, cpu::HasNeon},
 #endif
 #if defined(__wasm_simd128__)
     // A module built with SIMD only instantiates where the engine has it.
