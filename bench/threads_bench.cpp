@@ -130,8 +130,8 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
             for (;;) {
                 start.arrive_and_wait();
                 if (stopping) return;
-                quenzel::FilterBlock(kernel, h.data(), N, C, histories[t]->moving, x.data() + offset,
-                                     outputs[t].data(), samples);
+                quenzel::FilterBlock(kernel, h.data(), N, C, histories[t]->moving,
+                                     x.data() + offset, outputs[t].data(), samples);
                 done.arrive_and_wait();
             }
         });
