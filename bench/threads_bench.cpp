@@ -12,10 +12,12 @@
 // iterations' ratios. Workers free or pinned to CPUs of their own. Counter
 // ceiling: in the same iterations, T threads of the benchmark's own, each
 // with a filter (history) of its own, filter 1/T of the block's frames at
-// once, without a pool: one thread's time for the whole block over the time
-// until the last of them is done, which is what the machine's cores give a
-// job of T equal parts at that moment (other processes on the cores slow
-// some of them down). of_ceiling: the pool's speed-up over that, per
+// once, without a pool: one thread's time for the whole block over the
+// longest time any of them took, each timing itself from the moment it
+// runs, so that waking them (which no pool in a stream of blocks pays) does
+// not count against them. That is what the machine's cores give a job of T
+// equal parts at that moment (other processes on the cores slow some of
+// them down). of_ceiling: the pool's speed-up over that in the same
 // iteration, the median.
 //
 // Usage: quenzel_threads_bench [benchmark options]; run it alone on the
@@ -110,12 +112,13 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
     const quenzel::ConvolveKernel kernel = quenzel::SelectedConvolveKernel();
 
     // The independent threads: each waits at `start`, filters its share of
-    // the frames (whole frames, the first ones take the remainder) and
-    // arrives at `done`; they block between rounds, so they take no core
-    // while the pool runs.
+    // the frames (whole frames, the first ones take the remainder), records
+    // how long that took and arrives at `done`; they block between rounds,
+    // so they take no core while the pool runs.
     std::barrier<> start(threads + 1), done(threads + 1);
     bool stopping = false;
     std::vector<std::thread> independent;
+    std::vector<double> worked(static_cast<std::size_t>(threads));
     std::vector<std::unique_ptr<History>> histories;
     std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads),
                                             std::vector<float>(S));
@@ -130,8 +133,10 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
             for (;;) {
                 start.arrive_and_wait();
                 if (stopping) return;
+                const auto begin = std::chrono::steady_clock::now();
                 quenzel::FilterBlock(kernel, h.data(), N, C, histories[t]->moving,
                                      x.data() + offset, outputs[t].data(), samples);
+                worked[t] = Seconds(begin, std::chrono::steady_clock::now());
                 done.arrive_and_wait();
             }
         });
@@ -149,11 +154,9 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
             const auto t3 = std::chrono::steady_clock::now();
             if (pass == 1) ratios.push_back(Seconds(t0, t1) / Seconds(t2, t3));
         }
-        const auto t4 = std::chrono::steady_clock::now();
         start.arrive_and_wait();
         done.arrive_and_wait();
-        const auto t5 = std::chrono::steady_clock::now();
-        ceilings.push_back(Seconds(t0, t1) / Seconds(t4, t5));
+        ceilings.push_back(Seconds(t0, t1) / *std::max_element(worked.begin(), worked.end()));
         shares.push_back(ratios.back() / ceilings.back());
         benchmark::ClobberMemory();
     }

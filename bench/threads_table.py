@@ -43,8 +43,8 @@ def main():
           "\"best\": the best repetition). Targets: 0.8 × T from 2205 taps, 0.6 × T at 221. "
           "Ceiling: T independent threads, each with a filter of its own and 1/T of the block's "
           "frames, at once, no pool, in the same turns (one thread's time for the whole block over "
-          "the time until the last is done): what the cores gave a job of T equal parts at that "
-          "moment; \"of ceiling\": pinned (the pool's default) over the ceiling of the same turn, "
+          "the longest any of them took, each timed from when it runs, so that waking them does "
+          "not count): what the cores gave a job of T equal parts at that moment; \"of ceiling\": pinned (the pool's default) over the ceiling of the same turn, "
           f"the median. Targets: those speed-ups, and {CEILING_TARGET:.0%} of the ceiling.")
     print()
     print("| N | C | T | target | free | free, best | pinned | pinned, best | ceiling | of ceiling "
