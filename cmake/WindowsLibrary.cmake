@@ -24,8 +24,8 @@ set(quenzel_rc ${PROJECT_SOURCE_DIR}/res/quenzel.rc)
 
 # Every aligned vector move assembled as its unaligned twin, whatever the
 # cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
-# Win64 guarantees 16-byte stack alignment, and a ymm spill with vmovaps
-# faults at one of the two stack phases.
+# Win64 guarantees 16-byte stack alignment, and a ymm or zmm spill with
+# vmovaps faults at one of the two stack phases.
 # No exceptions: the library throws and catches nothing, and code that could
 # would pull the C++ runtime's exception machinery into the DLLs, whose
 # emergency pool is allocated at every load and never freed.

@@ -5,14 +5,15 @@
 # (vmovaps, vmovapd, vmovdqa*) on a ymm/zmm register addressed off rsp or rbp
 # faults on real Windows at one of the two stack phases. The build turns
 # every aligned vector move into its unaligned twin
-# (-Wa,-muse-unaligned-vector-move); this check fails if any slipped through.
-#   check_stack_moves.sh OBJDUMP DLL [AS]
-# With AS, first proves on a known-bad snippet that the scan catches one and
-# that the assembler option removes it.
+# (-Wa,-muse-unaligned-vector-move); this check fails if any slipped through,
+# or if a DLL lacks the AVX-512 path (no zmm instruction at all).
+#   check_stack_moves.sh OBJDUMP AS DLL...
+# First proves on a known-bad snippet that the scan catches one and that the
+# assembler option removes it.
 set -eu
 objdump=$1
-dll=$2
-as=${3:-}
+as=$2
+shift 2
 
 scan() {
   # AT&T syntax: either operand order; base register rsp or rbp.
@@ -22,7 +23,7 @@ scan() {
     grep -E '\(%r[sb]p[,)]' || true
 }
 
-if [ -n "$as" ]; then
+{
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   # 32-byte moves, then the 64-byte ones of the AVX-512 objects.
@@ -37,14 +38,22 @@ if [ -n "$as" ]; then
     exit 1
   fi
   echo "self-test: 7 of 7 planted moves (ymm and zmm) caught, none left with -muse-unaligned-vector-move"
-fi
+}
 
-ymm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%ymm' || true)
-zmm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%zmm' || true)
-bad=$(scan "$dll")
-if [ -n "$bad" ]; then
-  echo "FAIL: aligned 32- or 64-byte moves off the stack in $dll:"
-  echo "$bad"
-  exit 1
-fi
-echo "no aligned ymm/zmm moves off rsp/rbp ($ymm instructions on ymm and $zmm on zmm registers scanned)"
+status=0
+for dll in "$@"; do
+  ymm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%ymm' || true)
+  zmm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%zmm' || true)
+  bad=$(scan "$dll")
+  if [ -n "$bad" ]; then
+    echo "FAIL: aligned 32- or 64-byte moves off the stack in $dll:"
+    echo "$bad"
+    status=1
+  elif [ "$zmm" -eq 0 ]; then
+    echo "FAIL: no instruction on a zmm register in $dll: its AVX-512 path is missing"
+    status=1
+  else
+    echo "$dll: no aligned ymm/zmm moves off rsp/rbp ($ymm instructions on ymm and $zmm on zmm registers scanned)"
+  fi
+done
+exit $status
