@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "cpu/cpu_features.h"
 
+#include <atomic>
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -55,24 +56,37 @@ Features Read() {
 }
 #endif
 
-const Features& Detected() {
-    static const Features features = Read();
-    return features;
+// Read on first use. Threads that race there read the same CPU and store the
+// same bits, so nothing needs a guard (a function-local static's guard would
+// bring the C++ runtime's exception machinery into the Windows DLLs).
+constexpr unsigned ReadBit = 1u << 0, Sse2Bit = 1u << 1, Avx2Bit = 1u << 2, Avx512Bit = 1u << 3,
+                   NeonBit = 1u << 4;
+std::atomic<unsigned> detectedBits{0};
+
+unsigned Detected() {
+    unsigned bits = detectedBits.load(std::memory_order_relaxed);
+    if (bits == 0) {
+        const Features f = Read();
+        bits = ReadBit | (f.sse2 ? Sse2Bit : 0u) | (f.avx2 ? Avx2Bit : 0u) |
+               (f.avx512 ? Avx512Bit : 0u) | (f.neon ? NeonBit : 0u);
+        detectedBits.store(bits, std::memory_order_relaxed);
+    }
+    return bits;
 }
 
 }  // namespace
 
 bool HasSse2() {
-    return Detected().sse2;
+    return (Detected() & Sse2Bit) != 0;
 }
 bool HasAvx2() {
-    return Detected().avx2;
+    return (Detected() & Avx2Bit) != 0;
 }
 bool HasAvx512() {
-    return Detected().avx512;
+    return (Detected() & Avx512Bit) != 0;
 }
 bool HasNeon() {
-    return Detected().neon;
+    return (Detected() & NeonBit) != 0;
 }
 bool Always() {
     return true;
