@@ -72,6 +72,17 @@ def counters(path):
     return values
 
 
+def limit_per_cycle(limit, widest, context):
+    """The widest limit in tap-outputs per core cycle, at the calibrated clock,
+    so that a table says when the per-cycle target is beyond the core."""
+    clock = float(context.get("calibrated_ghz", "0") or 0)
+    if not widest or not clock:
+        return ""
+    per_cycle = limit[widest] / clock
+    beyond = " (beyond this core)" if per_cycle < 14 else ""
+    return f"; this core's limit: {per_cycle:.1f} per core cycle at {clock:.2f} GHz{beyond}"
+
+
 def cycles_table(values, context, limit):
     keys = sorted({k for (k, name) in values if k[0].startswith("cycles/")}, key=lambda k: (k[0], k[1], k[2]))
     if not keys:
@@ -91,7 +102,8 @@ def cycles_table(values, context, limit):
           f"kernel's width and at the widest width this core has; per core cycle (each call's "
           f"ticks times the core clock measured right before it with a chain of dependent integer "
           f"adds); medians over the calls, and the best call. Target: "
-          + ("≥ 0.9 of the 512-bit limit." if judged_by_limit else "14 per core cycle."))
+          + ("≥ 0.9 of the 512-bit limit." if judged_by_limit else "14 per core cycle"
+             + limit_per_cycle(limit, widest, context) + "."))
     print()
     print("| kernel | N | C | per ns | limit at its width | share | share of the widest limit "
           "| per core cycle | best call | target |")
