@@ -5,7 +5,7 @@
 #   libquenzel1       libquenzel.so.1 and libquenzel_engine.so.1
 #   libquenzel-dev    the headers, the .pc files and the CMake package
 #   quenzel           the CLI, its man page and completions
-#   quenzel-plugins   the LV2 bundle and the LADSPA library
+#   quenzel-plugins   the LV2 bundle, the LADSPA library, the VST3 bundle, the CLAP file
 # One install component each (libs, dev, cli, plugins); dpkg-shlibdeps
 # finds what they need of the system.
 option(QUENZEL_PACKAGE_DEB "Install the Debian packages' copyright and changelog files (for ./dev package)" OFF)
@@ -39,7 +39,7 @@ set(quenzel_deb_descriptions
   "exact FIR audio filters (shared libraries)\n The host library libquenzel.so.1 (four C functions, one filter per process)\n and the engine libquenzel_engine.so.1 (as many independent filters as a\n program needs). Every output is bit-identical to the plain single-precision\n convolution loop, whatever the caller's floating-point mode."
   "exact FIR audio filters (development files)\n The C headers quenzel.h and quenzel_engine.h, pkg-config files (quenzel,\n quenzel-engine) and the CMake package (find_package(Quenzel), with the\n targets Quenzel::quenzel and Quenzel::engine) for building against\n libquenzel1."
   "exact FIR audio filters (command-line host)\n The quenzel command filters sound files, designs filters and writes their\n taps and responses, with its man page and bash and zsh completions."
-  "exact FIR audio filters (LV2 and LADSPA plugins)\n The Quenzel FIR filter as an LV2 plugin (quenzel.lv2) and as LADSPA plugins\n (mono and stereo) for audio hosts.")
+  "exact FIR audio filters (LV2, LADSPA, VST3 and CLAP plugins)\n The Quenzel FIR filter for audio hosts, mono and stereo, as an LV2 bundle\n (quenzel.lv2), LADSPA plugins (quenzel_ladspa.so), a VST3 bundle\n (quenzel.vst3) and a CLAP file (quenzel.clap).")
 foreach(package component section description IN ZIP_LISTS
         quenzel_deb_packages quenzel_deb_components quenzel_deb_sections quenzel_deb_descriptions)
   string(TOUPPER ${component} c)
