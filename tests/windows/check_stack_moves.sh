@@ -42,6 +42,8 @@ scan() {
 
 status=0
 for dll in "$@"; do
+  # A module the build did not make comes as an empty argument.
+  [ -n "$dll" ] || continue
   ymm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%ymm' || true)
   zmm=$("$objdump" -d --no-show-raw-insn "$dll" | grep -c '%zmm' || true)
   bad=$(scan "$dll")
