@@ -22,6 +22,33 @@ double Power2(int k) {
     return BitCast<double>(static_cast<uint64_t>(1023 + k) << 52);
 }
 
+// π/4 <= |x| < 2^23, by four parts of π/2 (Cody and Waite) instead of
+// the bits of 2/π: k = round(x·2/π) is below 2^23, P1 … P3 have 30 bits,
+// so every k·Pi but the last is exact; x − k·P1 is exact too (x and k·P1
+// are multiples of 2^-29 and their difference is below 1), and the rest is
+// taken in by error-free sums. What is left out is π/2 beyond P4 (below
+// 2^-146, times k) and the rounding of k·P4 and of the low parts' sum: r to
+// within 2^-120 absolutely, which is 2^-80 of r even for a float 2^-40 from
+// a multiple of π/2. The designers' arguments all fall here.
+ReducedAngle ReduceSmallFloatAngle(float x) {
+    constexpr double P1 = 0x1.921fb54800000p+0;
+    constexpr double P2 = -0x1.de973dc800000p-31;
+    constexpr double P3 = -0x1.9d9cceb800000p-62;
+    constexpr double P4 = -0x1.1fc8f8cbb5bf7p-93;
+    constexpr double TwoOverPi = 0x1.45f306dc9c883p-1;
+    constexpr double RoundingShift = 0x1.8p52;  // adding it rounds to an integer
+    const double v = static_cast<double>(x);
+    // v·2/π is off by at most 2^-30 (|v| < 2^23): k is the nearest integer
+    // or, on a near tie, its neighbour, leaving |r| a hair above π/4 at most.
+    const double k = (v * TwoOverPi + RoundingShift) - RoundingShift;
+    const double a = v - k * P1;
+    const DoubleDouble s = TwoSum(a, -(k * P2));
+    const DoubleDouble t = TwoSum(s.hi, -(k * P3));
+    const double lo = (s.lo + t.lo) - k * P4;
+    const int32_t quadrant = static_cast<int32_t>(k) & 3;  // two's complement
+    return {quadrant, FastTwoSum(t.hi, lo)};
+}
+
 }  // namespace
 
 ReducedAngle ReduceFloatAngle(float x) {
@@ -30,6 +57,7 @@ ReducedAngle ReduceFloatAngle(float x) {
     const bool negative = (bits >> 31) != 0;
     // Below the float nearest π/4 (which is above π/4): x is its own r.
     if (magnitude < 0x3f490fdbu) return {0, {static_cast<double>(x), 0.0}};
+    if (magnitude < 0x4b000000u) return ReduceSmallFloatAngle(x);
 
     // |x| = m·2^e with a 24-bit m (a normal float: |x| >= π/4). Bits of 2/π
     // of weight 2^-i with i <= e − 2 make m·2^e·2^-i a multiple of 4, which

@@ -15,9 +15,10 @@ struct ReducedAngle {
     DoubleDouble r;
 };
 
-// For every finite float, r to within 2^-100 of itself: x·2/π is formed
-// exactly in integers against 288 bits of 2/π, so no float, however large or
-// however close to a multiple of π/2, loses a digit.
+// For every finite float, r to within 2^-80 of itself: below 2^23 by four
+// parts of π/2 in error-free double sums; beyond, x·2/π is formed exactly in
+// integers against 288 bits of 2/π, so no float, however large or however
+// close to a multiple of π/2, loses a digit.
 ReducedAngle ReduceFloatAngle(float x);
 
 // For a finite double, by three parts of π/2 (Cody and Waite): r to about

@@ -52,7 +52,7 @@ float CorrectlyRounded(float x, bool cosine) {
     const ReducedAngle a = ReduceFloatAngle(x);
     const double r = a.r.hi, lo = a.r.lo;
     // The fast value: the double series at r.hi, r.lo taken in to first
-    // order. Its error is below 2^-50 of the value (the reduction's 2^-100,
+    // order. Its error is below 2^-50 of the value (the reduction's 2^-80,
     // the first-order terms' 2^-54, the series' rounding): when both ends of
     // a 2^-48 interval round to the same float, that float is the answer.
     const SeriesChoice choice = ChooseSeries(a.quadrant, cosine);
@@ -62,7 +62,7 @@ float CorrectlyRounded(float x, bool cosine) {
     const float below = static_cast<float>(fast - margin);
     if (below == static_cast<float>(fast + margin)) return below;
     // Near the midpoint of two floats: the double-double series, within
-    // 2^-97 of the value, far closer than any float's sine or cosine comes
+    // 2^-80 of the value, far closer than any float's sine or cosine comes
     // to a midpoint (the exhaustive check confirms it for every float).
     const DoubleDouble exact = choice.cosineSeries ? CosineSeries(a.r) : SineSeries(a.r);
     return RoundedToFloat(choice.negated ? -exact : exact);
