@@ -29,14 +29,17 @@ struct Expected {
 
 // Worked out at 300 bits and rounded to nearest float: subnormals, the
 // floats either side of π/4 (where the reduction starts), the floats nearest
-// π/2, π and 2π, 2^24, 2^53 and the largest float.
+// π/2, π and 2π, the floats either side of 2^23 (where the reduction by
+// parts of π/2 gives way to the exact one), 2^24, 2^53 and the largest float.
 constexpr Expected EdgeValues[] = {
     {0x00000000, 0x00000000, 0x3f800000}, {0x80000000, 0x80000000, 0x3f800000},
     {0x00000001, 0x00000001, 0x3f800000}, {0x807fffff, 0x807fffff, 0x3f800000},
     {0x3f490fda, 0x3f3504f3, 0x3f3504f4}, {0x3f490fdb, 0x3f3504f3, 0x3f3504f3},
     {0x3fc90fdb, 0x3f800000, 0xb33bbd2e}, {0x40490fdb, 0xb3bbbd2e, 0xbf800000},
-    {0x40c90fdb, 0x343bbd2e, 0x3f800000}, {0x4b800000, 0xbf47917c, 0x3f2056b4},
-    {0x5a000000, 0xbf595336, 0xbf074c8c}, {0x7f7fffff, 0xbf0599b3, 0x3f5a5f96},
+    {0x40c90fdb, 0x343bbd2e, 0x3f800000}, {0x4affffff, 0x3f4fc8cd, 0xbf1589c3},
+    {0xcaffffff, 0xbf4fc8cd, 0xbf1589c3}, {0x4b000000, 0x3edd4fa3, 0xbf66d965},
+    {0x4b800000, 0xbf47917c, 0x3f2056b4}, {0x5a000000, 0xbf595336, 0xbf074c8c},
+    {0x7f7fffff, 0xbf0599b3, 0x3f5a5f96},
 };
 
 TEST(LibrarySineCosine, EdgeValuesAreCorrectlyRounded) {
