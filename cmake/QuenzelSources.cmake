@@ -37,4 +37,7 @@ set(QUENZEL_ENGINE_SOURCES
   engine/parallel_block.cpp
   engine/partitioned_filter.cpp)
 set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
+# The FFT method: overlap-save on FFTW, or (QUENZEL_FFTW off) the
+# partitioned convolver on the library's own FFT.
 set(QUENZEL_ENGINE_FFT_SOURCES engine/fft_filter.cpp)
+set(QUENZEL_ENGINE_OWN_FFT_SOURCES engine/fft_filter_partitioned.cpp)

@@ -7,6 +7,8 @@ from typing import Dict, SupportsFloat, SupportsIndex, Tuple, Union
 import numpy as np
 import numpy.typing as npt
 
+from . import Status
+
 __version__: str
 MAX_TAPS_TIMES_CHANNELS: int
 HISTORY_CAPACITY: int
@@ -21,7 +23,7 @@ WINDOW_NAMES: Tuple[str, ...]
 def minimum_phase(taps: npt.ArrayLike) -> npt.NDArray[np.float32]: ...
 
 class RejectedError(ValueError):
-    status: int
+    status: Status
 
 _Name = Union[str, SupportsIndex]
 

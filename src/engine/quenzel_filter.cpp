@@ -353,7 +353,9 @@ extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t thread
     if (filter == nullptr) return;
     // Its work is per block, for real time: on the caller's thread alone.
     if (filter->partitioned != nullptr) return;
-    if (threads == 0) threads = WorkerPool::AvailableCores();
+    // More threads than cores only take turns on them: the cores are the bound.
+    const int32_t cores = WorkerPool::AvailableCores();
+    if (threads == 0 || threads > cores) threads = cores;
     WorkerPool::Destroy(filter->pool);
     filter->pool = nullptr;
     filter->stage = FloatArray{};
