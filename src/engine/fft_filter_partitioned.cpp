@@ -52,7 +52,9 @@ void DestroyFftFilter(FftFilter* filter) noexcept {
 }
 
 // One thread's work: no buffers to make room for.
-bool PrepareFftThreads(FftFilter&, int32_t) noexcept { return true; }
+bool PrepareFftThreads(FftFilter&, int32_t) noexcept {
+    return true;
+}
 
 void ProcessFft(FftFilter& filter, WorkerPool*, const float* input, float* output,
                 std::size_t frames) noexcept {
@@ -63,7 +65,9 @@ void ProcessFft(FftFilter& filter, WorkerPool*, const float* input, float* outpu
     ProcessPartitioned(*filter.convolver, input, output, frames);
 }
 
-void ResetFft(FftFilter& filter) noexcept { ResetPartitioned(*filter.convolver); }
+void ResetFft(FftFilter& filter) noexcept {
+    ResetPartitioned(*filter.convolver);
+}
 
 void PrimeFft(FftFilter& filter, const float* input, std::size_t frames) noexcept {
     PrimePartitioned(*filter.convolver, input, frames);
