@@ -21,6 +21,7 @@
 #include "filter/kernel_paths.h"
 #include "host/host_filter.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 // For the fuzzer's own loops over every sample: coverage feedback from them
 // says nothing about the library, and tracing their compares and checking
@@ -268,8 +269,8 @@ inline FilterParameters DecodeCompact(Input& in) {
     const uint8_t gain = in.Byte();
     FilterParameters p{};
     p.Channels = channels < 252 ? 1 + channels % 8 : WideChannels[channels - 252];
-    p.FilterType = kind % 4;
-    p.WindowType = (kind / 4) % 5;
+    p.FilterType = kind % QUENZEL_TYPE_COUNT;
+    p.WindowType = (kind / QUENZEL_TYPE_COUNT) % QUENZEL_WINDOW_COUNT;
     p.Fs = Rates[rate % 8];
     const float half = p.Fs * 0.5f;
     p.Fc1 = half * static_cast<float>(fc1) / 255.0f;

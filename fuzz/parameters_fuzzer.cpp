@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -58,10 +59,10 @@ const char* ExpectedCheckFailure(const FilterParameters& p) {
         if (!(p.Fc2 > 0.0f && p.Fc2 <= half && ordered)) return Fc2Message;
     }
     if (!(p.dF >= 20.0f && p.dF <= half)) return DfMessage;
-    if (p.FilterType < 0 || p.FilterType > 3) return TypeMessage;
+    if (p.FilterType < 0 || p.FilterType >= QUENZEL_TYPE_COUNT) return TypeMessage;
     if (!(p.Fs > 0.0f && p.Fs <= 3.40282347e38f)) return FsMessage;
     if (!(p.Gain > 0.0f && p.Gain <= 3.40282347e38f)) return GainMessage;
-    if (static_cast<uint32_t>(p.WindowType) > 4u) return WindowMessage;
+    if (static_cast<uint32_t>(p.WindowType) >= uint32_t{QUENZEL_WINDOW_COUNT}) return WindowMessage;
     if (p.Channels < 1) return ChannelsMessage;
     return nullptr;
 }
@@ -70,7 +71,8 @@ const char* ExpectedCheckFailure(const FilterParameters& p) {
 // + 0.5 in single precision, truncated, made odd. False when taps × Channels
 // exceed the history.
 bool FitsHistory(const FilterParameters& p, int32_t& taps) {
-    static constexpr float Factor[5] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+    static constexpr float Factor[] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+    static_assert(std::size(Factor) == QUENZEL_WINDOW_COUNT, "a factor for every window");
     const float ratio = p.dF / p.Fs;
     const float estimate = Factor[p.WindowType] / ratio + 0.5f;
     if (!(estimate < 65537.0f)) return false;

@@ -70,4 +70,39 @@ TEST(CallerDenormalMode, KeptOnlyWhereAsked) {
     quenzel_filter_keep_caller_denormal_mode(nullptr, 1);  // NULL: nothing
 }
 
+// Outputs of `threads` threads over a block long enough to be split, in
+// the caller's FTZ/DAZ mode kept.
+std::vector<float> KeptOnThreads(const QuenzelFilter* proto, const std::vector<float>& input,
+                                 int32_t threads) {
+    std::unique_ptr<QuenzelFilter, void (*)(QuenzelFilter*)> f(
+        quenzel_filter_create_with_taps(quenzel_filter_taps(proto), quenzel_filter_tap_count(proto),
+                                        1, nullptr),
+        quenzel_filter_free);
+    quenzel_filter_set_threads(f.get(), threads);
+    quenzel_filter_keep_caller_denormal_mode(f.get(), 1);
+    std::vector<float> out(input.size());
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(0x1F80u | FlushBits);
+    quenzel_filter_process(f.get(), input.data(), out.data(), input.size());
+    _mm_setcsr(saved);
+    return out;
+}
+
+// The pool's workers compute in the mode the caller's thread does, so a
+// kept FTZ/DAZ gives bit for bit the outputs of one thread.
+TEST(CallerDenormalMode, KeptOnEveryThreadOfAPool) {
+    const FilterParameters p{1, Lowpass, Hamming, 48000.0f, 5000.0f, 0.0f, 1.0f, 1600.0f};
+    std::unique_ptr<QuenzelFilter, void (*)(QuenzelFilter*)> proto(
+        quenzel_filter_create(&p, nullptr), quenzel_filter_free);
+    std::vector<float> tiny(65536);
+    for (std::size_t i = 0; i < tiny.size(); ++i) tiny[i] = (i % 3 == 0 ? 1.0f : -0.5f) * 5e-39f;
+    const std::vector<float> one = KeptOnThreads(proto.get(), tiny, 1);
+    const std::vector<float> four = KeptOnThreads(proto.get(), tiny, 4);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < one.size(); ++i)
+        differing += std::memcmp(&one[i], &four[i], sizeof(float)) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << differing << " of " << one.size()
+                             << " outputs differ from one thread's";
+}
+
 }  // namespace

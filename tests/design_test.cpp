@@ -20,7 +20,7 @@ double Widen(float v) {
 
 struct TapCountCase {
     float Fs, dF;
-    int32_t expected[5];  // Hamming, Hann, Blackman, Rectangular, Kaiser
+    int32_t expected[WindowCount];  // Hamming, Hann, Blackman, Rectangular, Kaiser
 };
 
 TEST(ComputeTapCount, FollowsTheSinglePrecisionSteps) {
@@ -31,7 +31,7 @@ TEST(ComputeTapCount, FollowsTheSinglePrecisionSteps) {
         {44100.0f, 20.0f, {7277, 6835, 12129, 4411, 22051}},  // Hann: 6835.9995
     };
     for (const TapCountCase& c : cases)
-        for (int32_t window = 0; window < 5; ++window)
+        for (int32_t window = 0; window < WindowCount; ++window)
             EXPECT_EQ(ComputeTapCount(c.Fs, c.dF, window), c.expected[window])
                 << "Fs " << c.Fs << " dF " << c.dF << " window " << window;
 }
@@ -64,7 +64,7 @@ struct FiveTapCase {
     float expected[5];
 };
 
-TEST(MakeWindow, FiveTapValues) {
+TEST(FillWindow, FiveTapValues) {
     const float i0 = BesselI0(KaiserBeta);
     const float inner = BesselI0(KaiserBeta * std::sqrt(0.75f)) / i0;
     const float blackmanEnd = 0.42f - 0.5f + 0.08f;
@@ -75,21 +75,22 @@ TEST(MakeWindow, FiveTapValues) {
         {Rectangular, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}},
         {Kaiser, {1.0f / i0, inner, 1.0f, inner, 1.0f / i0}},
     };
+    ASSERT_EQ(std::size(cases), std::size_t{WindowCount}) << "a case for every window";
     for (const FiveTapCase& c : cases) {
-        const std::vector<float> w = testing::Copy(MakeWindow(c.window, 5, KaiserBeta));
+        const std::vector<float> w = testing::WindowOf(c.window, 5, KaiserBeta);
         ASSERT_EQ(w.size(), 5u);
         for (std::size_t i = 0; i < 5; ++i)
             EXPECT_NEAR(w[i], c.expected[i], 1e-6f) << "window " << c.window << " tap " << i;
         // cos(0) is exactly 1, so the first tap is exact.
         EXPECT_EQ(w[0], c.expected[0]) << "window " << c.window;
     }
-    EXPECT_LT(MakeWindow(Blackman, 5, KaiserBeta)[0], 0.0f);
+    EXPECT_LT(testing::WindowOf(Blackman, 5, KaiserBeta)[0], 0.0f);
 }
 
-TEST(MakeWindow, SymmetricAboutTheCentre) {
-    for (int32_t window = 0; window < 5; ++window) {
+TEST(FillWindow, SymmetricAboutTheCentre) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
         for (const int32_t N : {5, 45, 221, 1001, 22051}) {
-            const std::vector<float> w = testing::Copy(MakeWindow(window, N, KaiserBeta));
+            const std::vector<float> w = testing::WindowOf(window, N, KaiserBeta);
             const int32_t M = (N - 1) / 2;
             EXPECT_NEAR(w[static_cast<std::size_t>(M)], 1.0f, 1e-6f);
             for (int32_t i = 0; i < M; ++i) {
@@ -105,31 +106,25 @@ TEST(MakeWindow, SymmetricAboutTheCentre) {
     }
 }
 
-TEST(MakeWindow, DegenerateLengthsAndUnknownTypes) {
-    for (int32_t window = 0; window < 5; ++window) {
-        EXPECT_TRUE(MakeWindow(window, 0, KaiserBeta).empty());
-        EXPECT_EQ(testing::Copy(MakeWindow(window, 1, KaiserBeta)), std::vector<float>{1.0f});
+TEST(FillWindow, DegenerateLengthsAndUnknownTypes) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
+        EXPECT_TRUE(testing::WindowOf(window, 0, KaiserBeta).empty());
+        EXPECT_EQ(testing::WindowOf(window, 1, KaiserBeta), std::vector<float>{1.0f});
     }
-    EXPECT_EQ(testing::Copy(MakeWindow(7, 45, KaiserBeta)),
-              testing::Copy(MakeWindow(Hamming, 45, KaiserBeta)));
-    EXPECT_EQ(testing::Copy(MakeWindow(-3, 9, KaiserBeta)),
-              testing::Copy(MakeWindow(Hamming, 9, KaiserBeta)));
+    EXPECT_EQ(testing::WindowOf(7, 45, KaiserBeta), testing::WindowOf(Hamming, 45, KaiserBeta));
+    EXPECT_EQ(testing::WindowOf(-3, 9, KaiserBeta), testing::WindowOf(Hamming, 9, KaiserBeta));
 }
 
-// The designers, called as reconfiguration calls them.
+// The designer, called as reconfiguration calls it: the tap count from dF.
+std::vector<float> Designed(int32_t type, float gain, float fs, float fc1, float fc2, float dF,
+                            int32_t window) {
+    return testing::Copy(DesignKernel(
+        {type, gain, fs, fc1, fc2, window, ComputeTapCount(fs, dF, window), KaiserBeta}));
+}
+
 std::vector<float> Design(const FilterParameters& p) {
-    switch (p.FilterType) {
-    case Lowpass:
-        return testing::Copy(DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
-    case Highpass:
-        return testing::Copy(DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
-    case Bandpass:
-        return testing::Copy(
-            DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
-    default:
-        return testing::Copy(
-            DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
-    }
+    return Designed(p.FilterType, p.Gain, p.Fs, p.Fc1, p.FilterType <= Highpass ? 0.0f : p.Fc2,
+                    p.dF, p.WindowType);
 }
 
 // |H(f)| of the kernel, evaluated in double precision.
@@ -205,11 +200,12 @@ TEST_P(EveryTypeAndWindow, PassesAndStopsTheRightBands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Designers, EveryTypeAndWindow,
-                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, 5)));
+                         ::testing::Combine(::testing::Range(0, QUENZEL_TYPE_COUNT),
+                                            ::testing::Range(0, WindowCount)));
 
-TEST(DesignLowpass, LoadTimeDefault) {
+TEST(DesignKernel, LoadTimeDefault) {
     const std::vector<float> h =
-        testing::Copy(DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta));
+        Designed(Lowpass, 1.0f, 44100.0f, 3000.0f, 0.0f, 2000.0f, Rectangular);
     ASSERT_EQ(h.size(), 45u);
     float sum = 0.0f;
     for (const float v : h) sum += v;
@@ -220,10 +216,10 @@ TEST(DesignLowpass, LoadTimeDefault) {
         }
 }
 
-TEST(DesignBandstop, EqualCornersIsAPureGain) {
-    for (int32_t window = 0; window < 5; ++window) {
-        const std::vector<float> h = testing::Copy(
-            DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
+TEST(DesignKernel, EqualCornersIsAPureGain) {
+    for (int32_t window = 0; window < WindowCount; ++window) {
+        const std::vector<float> h =
+            Designed(Bandstop, 1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window);
         const std::size_t M = h.size() / 2;
         for (std::size_t i = 0; i < h.size(); ++i)
             if (i != M) {
@@ -233,9 +229,9 @@ TEST(DesignBandstop, EqualCornersIsAPureGain) {
     }
 }
 
-TEST(DesignBandpass, EqualCornersCannotBeNormalised) {
+TEST(DesignKernel, EqualCornersCannotBeNormalised) {
     const std::vector<float> h =
-        testing::Copy(DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta));
+        Designed(Bandpass, 1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann);
     for (const float v : h) EXPECT_FALSE(std::isfinite(v));
 }
 

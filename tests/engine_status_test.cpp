@@ -329,7 +329,7 @@ TEST(KaiserBeta, RefusedQuicklyBeyondTheBound) {
 
 TEST(KaiserBeta, WindowFiniteAndNormalisableUpToTheBound) {
     for (const float beta : {0.0f, 6.76f, 40.0f, 79.0f, QUENZEL_MAX_KAISER_BETA}) {
-        const FloatArray w = MakeWindow(Kaiser, 2001, beta);
+        const std::vector<float> w = testing::WindowOf(Kaiser, 2001, beta);
         ASSERT_EQ(w.size(), 2001u);
         for (const float v : w) {
             ASSERT_TRUE(std::isfinite(v)) << beta;
@@ -352,7 +352,7 @@ TEST(KaiserBeta, BesselSeriesEndsForEveryFloat) {
     EXPECT_TRUE(std::isnan(BesselI0(NAN)));
     EXPECT_TRUE(std::isfinite(BesselI0(91.0f)));
     // Directly given, an overflowing β still makes a window in bounded time.
-    const FloatArray w = MakeWindow(Kaiser, 101, 1e30f);
+    const std::vector<float> w = testing::WindowOf(Kaiser, 101, 1e30f);
     EXPECT_EQ(w.size(), 101u);
 }
 

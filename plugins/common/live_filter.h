@@ -62,8 +62,6 @@ public:
     bool Valid() const noexcept { return valid_; }
     // Frames the output trails the input: the latest kernel's.
     int32_t Latency() const noexcept { return current_ != nullptr ? current_->latency : 0; }
-    // Frames a crossfade lasts at this rate.
-    std::size_t CrossfadeFrames() const noexcept { return fadeFrames_; }
 
 private:
     LiveFilter(int32_t channels, float sampleRate) noexcept;

@@ -35,7 +35,7 @@ constexpr Check Checks[] = {
      },
      QUENZEL_BAD_DF, true},
     {[](const FilterParameters& p, float) {
-         return p.FilterType < Lowpass || p.FilterType > Bandstop;
+         return static_cast<uint32_t>(p.FilterType) >= static_cast<uint32_t>(QUENZEL_TYPE_COUNT);
      },
      QUENZEL_BAD_TYPE, false},
     {[](const FilterParameters& p, float) { return !(p.Fs > 0.0f && std::isfinite(p.Fs)); },

@@ -38,8 +38,6 @@ extern const char* const NoErrorMessage;
 extern const char* const ChannelsMessage;
 extern const char* const HistoryBoundMessage;
 extern const char* const UnnormalisableMessage;
-extern const char* const TapCountMessage;
-extern const char* const BetaMessage;
 extern const char* const OutOfMemoryMessage;
 
 // A verdict: `message` is nullptr for an accepted set, whose kernel is then

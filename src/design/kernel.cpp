@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/kernel.h"
 
-#include <cmath>
-
+#include "design/sine_cosine.h"
 #include "design/window.h"
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
@@ -59,7 +59,7 @@ void LowpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N,
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [wc](float n, float w) { return (std::sin(n * wc) / (n * Pi)) * w; },
+        [wc](float n, float w) { return (Sine(n * wc) / (n * Pi)) * w; },
         [wc](float w) { return (wc / Pi) * w; }, DoubledTap);
 }
 
@@ -68,10 +68,10 @@ void HighpassTaps(const Storage& out, float Gain, float Fs, float Fc1, int32_t N
     const float wc = Angle(Fc1, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [wc](float n, float w) { return -((std::sin(n * wc) / (n * Pi)) * w); },
+        [wc](float n, float w) { return -((Sine(n * wc) / (n * Pi)) * w); },
         [wc](float w) { return (1.0f - wc / Pi) * w; },
         // cos(k × 3.1415927) is not ±1 for large k; it is used as it comes.
-        [](float k, float tap) { return (tap * 2.0f) * std::cos(k * Pi); });
+        [](float k, float tap) { return (tap * 2.0f) * Cosine(k * Pi); });
 }
 
 void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
@@ -81,12 +81,10 @@ void BandpassTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2
     const float sigma = w2 + w1;
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [w1, w2](float n, float w) {
-            return ((std::sin(n * w2) - std::sin(n * w1)) / (n * Pi)) * w;
-        },
+        [w1, w2](float n, float w) { return ((Sine(n * w2) - Sine(n * w1)) / (n * Pi)) * w; },
         [w1, w2](float w) { return ((w2 - w1) / Pi) * w; },
         // k·σ first, then halved: k times the band-centre angle.
-        [sigma](float k, float tap) { return (tap * 2.0f) * std::cos((k * sigma) * 0.5f); });
+        [sigma](float k, float tap) { return (tap * 2.0f) * Cosine((k * sigma) * 0.5f); });
 }
 
 void BandstopTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2, int32_t N,
@@ -95,9 +93,7 @@ void BandstopTaps(const Storage& out, float Gain, float Fs, float Fc1, float Fc2
     const float w2 = Angle(Fc2, Fs);
     DesignWindowedSinc(
         Gain, N, WindowType, beta, out,
-        [w1, w2](float n, float w) {
-            return ((std::sin(n * w1) - std::sin(n * w2)) / (n * Pi)) * w;
-        },
+        [w1, w2](float n, float w) { return ((Sine(n * w1) - Sine(n * w2)) / (n * Pi)) * w; },
         // The unit impulse minus the windowed bandpass: the 1 is added after
         // the window product.
         [w1, w2](float w) { return ((w1 - w2) / Pi) * w + 1.0f; }, DoubledTap);
@@ -114,33 +110,12 @@ FloatArray Allocated(const KernelShape& shape) {
 
 }  // namespace
 
-FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                         float beta) {
-    return Allocated(
-        {Lowpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Highpass, Gain, Fs, Fc1, 0.0f, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandpass, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
-FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
-                          float beta) {
-    return Allocated(
-        {Bandstop, Gain, Fs, Fc1, Fc2, WindowType, ComputeTapCount(Fs, dF, WindowType), beta});
-}
-
 FloatArray DesignKernel(const KernelShape& k) {
     return Allocated(k);
 }
+
+// The switch below names each type: a new one is its last case.
+static_assert(Bandstop == QUENZEL_TYPE_COUNT - 1, "a designer for every filter type");
 
 bool DesignKernelInto(const KernelShape& k, float* taps, float* window) {
     const Storage out{taps, window};

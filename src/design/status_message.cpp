@@ -60,8 +60,6 @@ const char* const NoErrorMessage = NoError;
 const char* const ChannelsMessage = BadChannels;
 const char* const HistoryBoundMessage = TooLong;
 const char* const UnnormalisableMessage = NotNormalisable;
-const char* const TapCountMessage = BadTaps;
-const char* const BetaMessage = BadBeta;
 const char* const OutOfMemoryMessage = NoMemory;
 
 const char* StatusMessage(int status) noexcept {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "design/sine_cosine.h"
 #include "quenzel.h"
 
 namespace quenzel {
@@ -42,17 +43,17 @@ float BesselI0(float x) {
 namespace {
 
 float HammingValue(float a) {
-    return 0.54f - (std::cos(a) * 0.46f);
+    return 0.54f - (Cosine(a) * 0.46f);
 }
 
 float HannValue(float a) {
-    return 0.5f - (std::cos(a) * 0.5f);
+    return 0.5f - (Cosine(a) * 0.5f);
 }
 
 float BlackmanValue(float fi, float a, float d) {
     // 12.566371 is exactly 2 × 6.2831855, so b is exactly 2a.
     const float b = (fi * 12.566371f) / d;
-    return (0.42f - (std::cos(a) * 0.5f)) + (std::cos(b) * 0.08f);
+    return (0.42f - (Cosine(a) * 0.5f)) + (Cosine(b) * 0.08f);
 }
 
 // The three cosine windows: a = 2π·i / (N − 1), each tap from its own index.
@@ -97,12 +98,6 @@ void FillWindow(int32_t WindowType, int32_t N, float beta, float* w) {
         break;
     case Kaiser: FillKaiser(w, N, beta); break;
     }
-}
-
-FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
-    FloatArray w = FloatArray::Zeros(static_cast<std::size_t>(N));
-    if (!w.empty()) FillWindow(WindowType, N, beta, w.data());
-    return w;
 }
 
 }  // namespace quenzel

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
-#include "design/float_array.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
 // Hamming … Kaiser: the window codes 0 … WindowCount − 1.
-inline constexpr int32_t WindowCount = 5;
+inline constexpr int32_t WindowCount = QUENZEL_WINDOW_COUNT;
 
 // Transition width of each window in units of Fs / N, indexed by WindowType.
-inline constexpr float TapFactor[WindowCount] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+inline constexpr float TapFactor[] = {3.3f, 3.1f, 5.5f, 2.0f, 10.0f};
+static_assert(std::size(TapFactor) == WindowCount, "a TapFactor for every window");
+// FillWindow's switch names each window: a new one is its last case.
+static_assert(Kaiser == WindowCount - 1, "FillWindow's cases end at the last window");
 
 // TapFactor / (dF / Fs) + 0.5 in single precision: the value ComputeTapCount
 // truncates. Callers that cannot trust their inputs range-check it first.
@@ -28,13 +32,9 @@ int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
 // for every float: inf once the series overflows, NaN for a NaN.
 float BesselI0(float x);
 
-// N window values, each from its own index. Unknown WindowType values give
-// Hamming. A one-tap window is its centre value, 1. Empty when N < 1 or
-// memory runs out.
-FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta);
-
-// The same N >= 1 values into the caller's storage, for a design that must
-// not allocate (a plugin's audio thread).
+// N >= 1 window values into the caller's storage, each from its own index,
+// allocating nothing (a plugin's audio thread designs too). Unknown
+// WindowType values give Hamming. A one-tap window is its centre value, 1.
 void FillWindow(int32_t WindowType, int32_t N, float beta, float* w);
 
 }  // namespace quenzel

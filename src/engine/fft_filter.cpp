@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "state/fp_mode.h"
-
 namespace quenzel {
 
 namespace {
@@ -229,7 +227,6 @@ void Segment(const FftJob& job, std::size_t s, int32_t worker) {
 
 void SegmentPart(void* context, int32_t part) {
     const FftJob& job = *static_cast<const FftJob*>(context);
-    SseModeGuard fpMode;  // workers have modes of their own
     const std::size_t segments = (job.frames + job.filter->B - 1) / job.filter->B;
     for (auto s = static_cast<std::size_t>(part); s < segments;
          s += static_cast<std::size_t>(job.parts)) {

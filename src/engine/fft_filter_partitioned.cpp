@@ -51,9 +51,10 @@ void DestroyFftFilter(FftFilter* filter) noexcept {
     std::free(filter);
 }
 
-// One thread's work: no buffers to make room for.
-bool PrepareFftThreads(FftFilter&, int32_t) noexcept {
-    return true;
+// One thread's work: a pool would have nothing to do, so none is made
+// (quenzel_filter_threads says 1).
+bool PrepareFftThreads(FftFilter&, int32_t threads) noexcept {
+    return threads <= 1;
 }
 
 void ProcessFft(FftFilter& filter, WorkerPool*, const float* input, float* output,

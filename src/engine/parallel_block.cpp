@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "state/fp_mode.h"
-
 namespace quenzel {
 
 namespace {
@@ -53,8 +51,6 @@ std::size_t PieceStart(const Job& job, int32_t p) {
 
 void ConvolvePiece(void* context, int32_t p) {
     const Job& job = *static_cast<const Job*>(context);
-    // Each worker runs in its own floating-point mode: set it as the caller's.
-    SseModeGuard fpMode;
     std::size_t a = PieceStart(job, p);
     const std::size_t b = PieceStart(job, p + 1);
     if (a < job.split) {

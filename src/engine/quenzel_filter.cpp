@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
-// The engine's C interface: each QuenzelFilter is one FilterState with
-// storage of its own, filtered by the same per-block step as the host library.
+// The engine's C interface: the constructors, and the one dispatcher every
+// call on a filter goes through (arguments checked, the floating-point mode
+// set, then the filter's method; filter_record.h). A direct-form filter is
+// one FilterState with storage of its own, filtered by the same per-block
+// step as the host library.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,42 +21,13 @@
 #if QUENZEL_HAVE_FFT
 #  include "engine/fft_filter.h"
 #endif
-#include "engine/parallel_block.h"
+#include "engine/filter_record.h"
 #include "engine/partitioned_filter.h"
 #include "engine/worker_pool.h"
 #include "filter/filter_block.h"
-#include "filter/kernel_paths.h"
 #include "quenzel_engine.h"
 #include "state/filter_state.h"
 #include "state/fp_mode.h"
-
-struct QuenzelFilter {
-    quenzel::FilterState state{};
-    quenzel::FloatArray historyStorage;
-    // With more than one thread (quenzel_filter_set_threads): the pool and
-    // the stage its blocks go through.
-    quenzel::WorkerPool* pool = nullptr;
-    quenzel::FloatArray stage;
-    // quenzel_filter_keep_caller_denormal_mode: the caller's FTZ/DAZ stay on.
-    bool callerDenormalMode = false;
-#if QUENZEL_HAVE_FFT
-    // Filters made by quenzel_filter_new_fft convolve through this instead.
-    quenzel::FftFilter* fft = nullptr;
-#endif
-    // Filters made by quenzel_filter_new_partitioned convolve through this.
-    quenzel::PartitionedFilter* partitioned = nullptr;
-
-    QuenzelFilter() = default;
-    QuenzelFilter(const QuenzelFilter&) = delete;
-    QuenzelFilter& operator=(const QuenzelFilter&) = delete;
-    ~QuenzelFilter() {
-        quenzel::WorkerPool::Destroy(pool);
-#if QUENZEL_HAVE_FFT
-        quenzel::DestroyFftFilter(fft);
-#endif
-        quenzel::DestroyPartitionedFilter(partitioned);
-    }
-};
 
 namespace quenzel {
 namespace {
@@ -81,6 +55,7 @@ QuenzelFilter* NewRecord() noexcept {
 }
 
 void DeleteRecord(QuenzelFilter* filter) noexcept {
+    if (filter->methods != nullptr) filter->methods->free(*filter);
     filter->~QuenzelFilter();
     std::free(filter);
 }
@@ -97,6 +72,7 @@ QuenzelFilter* Build(const FilterParameters& parameters, FloatArray&& kernel,
         DeleteRecord(filter);
         return outcome.Fail(QUENZEL_NO_MEMORY);
     }
+    filter->methods = &DirectMethods;
     FilterState& s = filter->state;
     s.parameters = parameters;
     s.lastError = NoErrorMessage;
@@ -184,6 +160,7 @@ QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
         DeleteRecord(filter);
         return outcome.Fail(QUENZEL_NO_MEMORY);
     }
+    filter->methods = &FftMethods;
     outcome.Report(QUENZEL_OK);
     return filter;
 #else
@@ -193,9 +170,14 @@ QuenzelFilter* NewFft(const float* taps, int32_t tap_count, int32_t channels,
 #endif
 }
 
-std::size_t SpanOf(const QuenzelFilter& f) {
-    return static_cast<std::size_t>(f.state.tapCount) *
-           static_cast<std::size_t>(f.state.parameters.Channels);
+// The mode every method computes in: the library's, with the caller's
+// FTZ/DAZ where the filter keeps them.
+unsigned KeptModeBits(const QuenzelFilter& f) noexcept {
+    return f.callerDenormalMode ? SseModeGuard::DenormalModeBits : 0u;
+}
+
+std::size_t ChannelsOf(const QuenzelFilter& f) noexcept {
+    return static_cast<std::size_t>(f.state.parameters.Channels);
 }
 
 }  // namespace
@@ -288,6 +270,7 @@ extern "C" float quenzel_window_tap_factor(int32_t window) noexcept {
 extern "C" void quenzel_frequency_response(const float* taps, int32_t count, double fs,
                                            const double* hz, size_t n, double* magnitude,
                                            double* phase) noexcept {
+    FloatingPointModeGuard fpMode;
     FrequencyResponse(taps, count, fs, hz, n, magnitude, phase);
 }
 
@@ -306,6 +289,7 @@ extern "C" QuenzelFilter* quenzel_filter_new_partitioned(const float* taps, int3
         DeleteRecord(filter);
         return outcome.Fail(QUENZEL_NO_MEMORY);
     }
+    filter->methods = &PartitionedMethods;
     outcome.Report(QUENZEL_OK);
     return filter;
 }
@@ -322,61 +306,21 @@ extern "C" void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* filter,
 extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input, float* output,
                                        size_t frames) noexcept {
     if (filter == nullptr || input == nullptr || output == nullptr || frames == 0) return;
-    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
     std::size_t S = 0;
     // No such buffer can exist; tested without a division on every block.
-    if (__builtin_mul_overflow(frames, C, &S) || S > SIZE_MAX / sizeof(float)) return;
-    SseModeGuard fpMode(filter->callerDenormalMode ? SseModeGuard::DenormalModeBits : 0u);
-    if (filter->partitioned != nullptr) {
-        ProcessPartitioned(*filter->partitioned, input, output, frames);
+    if (__builtin_mul_overflow(frames, ChannelsOf(*filter), &S) || S > SIZE_MAX / sizeof(float))
         return;
-    }
-#if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) {
-        ProcessFft(*filter->fft, filter->pool, input, output, frames);
-        return;
-    }
-#endif
-    if (filter->pool == nullptr) {
-        ApplyFilter(filter->state, input, output, S);
-        return;
-    }
-    FilterState& s = filter->state;
-    MovingHistory history = HistoryOf(s);
-    FilterBlockParallel(*filter->pool, SelectedConvolveKernel(), s.coefficients.data(), s.tapCount,
-                        s.parameters.Channels, history, filter->stage.data(), filter->stage.size(),
-                        input, output, S);
-    s.history = history.window;
+    SseModeGuard fpMode(KeptModeBits(*filter));
+    filter->methods->process(*filter, input, output, frames, S);
 }
 
 extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
     if (filter == nullptr) return;
-    // Its work is per block, for real time: on the caller's thread alone.
-    if (filter->partitioned != nullptr) return;
     // More threads than cores only take turns on them: the cores are the bound.
     const int32_t cores = WorkerPool::AvailableCores();
     if (threads == 0 || threads > cores) threads = cores;
-    WorkerPool::Destroy(filter->pool);
-    filter->pool = nullptr;
-    filter->stage = FloatArray{};
-#if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) {
-        // The FFT filter's own buffers per thread; the history carries over.
-        if (threads <= 1 || !PrepareFftThreads(*filter->fft, threads)) {
-            PrepareFftThreads(*filter->fft, 1);
-            return;
-        }
-        filter->pool = WorkerPool::Create(threads);
-        if (filter->pool == nullptr) PrepareFftThreads(*filter->fft, 1);
-        return;
-    }
-#endif
-    if (threads <= 1) return;
-    // Threads or memory short: fewer threads, down to the caller's alone.
-    filter->stage = FloatArray::Zeros(ParallelStageSize(SpanOf(*filter)));
-    if (filter->stage.empty()) return;
-    filter->pool = WorkerPool::Create(threads);
-    if (filter->pool == nullptr) filter->stage = FloatArray{};
+    FloatingPointModeGuard fpMode;
+    filter->methods->setThreads(*filter, threads < 1 ? 1 : threads);
 }
 
 extern "C" int32_t quenzel_filter_threads(const QuenzelFilter* filter) noexcept {
@@ -386,41 +330,20 @@ extern "C" int32_t quenzel_filter_threads(const QuenzelFilter* filter) noexcept 
 
 extern "C" void quenzel_filter_reset(QuenzelFilter* filter) noexcept {
     if (filter == nullptr) return;
-#if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) {
-        ResetFft(*filter->fft);
-        return;
-    }
-#endif
-    if (filter->partitioned != nullptr) {
-        ResetPartitioned(*filter->partitioned);
-        return;
-    }
-    ClearHistory(filter->state);
+    SseModeGuard fpMode(KeptModeBits(*filter));
+    filter->methods->reset(*filter);
 }
 
 extern "C" void quenzel_filter_prime(QuenzelFilter* filter, const float* input,
                                      size_t frames) noexcept {
     if (filter == nullptr) return;
-    const std::size_t span = SpanOf(*filter);
-    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
+    const std::size_t C = ChannelsOf(*filter);
     if (frames > SIZE_MAX / sizeof(float) / C) return;  // no such buffer can exist
-#if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) {
-        PrimeFft(*filter->fft, input, frames);
-        return;
-    }
-#endif
-    if (filter->partitioned != nullptr) {
-        PrimePartitioned(*filter->partitioned, input, frames);
-        return;
-    }
-    const std::size_t given = input == nullptr ? 0 : std::min(frames, span / C) * C;
-    float* history = filter->state.historyStorage;
-    filter->state.history = history;
-    std::memset(history, 0, (span - given) * sizeof(float));
-    if (given > 0)
-        std::memcpy(history + (span - given), input + (frames * C - given), given * sizeof(float));
+    // Only the last taps − 1 frames reach any later output.
+    const auto kept = static_cast<std::size_t>(filter->state.tapCount - 1);
+    const std::size_t given = input == nullptr ? 0 : std::min(frames, kept);
+    SseModeGuard fpMode(KeptModeBits(*filter));
+    filter->methods->prime(*filter, given > 0 ? input + (frames - given) * C : nullptr, given);
 }
 
 extern "C" int32_t quenzel_filter_history(const QuenzelFilter* filter, float* out,
@@ -428,19 +351,7 @@ extern "C" int32_t quenzel_filter_history(const QuenzelFilter* filter, float* ou
     if (filter == nullptr) return 0;
     const int32_t kept = filter->state.tapCount - 1;
     if (out == nullptr || frames < kept || kept == 0) return kept;
-#if QUENZEL_HAVE_FFT
-    if (filter->fft != nullptr) {
-        FftHistory(*filter->fft, out);
-        return kept;
-    }
-#endif
-    if (filter->partitioned != nullptr) {
-        PartitionedHistory(*filter->partitioned, out);
-        return kept;
-    }
-    // The window holds tapCount frames; the oldest is never read again.
-    const auto C = static_cast<std::size_t>(filter->state.parameters.Channels);
-    std::memcpy(out, filter->state.history + C, static_cast<std::size_t>(kept) * C * sizeof(float));
+    filter->methods->history(*filter, out);
     return kept;
 }
 

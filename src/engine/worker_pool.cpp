@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "state/fp_mode.h"
+
 #if defined(_WIN32)
 #  define WIN32_LEAN_AND_MEAN
 #  include <windows.h>
@@ -276,6 +278,9 @@ void WorkerPool::RunParts(uint32_t generation) noexcept {
         if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
                                           std::memory_order_acquire))
             continue;
+        // Every part in the caller's mode (its FTZ/DAZ kept or not), so
+        // that no output depends on the thread that computed it.
+        const SseModeGuard fpMode(SseModeGuard::Adopt{mode_});
         task_(context_, NextOf(claim));
         FinishPart(PartsOf(claim));
         claim = claim_.load(std::memory_order_acquire);
@@ -310,6 +315,7 @@ void WorkerPool::Run(Task task, void* context, int32_t parts) noexcept {
     }
     task_ = task;
     context_ = context;
+    mode_ = SseModeGuard::CurrentMode();
     finished_.store(0, std::memory_order_relaxed);
     ++generation_;
     const uint64_t claim = uint64_t{generation_} << 32 | uint64_t(parts) << 16;

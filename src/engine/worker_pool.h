@@ -44,6 +44,7 @@ public:
     // core) takes fewer parts instead of holding up the rest, and a worker
     // that has not woken by then takes none and is not waited for. No two
     // threads run the same part, so a part may use buffers of its own.
+    // Every part computes in the floating-point mode of Run's caller.
     // One Run at a time.
     void Run(Task task, void* context, int32_t parts) noexcept;
 
@@ -71,6 +72,7 @@ private:
     // after they have taken a part.
     Task task_ = nullptr;
     void* context_ = nullptr;
+    unsigned mode_ = 0;        // the caller's floating-point mode bits (SseModeGuard)
     uint32_t generation_ = 0;  // the caller's count of Runs
     std::atomic<uint64_t> claim_{0};
     std::atomic<int32_t> finished_{0};  // parts of this Run done

@@ -26,8 +26,6 @@ public:
     // False when memory runs out. n must be a power of two, at least 2.
     bool Init(std::size_t n, const FftKernels& kernels) noexcept;
 
-    std::size_t Bins() const noexcept { return n_; }  // n
-
     // time: N floats; re, im: n each; work: WorkSize() floats. None overlap.
     void Forward(const float* time, float* re, float* im, float* work) const noexcept;
     void Inverse(const float* re, const float* im, float* time, float* work) const noexcept;

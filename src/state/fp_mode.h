@@ -31,9 +31,19 @@ public:
         const unsigned mode = DefaultMode | (saved_ & keep);
         if ((saved_ & ~FlagBits) != mode) _mm_setcsr(mode);
     }
+    // Exactly the mode another thread computes in (CurrentMode there): for a
+    // pool's worker taking part in its caller's work.
+    struct Adopt {
+        unsigned mode;
+    };
+    explicit SseModeGuard(Adopt adopt) noexcept : saved_(_mm_getcsr()) {
+        if ((saved_ & ~FlagBits) != adopt.mode) _mm_setcsr(adopt.mode);
+    }
     ~SseModeGuard() {
         if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
     }
+    // This thread's mode bits, flags left out.
+    static unsigned CurrentMode() noexcept { return _mm_getcsr() & ~FlagBits; }
     SseModeGuard(const SseModeGuard&) = delete;
     SseModeGuard& operator=(const SseModeGuard&) = delete;
 
@@ -86,6 +96,13 @@ public:
         std::feholdexcept(&saved_);
         std::fesetround(FE_TONEAREST);
     }
+    // The x86 guard's interface: here every thread computes in the one mode
+    // the library sets.
+    struct Adopt {
+        unsigned mode;
+    };
+    explicit FloatingPointModeGuard(Adopt) noexcept : FloatingPointModeGuard(0u) {}
+    static unsigned CurrentMode() noexcept { return 0; }
     ~FloatingPointModeGuard() { std::fesetenv(&saved_); }
     static constexpr unsigned DenormalModeBits = 0;
     FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;

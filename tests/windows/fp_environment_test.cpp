@@ -257,6 +257,29 @@ TEST_P(FpEnvironment, EngineLeavesTheHostsState) {
     }
 }
 
+// Every computing entry point of quenzel_engine.dll in this host mode: the
+// same bits as in the default mode, nothing trapped, the state given back.
+TEST_P(FpEnvironment, EveryComputingEntryPointGivesTheDefaultModesBits) {
+    const HMODULE module = LoadLibraryA(host::ModulePath("quenzel_engine.dll").c_str());
+    ASSERT_TRUE(module != nullptr);
+    host::EngineApi e{};
+    const char* missing = host::ResolveEngineApi(
+        [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }, e);
+    ASSERT_EQ(missing, nullptr) << missing;
+    const host::Inputs inputs = host::MakeInputs(e);
+    ASSERT_EQ(inputs.taps.size(), 883u);
+    for (const host::EntryPoint& entry : host::EntryPoints) {
+        host::Results expected, got;
+        entry.run(e, inputs, expected);
+        InHostMode(entry.name, [&] { entry.run(e, inputs, got); });
+        const std::size_t differing = host::Differing(got, expected);
+        EXPECT_EQ(differing, 0u) << mode->name << ", " << entry.name << ": " << differing << " of "
+                                 << expected.words.size()
+                                 << " values differ from the default mode's";
+    }
+    FreeLibrary(module);
+}
+
 // A control: loading a system DLL leaves a host's state alone, so a change
 // seen above is the library's, not the loader's.
 TEST_P(FpEnvironment, ControlSystemDllLeavesTheHostsState) {

@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "filter_design.h"
+#include "design/filter_design.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "filter_design.h"
+#include "design/filter_design.h"
 
 namespace quenzel::cli {
 namespace {

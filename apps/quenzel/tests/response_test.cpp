@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // The response measurement behind `quenzel design`, on kernels whose
 // response is known in closed form.
-#include "response.h"
+#include "design/response.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "sample_writer.h"
-#include "tpdf_dither.h"
+#include "sound/sample_writer.h"
+#include "sound/tpdf_dither.h"
 
 namespace quenzel::cli {
 namespace {

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
+// What the program adds to the library's verdict: for a rejected set, one
+// line naming the value, where it came from and the bound in numbers; for an
+// accepted set that does nothing useful, a warning.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/filter_options.h"
+#include "quenzel.h"
+#include "quenzel_engine.h"
+
+namespace quenzel::cli {
+
+// The line that follows the library's message for `p`, refused with `status`.
+std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
+                          const FilterOptions& options, const StreamOrigin& stream,
+                          const DesignPlan& plan);
+
+// Warnings for an accepted set whose filter passes or stops everything, or
+// is a pure gain.
+std::vector<std::string> UselessFilterWarnings(const FilterParameters& p,
+                                               const FilterOptions& options,
+                                               const StreamOrigin& stream);
+
+}  // namespace quenzel::cli

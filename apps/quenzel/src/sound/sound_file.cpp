@@ -1,0 +1,603 @@
+// SPDX-License-Identifier: MIT
+// SPDX-FileCopyrightText: 2026 the Quenzel developers
+#include "sound/sound_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/output_format.h"
+#include "sound/stream_header.h"
+#include "sound/wav_float_header.h"
+#include "support/errors.h"
+#include "support/interrupt.h"
+
+namespace quenzel::cli {
+
+namespace {
+
+// libsndfile trims a WAV or AIFF file's frame count to the data present and
+// says so in its log ("data : 176400 (should be 99956)"): the frames the
+// header promised, from the sizes there. A size that means "unknown" (what
+// sox and ffmpeg write to a pipe, kept in a file) promises nothing.
+int64_t PromisedFrames(const std::string& log, int64_t frames) {
+    for (const char* chunk : {"data : ", "SSND : "}) {
+        const std::size_t at = log.find(chunk);
+        if (at == std::string::npos) continue;
+        long long claimed = 0;
+        long long present = 0;
+        if (std::sscanf(log.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &claimed,
+                        &present) == 2 &&
+            present > 0 && claimed > present) {
+            if (chunk[0] == 'd' && IsStreamingWavSize(static_cast<uint32_t>(claimed)))
+                return frames;
+            // SSND counts 8 bytes of offset and block size before the samples.
+            const long long skip = chunk[0] == 'S' ? 8 : 0;
+            if (present > skip) return frames * (claimed - skip) / (present - skip);
+        }
+    }
+    if (const std::size_t at = log.find("Frames      : "); at != std::string::npos) {
+        const long long promised = std::atoll(log.c_str() + at + 14);
+        if (promised > frames) return promised;
+    }
+    return frames;
+}
+
+std::string LogOf(SNDFILE* file) {
+    std::string log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    log.resize(std::strlen(log.c_str()));
+    return log;
+}
+
+// An Ogg stream ends with a page that says so (header type bit 2). A file
+// cut short lacks it, and libsndfile cannot tell its length.
+bool OggEndsProperly(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_size < 27) return false;
+    const off_t size = st.st_size;
+    const off_t from = size > (1 << 17) ? size - (1 << 17) : 0;
+    std::string tail(static_cast<std::size_t>(size - from), '\0');
+    if (::pread(fd, tail.data(), tail.size(), from) != static_cast<ssize_t>(tail.size()))
+        return false;
+    for (std::size_t at = tail.rfind("OggS"); at != std::string::npos && at > 0;
+         at = tail.rfind("OggS", at - 1)) {
+        if (at + 27 > tail.size()) continue;
+        const auto segments = static_cast<unsigned char>(tail[at + 26]);
+        std::size_t length = 27 + segments;
+        if (at + length > tail.size()) continue;
+        for (std::size_t s = 0; s < segments; ++s)
+            length += static_cast<unsigned char>(tail[at + 27 + s]);
+        // The last whole page decides.
+        if (at + length > tail.size()) continue;
+        return (static_cast<unsigned char>(tail[at + 5]) & 4) != 0;
+    }
+    return false;
+}
+
+// Copies what is left of a pipe after `head` into an unnamed temporary file.
+int Spool(int fd, const std::string& head, const std::string& name) {
+    const int spool = AnonymousTemporaryFile();
+    const auto fail = [&](const std::string& what) {
+        const int error = errno;
+        ::close(spool);
+        return FileError(what + std::strerror(error));
+    };
+    std::string buffer = head;
+    buffer.resize(std::max<std::size_t>(head.size(), 1 << 16));
+    std::size_t filled = head.size();
+    for (;;) {
+        for (std::size_t done = 0; done < filled;) {
+            const ssize_t w = ::write(spool, buffer.data() + done, filled - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) throw fail("cannot spool " + name + ": ");
+            done += static_cast<std::size_t>(w);
+        }
+        if (interruptSignal != 0) {
+            ::close(spool);
+            throw Interrupted();
+        }
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            filled = 0;
+            continue;
+        }
+        if (n < 0) throw fail("cannot read " + name + ": ");
+        if (n == 0) break;
+        filled = static_cast<std::size_t>(n);
+    }
+    ::lseek(spool, 0, SEEK_SET);
+    return spool;
+}
+
+int BytesPerSample(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return 1;
+    case SF_FORMAT_PCM_16: return 2;
+    case SF_FORMAT_PCM_24: return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT: return 4;
+    case SF_FORMAT_DOUBLE: return 8;
+    default: return 0;
+    }
+}
+
+// Containers whose sizes have 64 bits, or none that can overflow.
+bool HasLargeSizes(int major) {
+    switch (major) {
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG:
+    case SF_FORMAT_MPEG:
+    case SF_FORMAT_RAW: return true;
+    default: return false;
+    }
+}
+
+// "4.00 GiB", "172.3 KiB".
+std::string Size(int64_t bytes) {
+    char text[32];
+    const auto b = static_cast<double>(bytes);
+    if (b >= 1024.0 * 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.2f GiB", b / (1024.0 * 1024.0 * 1024.0));
+    else if (b >= 1024.0 * 1024.0)
+        std::snprintf(text, sizeof text, "%.1f MiB", b / (1024.0 * 1024.0));
+    else
+        std::snprintf(text, sizeof text, "%.1f KiB", b / 1024.0);
+    return text;
+}
+
+std::string FormatName(int major) {
+    SF_FORMAT_INFO info{};
+    info.format = major;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+        return "this container";
+    return info.name;
+}
+
+// Containers whose 16-bit samples are plain PCM, read as shorts without
+// conversion.
+bool HoldsPlainShorts(int format) {
+    if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16) return false;
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_RAW: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int64_t ThirtyTwoBitLimit() {
+    constexpr int64_t Limit = 0xFFFFFFFFLL;
+    const char* text = std::getenv("QUENZEL_WAV_LIMIT_BYTES");
+    if (text == nullptr || *text == '\0') return Limit;
+    const long long value = std::atoll(text);
+    return value > 0 && value < Limit ? value : Limit;
+}
+
+SoundReader::SoundReader(const std::string& path, const std::optional<SF_INFO>& raw)
+    : name_(path == "-" ? "standard input" : path) {
+    if (path == "-") {
+        fd_ = STDIN_FILENO;
+    } else {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0)
+            throw FileError("cannot read '" + path + "': " + std::strerror(errno));
+        if (S_ISDIR(st.st_mode)) throw FileError("cannot read '" + path + "': it is a directory");
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) throw FileError("cannot read '" + path + "': " + std::strerror(errno));
+        ownsFd_ = true;
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    try {
+        Open(fd_, regular, raw);
+    } catch (...) {
+        if (ownsFd_) ::close(fd_);
+        if (spool_ >= 0) ::close(spool_);
+        throw;
+    }
+}
+
+void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) {
+    const std::string what = fd == STDIN_FILENO ? name_ : "'" + name_ + "'";
+    std::optional<StreamInput> stream;
+    if (regular) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::Seekable);
+    } else if (raw) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
+    } else {
+        std::string head(12, '\0');
+        const int64_t got = ReadFully(fd, head.data(), static_cast<int64_t>(head.size()));
+        if (got < 0) throw FileError("cannot read " + what + ": " + std::strerror(errno));
+        head.resize(static_cast<std::size_t>(got));
+        std::string consumed;
+        try {
+            stream = ReadStreamHeader(fd, head, consumed);
+        } catch (const std::runtime_error& e) {
+            throw FileError("cannot read " + what + " as sound: " + e.what());
+        }
+        if (stream) {
+            io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
+        } else {
+            // libsndfile seeks in the other containers.
+            spool_ = Spool(fd, consumed, what);
+            io_ = std::make_unique<SoundIo>(spool_, SoundIo::Kind::Seekable);
+            notice_ = what +
+                      " is not WAV or AU of plain samples, which are read as they come: it is "
+                      "read whole into a temporary file first";
+        }
+    }
+    if (raw) info_ = *raw;
+    if (stream) {
+        info_.samplerate = stream->layout.sampleRate;
+        info_.channels = stream->layout.channels;
+        info_.format = stream->rawFormat;
+    }
+    if (io_->kind() == SoundIo::Kind::Seekable) {
+        // A file is read in large blocks whatever libsndfile asks for.
+        buffered_ = std::make_unique<BufferedIo>(*io_);
+        file_ = sf_open_virtual(buffered_->callbacks(), SFM_READ, &info_, buffered_.get());
+    } else {
+        file_ = sf_open_virtual(io_->callbacks(), SFM_READ, &info_, io_.get());
+    }
+    if (file_ == nullptr) {
+        const std::string reason =
+            !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
+        throw FileError("cannot read " + what + " as sound: " + reason);
+    }
+    const int major = info_.format & SF_FORMAT_TYPEMASK;
+    if (streamed())
+        io_->ReturnPartialFrames(int64_t{info_.channels} *
+                                 std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+    if (stream) {
+        // Told by the header read here: its container, its length unless it
+        // leaves that open, its speakers and tags.
+        info_.format = stream->layout.format;
+        const int64_t frameBytes =
+            int64_t{info_.channels} * BytesPerSample(info_.format & SF_FORMAT_SUBMASK);
+        lengthKnown_ = stream->dataBytes.has_value();
+        info_.frames = lengthKnown_ ? *stream->dataBytes / frameBytes : 0;
+        promised_ = info_.frames;
+        streamMap_ = stream->layout.channelMap;
+        streamTags_ = stream->layout.tags;
+        streamSkipped_ = stream->skipped;
+        streamLayout_ = true;
+    } else if (streamed()) {
+        lengthKnown_ = false;  // raw
+        info_.frames = 0;
+    } else {
+        const std::string log = LogOf(file_);
+        lengthKnown_ = info_.frames < INT64_MAX / 4;
+        promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames) : 0;
+        if (major == SF_FORMAT_OGG) oggUnfinished_ = !OggEndsProperly(spool_ >= 0 ? spool_ : fd);
+    }
+    // No frames is a file like any other (its output has none either); no
+    // channels is not a sound.
+    if ((lengthKnown_ && info_.frames < 0) || info_.channels < 1) {
+        sf_close(file_);
+        file_ = nullptr;
+        throw FileError(what + " holds no audio");
+    }
+    shortSamples_ = HoldsPlainShorts(info_.format);
+}
+
+SoundReader::~SoundReader() {
+    if (file_ != nullptr) sf_close(file_);
+    if (spool_ >= 0) ::close(spool_);
+    if (ownsFd_) ::close(fd_);
+}
+
+std::optional<int64_t> SoundReader::frames() const {
+    if (!lengthKnown_) return std::nullopt;
+    return info_.frames;
+}
+
+int64_t SoundReader::Read(float* samples, int64_t frames) {
+    if (interruptSignal != 0) throw Interrupted();
+    if (!readError_.empty()) return 0;
+    // Raw samples after a streamed header end where its data does.
+    if (streamLayout_ && lengthKnown_) frames = std::min(frames, promised_ - read_);
+    if (frames <= 0) return 0;
+    const sf_count_t got = ReadFrames(samples, frames);
+    if (interruptSignal != 0) throw Interrupted();
+    if (got < frames) {
+        if (!io_->ErrorText().empty())
+            readError_ = io_->ErrorText();
+        else if (sf_error(file_) != SF_ERR_NO_ERROR)
+            readError_ = sf_strerror(file_);
+    }
+    read_ += got;
+    return got;
+}
+
+sf_count_t SoundReader::ReadFrames(float* samples, int64_t frames) {
+    if (!shortSamples_) return sf_readf_float(file_, samples, frames);
+    // 16-bit PCM read as it lies in the file, and scaled here by 2^-15, which
+    // is exact: the floats libsndfile would give, without its small buffer.
+    shorts_.resize(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info_.channels));
+    const sf_count_t got = sf_readf_short(file_, shorts_.data(), frames);
+    const auto count =
+        static_cast<std::size_t>(got > 0 ? got : 0) * static_cast<std::size_t>(info_.channels);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(shorts_[i]) * 0x1p-15f;
+    return got;
+}
+
+std::optional<std::string> SoundReader::Truncation() const {
+    if (!lengthKnown_ || promised_ <= info_.frames) return std::nullopt;
+    return name_ + " is truncated: its header promises " + std::to_string(promised_) +
+           " frames, it holds " + std::to_string(info_.frames);
+}
+
+std::optional<std::string> SoundReader::Damage() const {
+    const std::string promise = "its header promises " + std::to_string(promised_) + " frames, " +
+                                std::to_string(read_) + " could be read";
+    if (!readError_.empty())
+        return name_ + " cannot be decoded to the end: " +
+               (lengthKnown_ ? promise : std::to_string(read_) + " frames could be read") + " (" +
+               readError_ + ")";
+    if (lengthKnown_ && read_ < promised_) return name_ + " is truncated: " + promise;
+    if (oggUnfinished_)
+        return name_ + " is truncated: its Ogg stream stops before its last page; " +
+               std::to_string(read_) + " frames could be read";
+    return std::nullopt;
+}
+
+std::vector<std::pair<int, std::string>> SoundReader::Tags() const {
+    if (streamLayout_) return streamTags_;
+    std::vector<std::pair<int, std::string>> tags;
+    for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+        if (const char* text = sf_get_string(file_, kind); text != nullptr && *text != '\0')
+            tags.emplace_back(kind, text);
+    return tags;
+}
+
+SoundMetadata SoundReader::Metadata() const {
+    if (streamLayout_) {
+        SoundMetadata m;
+        if (!streamSkipped_.empty()) {
+            std::string ids;
+            for (const std::string& id : streamSkipped_) ids += (ids.empty() ? "" : ", ") + id;
+            m.uncarried.push_back("chunk" + std::string(streamSkipped_.size() == 1 ? " " : "s ") +
+                                  ids +
+                                  ", which a WAV read as it comes through a pipe does not carry");
+        }
+        return m;
+    }
+    return ReadMetadata(file_, info_.format, spool_ >= 0 ? spool_ : streamed() ? -1 : fd_);
+}
+
+std::vector<int> SoundReader::ChannelMap() const {
+    if (streamLayout_) return streamMap_;
+    std::vector<int> map(static_cast<std::size_t>(info_.channels));
+    if (sf_command(file_, SFC_GET_CHANNEL_MAP_INFO, map.data(),
+                   static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
+        map.clear();
+    return map;
+}
+
+SoundWriter::SoundWriter(const std::string& path, bool force, int format, int channels,
+                         int sampleRate, bool dither, std::optional<int64_t> frames)
+    : out_(path, force),
+      format_(format),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      encoder_(SampleFormatOf(format), dither) {
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (out_.isStream()) {
+        if (StreamHeader({format, channels, sampleRate, {}, {}})) {
+            headerPending_ = true;
+            io_ = std::make_unique<SoundIo>(out_.streamFd(), SoundIo::Kind::StreamOut);
+            Open(StreamSampleFormat(format));
+            return;
+        }
+        if (major == SF_FORMAT_OGG) {
+            io_ = std::make_unique<SoundIo>(out_.streamFd(), SoundIo::Kind::StreamOut);
+            Open(format);
+            return;
+        }
+        out_.Spool();
+        notices_.push_back(FormatName(major) + " must seek to finish its header: " + out_.name() +
+                           " gets the sound from a temporary file once it is complete");
+    }
+    const int64_t limit = ThirtyTwoBitLimit();
+    const int64_t bytes = frames ? *frames * channels * BytesPerSample(subtype) + 4096 : -1;
+    io_ = std::make_unique<SoundIo>(out_.fd(), SoundIo::Kind::Seekable);
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+    SF_INFO probe{};
+    probe.samplerate = sampleRate;
+    probe.channels = channels;
+    probe.format = SF_FORMAT_RF64 | subtype;
+    if (wav && sf_format_check(&probe)) {
+        if (!frames) {
+            // Of unknown length: RF64 that becomes WAV at the end where it fits.
+            rf64MayDowngrade_ = true;
+            format_ = SF_FORMAT_RF64 | subtype;
+            Open(format_);
+            return;
+        }
+        if (bytes > limit) {
+            notices_.push_back(out_.name() + " needs " + Size(bytes) +
+                               ", more than WAV's 32-bit sizes can hold (" + Size(limit) +
+                               "): writing RF64, WAV with 64-bit sizes, which libsndfile and "
+                               "ffmpeg read");
+            format_ = SF_FORMAT_RF64 | subtype;
+            Open(format_);
+            return;
+        }
+    }
+    if (!HasLargeSizes(major)) {
+        if (bytes > limit)
+            throw FileError("cannot write '" + out_.name() + "': it needs " + Size(bytes) +
+                            ", and " + FormatName(major) + " holds at most " + Size(limit) +
+                            "; write .rf64, .w64 or .caf");
+        // Past its sizes, such a container would wrap them: refused instead.
+        io_->LimitTo(limit);
+    }
+    Open(format_);
+}
+
+void SoundWriter::Open(int format) {
+    SF_INFO info{};
+    info.samplerate = sampleRate_;
+    info.channels = channels_;
+    info.format = format;
+    // A float WAV gets its fmt chunk's cbSize as it is written.
+    const int major = format & SF_FORMAT_TYPEMASK;
+    const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_RF64;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    // A file is written in large blocks whatever libsndfile hands over.
+    if (io_->kind() == SoundIo::Kind::Seekable) buffered_ = std::make_unique<BufferedIo>(*io_);
+    if (buffered_ != nullptr && wav &&
+        (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE)) {
+        splice_ = std::make_unique<FloatFmtSplice>(*buffered_);
+        file_ = sf_open_virtual(splice_->callbacks(), SFM_WRITE, &info, splice_.get());
+    } else if (buffered_ != nullptr) {
+        file_ = sf_open_virtual(buffered_->callbacks(), SFM_WRITE, &info, buffered_.get());
+    } else {
+        file_ = sf_open_virtual(io_->callbacks(), SFM_WRITE, &info, io_.get());
+    }
+    if (file_ == nullptr) {
+        const std::string reason =
+            !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
+        throw FileError("cannot write '" + out_.name() + "': " + reason);
+    }
+    // We clip, and count, ourselves.
+    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+    if (rf64MayDowngrade_) sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+}
+
+SoundWriter::~SoundWriter() {
+    if (file_ != nullptr) sf_close(file_);
+}
+
+void SoundWriter::Fail() {
+    const std::string reason = !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(file_);
+    throw FileError("cannot write '" + out_.name() + "': " + reason);
+}
+
+std::vector<std::string> SoundWriter::SetTags(
+    const std::vector<std::pair<int, std::string>>& tags) {
+    if (headerPending_) {
+        // A streamed WAV header carries them (LIST/INFO); AU and raw none.
+        tags_ = tags;
+        const int major = format_ & SF_FORMAT_TYPEMASK;
+        if ((major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) || tags.empty()) return {};
+        return {"tags"};
+    }
+    const std::vector<std::string> refused = WriteTags(file_, tags);
+    if (refused.empty()) return {};
+    std::string names;
+    for (const std::string& n : refused) names += (names.empty() ? "" : ", ") + n;
+    return {"tag" + std::string(refused.size() == 1 ? " " : "s ") + names};
+}
+
+std::vector<std::string> SoundWriter::SetMetadata(const SoundMetadata& metadata) {
+    if (!headerPending_) return WriteMetadata(file_, format_, metadata);
+    std::vector<std::string> dropped;
+    if (metadata.broadcast) dropped.push_back("broadcast (bext) chunk");
+    if (metadata.cart) dropped.push_back("cart chunk");
+    if (metadata.instrument) dropped.push_back("instrument (loops, root note)");
+    if (metadata.cues) dropped.push_back("cue points");
+    return dropped;
+}
+
+void SoundWriter::SetChannelMap(const std::vector<int>& map) {
+    if (map.size() != static_cast<std::size_t>(channels_)) return;
+    if (headerPending_) {
+        channelMap_ = map;
+        return;
+    }
+    std::vector<int> copy = map;
+    sf_command(file_, SFC_SET_CHANNEL_MAP_INFO, copy.data(),
+               static_cast<int>(copy.size() * sizeof(int)));
+}
+
+void SoundWriter::WriteHeader() {
+    if (!headerPending_) return;
+    headerPending_ = false;
+    const auto header = StreamHeader({format_, channels_, sampleRate_, channelMap_, tags_});
+    const auto size = static_cast<int64_t>(header->size());
+    if (size > 0 && io_->Write(header->data(), size) != size) Fail();
+}
+
+void SoundWriter::Write(const float* samples, int64_t frames) {
+    WriteHeader();
+    const auto count = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels_);
+    sf_count_t written = 0;
+    switch (encoder_.coding()) {
+    case SampleCoding::Float:
+        encoder_.NotePeak(samples, count);
+        written = sf_writef_float(file_, samples, frames);
+        break;
+    case SampleCoding::Integer:
+        // Short codes where they suffice: libsndfile writes them straight
+        // through when the file's byte order is the machine's.
+        written = encoder_.bits() <= 16
+                      ? sf_writef_short(file_, encoder_.ToShorts(samples, count).data(), frames)
+                      : sf_writef_int(file_, encoder_.ToIntegers(samples, count).data(), frames);
+        break;
+    case SampleCoding::Bounded:
+        written = sf_writef_float(file_, encoder_.ToBounded(samples, count).data(), frames);
+        break;
+    }
+    if (written != frames || io_->error() != 0) Fail();
+}
+
+void SoundWriter::Commit() {
+    WriteHeader();
+    const int error = sf_error(file_);
+    const std::string reason = sf_strerror(file_);
+    const int closed = sf_close(file_);
+    file_ = nullptr;
+    if (buffered_ != nullptr) buffered_->Flush();
+    // libsndfile overlooks some failures (a short write while an encoder
+    // flushes, a seek refused): the system's error decides first.
+    if (io_->error() != 0)
+        throw FileError("cannot write '" + out_.name() + "': " + io_->ErrorText());
+    if (error != SF_ERR_NO_ERROR || closed != 0)
+        throw FileError("cannot write '" + out_.name() + "': " + reason);
+    if (splice_ != nullptr && splice_->failed())
+        throw FileError("cannot write '" + out_.name() +
+                        "': its float WAV header could not be completed");
+    if (rf64MayDowngrade_) {
+        char magic[4] = {};
+        if (::pread(out_.fd(), magic, sizeof magic, 0) == 4 && std::memcmp(magic, "RF64", 4) == 0)
+            notices_.push_back(out_.name() +
+                               " grew past the 4 GiB a WAV file can hold: it is RF64, WAV "
+                               "with 64-bit sizes, which libsndfile and ffmpeg read");
+        else
+            format_ = (format_ & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_WAVEX;
+    }
+    if (interruptSignal != 0) throw Interrupted();
+    out_.Commit();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace quenzel::cli
