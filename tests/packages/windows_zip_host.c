@@ -28,7 +28,8 @@ static const char* FileVersion(HMODULE module) {
     if (size == 0 || size > sizeof block || !GetFileVersionInfoA(path, 0, size, block)) return NULL;
     char* value = NULL;
     UINT length = 0;
-    if (!VerQueryValueA(block, "\\StringFileInfo\\040904b0\\FileVersion", (void**)&value, &length) ||
+    if (!VerQueryValueA(block, "\\StringFileInfo\\040904b0\\FileVersion", (void**)&value,
+                        &length) ||
         length == 0)
         return NULL;
     snprintf(text, sizeof text, "%s", value);
