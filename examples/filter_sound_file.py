@@ -29,12 +29,11 @@ def parse_arguments():
     parser.add_argument("input", nargs="?", type=Path, help="sound file to filter (WAV, FLAC, ...)")
     parser.add_argument("-o", "--output", type=Path, help="where to write the result (default: INPUT-filtered.wav)")
     parser.add_argument("--plot", type=Path, help="save the magnitude response as this PNG")
-    parser.add_argument("--type", default="lowpass", choices=["lowpass", "highpass", "bandpass", "bandstop"])
+    parser.add_argument("--type", default="lowpass", choices=quenzel.TYPE_NAMES)
     parser.add_argument("--fc1", type=float, default=3000.0, help="first corner frequency, Hz")
     parser.add_argument("--fc2", type=float, default=0.0, help="second corner frequency, Hz (band types)")
     parser.add_argument("--df", type=float, default=2000.0, help="transition width, Hz")
-    parser.add_argument("--window", default="rectangular",
-                        choices=["hamming", "hann", "blackman", "rectangular", "kaiser"])
+    parser.add_argument("--window", default="rectangular", choices=quenzel.WINDOW_NAMES)
     parser.add_argument("--gain", type=float, default=1.0, help="linear passband gain")
     return parser.parse_args()
 

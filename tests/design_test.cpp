@@ -173,7 +173,8 @@ TEST_P(EveryTypeAndWindow, GainScalesEveryTapExactly) {
 TEST_P(EveryTypeAndWindow, PassesAndStopsTheRightBands) {
     const FilterParameters p = Set();
     const std::vector<float> h = Design(p);
-    const double stopLimit[] = {0.01, 0.02, 0.002, 0.12, 0.002};  // per WindowType
+    constexpr double stopLimit[] = {0.01, 0.02, 0.002, 0.12, 0.002};  // per WindowType
+    static_assert(std::size(stopLimit) == WindowCount, "a stopband limit for every window");
     const double Fs = Widen(p.Fs), lo = Widen(p.Fc1), hi = Widen(p.Fc2), margin = Widen(p.dF);
     std::vector<double> passes, stops;
     switch (p.FilterType) {

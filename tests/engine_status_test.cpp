@@ -107,7 +107,8 @@ const SetCase SetCases[] = {
      },
      QUENZEL_BAD_FS},
     {"gain 0", [](FilterParameters& p) { p.Gain = 0.0f; }, QUENZEL_BAD_GAIN},
-    {"window 5", [](FilterParameters& p) { p.WindowType = 5; }, QUENZEL_BAD_WINDOW},
+    {"the first window code out of range",
+     [](FilterParameters& p) { p.WindowType = QUENZEL_WINDOW_COUNT; }, QUENZEL_BAD_WINDOW},
     {"channels 0", [](FilterParameters& p) { p.Channels = 0; }, QUENZEL_BAD_CHANNELS},
     {"taps x channels beyond the history",
      [](FilterParameters& p) {

@@ -146,7 +146,8 @@ const ValidationCase Cases[] = {
     {"Gain tiny", [](FilterParameters& p) { p.Gain = 1e-30f; }, Accepted},
     // Check 7: WindowType 0 … 4, compared unsigned.
     {"window 4", [](FilterParameters& p) { p.WindowType = Kaiser; }, Accepted},
-    {"window 5", [](FilterParameters& p) { p.WindowType = 5; }, WindowMessage},
+    {"the first window code out of range",
+     [](FilterParameters& p) { p.WindowType = QUENZEL_WINDOW_COUNT; }, WindowMessage},
     {"window -1", [](FilterParameters& p) { p.WindowType = -1; }, WindowMessage},
     {"window INT_MIN", [](FilterParameters& p) { p.WindowType = INT_MIN; }, WindowMessage},
     // Check 8: Channels >= 1.

@@ -47,7 +47,7 @@ def test_taps_are_those_the_host_library_installs(case, host, engine):
 
 
 def test_names_and_the_librarys_integers_are_the_same_set():
-    for t, w in itertools.product(range(4), range(5)):
+    for t, w in itertools.product(range(len(TYPES)), range(len(WINDOWS))):
         by_name = quenzel.design(TYPES[t], fc1=1000, fc2=5000, df=700, window=WINDOWS[w])
         by_number = quenzel.design(np.int64(t), fc1=1000, fc2=5000, df=700, window=w)
         assert np.array_equal(by_name.view(np.uint32), by_number.view(np.uint32))

@@ -201,5 +201,48 @@ TEST(Completion, KnowsEveryOptionInBashAndZsh) {
     }
 }
 
+// The names an option's help lists, "Window: hamming, hann, … (default …)",
+// as the help writes them from the library's and the CLI's own tables.
+std::vector<std::string> ListedNames(const std::string& help, const std::string& label) {
+    const std::size_t at = help.find(label);
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + label.size();
+    const std::string list = help.substr(from, help.find(" (default", from) - from);
+    std::vector<std::string> names;
+    std::istringstream words(list);
+    for (std::string word; std::getline(words, word, ',');) {
+        word.erase(0, word.find_first_not_of(' '));
+        names.push_back(word);
+    }
+    return names;
+}
+
+TEST(Completion, OffersEveryNameTheHelpLists) {
+    const std::string dir = QUENZEL_COMPLETIONS_DIR;
+    const std::string bash = ReadBytes(dir + "/quenzel.bash");
+    const std::string zsh = ReadBytes(dir + "/_quenzel");
+    const std::string help = RunQuenzel({"filter", "--help"}).out;
+    for (const std::string label : {"Response type: ", "Window: ", "Sample format: "}) {
+        const std::vector<std::string> names = ListedNames(help, label);
+        EXPECT_GE(names.size(), 4u) << label;
+        for (const std::string& name : names) {
+            const auto word = [&](const std::string& text) {
+                for (std::size_t at = text.find(name); at != std::string::npos;
+                     at = text.find(name, at + 1)) {
+                    const char before = at > 0 ? text[at - 1] : ' ';
+                    const char after =
+                        at + name.size() < text.size() ? text[at + name.size()] : ' ';
+                    if ((before == ' ' || before == '"' || before == '(') &&
+                        (after == ' ' || after == '"' || after == ')'))
+                        return true;
+                }
+                return false;
+            };
+            EXPECT_TRUE(word(bash)) << "bash does not offer " << label << name;
+            EXPECT_TRUE(word(zsh)) << "zsh does not offer " << label << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quenzel::cli

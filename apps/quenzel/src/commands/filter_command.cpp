@@ -28,11 +28,6 @@ namespace {
 // One block is allocated once; this bounds it whatever the channel count.
 constexpr int64_t LargestBlockSamples = int64_t{1} << 26;
 
-const std::map<std::string, RequestedFormat> FormatNames = {
-    {"pcm8", RequestedFormat::Pcm8},   {"pcm16", RequestedFormat::Pcm16},
-    {"pcm24", RequestedFormat::Pcm24}, {"pcm32", RequestedFormat::Pcm32},
-    {"float", RequestedFormat::Float}, {"double", RequestedFormat::Double}};
-
 const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
 
 // How the kernel is applied: the direct form (exact, the default), by FFT
@@ -102,9 +97,9 @@ void AddKernelOption(CLI::App& sub, FilterCommand& c) {
 void AddOutputOptions(CLI::App& sub, FilterCommand& c) {
     const std::string output = "Output";
     sub.add_option("--format", c.format,
-                   "Sample format: pcm8, pcm16, pcm24, pcm32, float, double (default: IN's, or "
-                   "the nearest OUT's container holds)")
-        ->transform(NamedValue(FormatNames, "format"))
+                   "Sample format: " + RequestedFormatList() +
+                       " (default: IN's, or the nearest OUT's container holds)")
+        ->transform(NamedValue(RequestedFormatNames(), "format"))
         ->option_text("FORMAT")
         ->group(output);
     sub.add_option("--container", c.container,

@@ -25,6 +25,14 @@ std::map<std::string, int32_t> NamesFrom(const char* (*name)(int32_t), int32_t c
     return names;
 }
 
+// The same names in code order, for the help: "lowpass, highpass, …".
+std::string NameList(const char* (*name)(int32_t), int32_t count) {
+    std::string list;
+    for (int32_t value = 0; value < count; ++value)
+        list += (value > 0 ? ", " : "") + std::string(name(value));
+    return list;
+}
+
 const std::map<std::string, int32_t> TypeNames = NamesFrom(quenzel_type_name, QUENZEL_TYPE_COUNT);
 const std::map<std::string, int32_t> WindowNames =
     NamesFrom(quenzel_window_name, QUENZEL_WINDOW_COUNT);
@@ -79,7 +87,7 @@ const std::array<Row, 11> Rows = {{
     {FilterOption::Type, "--type", "TYPE", Kind::Type, false, Field::Type,
      [](FilterParameters& p, const std::string& t) { p.FilterType = AsInt(t); },
      [](const FilterParameters& d) {
-         return "Response type: lowpass, highpass, bandpass, bandstop (default " +
+         return "Response type: " + NameList(quenzel_type_name, QUENZEL_TYPE_COUNT) + " (default " +
                 TypeName(d.FilterType) + ")";
      }},
     {FilterOption::Fc1, "--fc1", "HZ", Kind::Frequency, false, Field::Fc1,
@@ -115,7 +123,7 @@ const std::array<Row, 11> Rows = {{
     {FilterOption::Window, "--window", "WINDOW", Kind::Window, false, Field::Window,
      [](FilterParameters& p, const std::string& t) { p.WindowType = AsInt(t); },
      [](const FilterParameters& d) {
-         return "Window: hamming, hann, blackman, rectangular, kaiser (default " +
+         return "Window: " + NameList(quenzel_window_name, QUENZEL_WINDOW_COUNT) + " (default " +
                 WindowName(d.WindowType) + ")";
      }},
     {FilterOption::Taps, "--taps", "N", Kind::Count, true, std::nullopt, nullptr,

@@ -96,15 +96,24 @@ std::string FormatInfoName(int format) {
     return info.name;
 }
 
+struct RequestedRow {
+    const char* name;
+    RequestedFormat format;
+    int subtype;
+};
+
+constexpr RequestedRow Requested[] = {
+    {"pcm8", RequestedFormat::Pcm8, SF_FORMAT_PCM_S8},
+    {"pcm16", RequestedFormat::Pcm16, SF_FORMAT_PCM_16},
+    {"pcm24", RequestedFormat::Pcm24, SF_FORMAT_PCM_24},
+    {"pcm32", RequestedFormat::Pcm32, SF_FORMAT_PCM_32},
+    {"float", RequestedFormat::Float, SF_FORMAT_FLOAT},
+    {"double", RequestedFormat::Double, SF_FORMAT_DOUBLE},
+};
+
 int SubtypeOf(RequestedFormat f) {
-    switch (f) {
-    case RequestedFormat::Pcm8: return SF_FORMAT_PCM_S8;
-    case RequestedFormat::Pcm16: return SF_FORMAT_PCM_16;
-    case RequestedFormat::Pcm24: return SF_FORMAT_PCM_24;
-    case RequestedFormat::Pcm32: return SF_FORMAT_PCM_32;
-    case RequestedFormat::Float: return SF_FORMAT_FLOAT;
-    case RequestedFormat::Double: return SF_FORMAT_DOUBLE;
-    }
+    for (const RequestedRow& row : Requested)
+        if (row.format == f) return row.subtype;
     return SF_FORMAT_PCM_16;
 }
 
@@ -167,64 +176,80 @@ bool SameFamily(int a, int b) {
 
 }  // namespace
 
+const std::map<std::string, RequestedFormat>& RequestedFormatNames() {
+    static const std::map<std::string, RequestedFormat> names = [] {
+        std::map<std::string, RequestedFormat> m;
+        for (const RequestedRow& row : Requested) m.emplace(row.name, row.format);
+        return m;
+    }();
+    return names;
+}
+
+std::string RequestedFormatList() {
+    std::string list;
+    for (const RequestedRow& row : Requested)
+        list += (list.empty() ? "" : ", ") + std::string(row.name);
+    return list;
+}
+
 std::string WritableContainers() {
     std::string list;
     for (const auto& [name, container] : Containers()) list += (list.empty() ? "" : ", ") + name;
     return list;
 }
 
-OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
-    const std::string what = r.outputPath == "-" ? "standard output" : "'" + r.outputPath + "'";
-    const int inputMajor = r.inputFormat & SF_FORMAT_TYPEMASK;
-    const int inputSubtype = r.inputFormat & SF_FORMAT_SUBMASK;
+namespace {
 
-    OutputFormatChoice choice;
-    Container container{inputMajor, 0};
+// "'OUT.wav'" or "standard output", as messages name the output.
+std::string OutputName(const OutputRequest& r) {
+    return r.outputPath == "-" ? "standard output" : "'" + r.outputPath + "'";
+}
+
+// The container: --container, else OUT's extension, else IN's.
+Container ContainerFor(const OutputRequest& r) {
+    const std::string what = OutputName(r);
     if (r.container) {
         const auto it = Containers().find(Lower(*r.container));
         if (it == Containers().end())
             throw UsageError("--container: unknown container '" + *r.container +
                              "' (known: " + WritableContainers() + ")");
-        container = it->second;
-    } else if (r.outputPath != "-" && !(r.outputIsStream && Extension(r.outputPath).empty())) {
-        const std::string extension = Extension(r.outputPath);
-        if (extension.empty())
-            throw FileError("cannot write " + what +
-                            ": it has no extension to tell the format; add one or give "
-                            "--container (one of: " +
-                            WritableContainers() + ")");
-        const auto it = Containers().find(extension);
-        if (it == Containers().end())
-            throw FileError("cannot write " + what +
-                            ": libsndfile writes no format with the "
-                            "extension '." +
-                            extension + "'; it writes: " + WritableContainers());
-        container = it->second;
+        return it->second;
     }
-    if (r.container && r.outputPath != "-") {
-        const auto named = Containers().find(Extension(r.outputPath));
-        if (named != Containers().end() && (!SameFamily(named->second.major, container.major) ||
-                                            named->second.codec != container.codec))
-            choice.warning = what + " is named ." + Extension(r.outputPath) + ", but --container " +
-                             Lower(*r.container) + " writes " + FormatInfoName(container.major) +
-                             " into it";
-    }
-    const bool sameContainer = SameFamily(container.major, inputMajor) && container.codec == 0;
-    int major = container.major;
-    // WAVE_FORMAT_EXTENSIBLE carries the channel mask: kept when IN had one.
-    if (major == SF_FORMAT_WAV && (inputMajor == SF_FORMAT_WAVEX || r.inputHasChannelMap))
-        major = SF_FORMAT_WAVEX;
-    const int endian = sameContainer ? r.inputFormat & SF_FORMAT_ENDMASK : 0;
+    if (r.outputPath == "-" || (r.outputIsStream && Extension(r.outputPath).empty()))
+        return Container{r.inputFormat & SF_FORMAT_TYPEMASK, 0};
+    const std::string extension = Extension(r.outputPath);
+    if (extension.empty())
+        throw FileError("cannot write " + what +
+                        ": it has no extension to tell the format; add one or give "
+                        "--container (one of: " +
+                        WritableContainers() + ")");
+    const auto it = Containers().find(extension);
+    if (it == Containers().end())
+        throw FileError("cannot write " + what +
+                        ": libsndfile writes no format with the "
+                        "extension '." +
+                        extension + "'; it writes: " + WritableContainers());
+    return it->second;
+}
 
-    // What is asked for: --format, else IN's samples (linear ones as they
-    // are, others as float), else the lossy container's codec.
-    int wanted = r.sampleFormat                            ? SubtypeOf(*r.sampleFormat)
-                 : sameContainer || IsLinear(inputSubtype) ? inputSubtype
-                                                           : SF_FORMAT_FLOAT;
-    if (container.codec != 0 && !r.sampleFormat) wanted = container.codec;
+// --container at odds with OUT's extension, or empty.
+std::string ContainerWarning(const OutputRequest& r, const Container& container) {
+    if (!r.container || r.outputPath == "-") return {};
+    const auto named = Containers().find(Extension(r.outputPath));
+    if (named == Containers().end() || (SameFamily(named->second.major, container.major) &&
+                                        named->second.codec == container.codec))
+        return {};
+    return OutputName(r) + " is named ." + Extension(r.outputPath) + ", but --container " +
+           Lower(*r.container) + " writes " + FormatInfoName(container.major) + " into it";
+}
+
+// The nearest subtype to `wanted` that `major` holds at this rate and
+// channel count, in IN's byte order where it can be; the notice if it is
+// not the one asked for. choice.format stays 0 when none fits.
+void ChooseSubtype(const OutputRequest& r, const Container& container, int major, int endian,
+                   int wanted, OutputFormatChoice& choice) {
     std::vector<int> candidates = Nearest(wanted);
     if (container.codec != 0) candidates.push_back(container.codec);
-
     for (const int subtype : candidates) {
         const bool fits = CanWrite(major | subtype | endian, r.channels, r.sampleRate) ||
                           (endian != 0 && CanWrite(major | subtype, r.channels, r.sampleRate));
@@ -239,8 +264,34 @@ OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
                             " samples: writing " + FormatInfoName(subtype) +
                             (choice.lossy ? ", which keeps less of each sample" : "");
         }
-        break;
+        return;
     }
+}
+
+}  // namespace
+
+OutputFormatChoice ChooseOutputFormat(const OutputRequest& r) {
+    const std::string what = OutputName(r);
+    const int inputMajor = r.inputFormat & SF_FORMAT_TYPEMASK;
+    const int inputSubtype = r.inputFormat & SF_FORMAT_SUBMASK;
+
+    OutputFormatChoice choice;
+    const Container container = ContainerFor(r);
+    choice.warning = ContainerWarning(r, container);
+    const bool sameContainer = SameFamily(container.major, inputMajor) && container.codec == 0;
+    int major = container.major;
+    // WAVE_FORMAT_EXTENSIBLE carries the channel mask: kept when IN had one.
+    if (major == SF_FORMAT_WAV && (inputMajor == SF_FORMAT_WAVEX || r.inputHasChannelMap))
+        major = SF_FORMAT_WAVEX;
+    const int endian = sameContainer ? r.inputFormat & SF_FORMAT_ENDMASK : 0;
+
+    // What is asked for: --format, else IN's samples (linear ones as they
+    // are, others as float), else the lossy container's codec.
+    int wanted = r.sampleFormat                            ? SubtypeOf(*r.sampleFormat)
+                 : sameContainer || IsLinear(inputSubtype) ? inputSubtype
+                                                           : SF_FORMAT_FLOAT;
+    if (container.codec != 0 && !r.sampleFormat) wanted = container.codec;
+    ChooseSubtype(r, container, major, endian, wanted, choice);
     if (choice.format == 0)
         throw FileError("cannot write " + what + ": " + FormatInfoName(major) + " cannot hold " +
                         FormatInfoName(wanted) + " samples in " + std::to_string(r.channels) +

@@ -4,12 +4,20 @@
 // told when the container cannot hold what was asked.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
 namespace quenzel::cli {
 
+// The sample formats --format takes; each has its name and subtype in one
+// table (output_format.cpp).
 enum class RequestedFormat { Pcm8, Pcm16, Pcm24, Pcm32, Float, Double };
+
+// Their names, each to its format, and the same names in the table's order
+// ("pcm8, pcm16, …") for the help.
+const std::map<std::string, RequestedFormat>& RequestedFormatNames();
+std::string RequestedFormatList();
 
 struct OutputFormatChoice {
     int format = 0;       // libsndfile's major | subtype | endianness

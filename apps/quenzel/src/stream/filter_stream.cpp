@@ -52,110 +52,141 @@ private:
     std::exception_ptr first_;
 };
 
+// The three stages over ChunkCount recycled chunks: `empty` holds the
+// chunks free to read into, `read` those read, `filtered` those to write.
+class Pipeline {
+public:
+    Pipeline(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
+             const StreamShape& shape, const std::function<void(int64_t)>& onProgress)
+        : filter_(filter),
+          source_(source),
+          sink_(sink),
+          shape_(shape),
+          onProgress_(onProgress),
+          C_(static_cast<std::size_t>(shape.channels)),
+          chunkFrames_(ChunkFramesFor(shape)),
+          chunks_(ChunkCount) {
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            chunks_[i].samples.resize(static_cast<std::size_t>(chunkFrames_) * C_);
+            empty_.Push(i);
+        }
+    }
+
+    // Reading, filtering and writing overlap: each on its own thread, the
+    // chunks passed on in order and recycled, so memory stays bounded.
+    int64_t Run() {
+        std::thread reader([this] { Guarded([this] { Read(); }); });
+        std::thread writer([this] { Guarded([this] { Write(); }); });
+        Guarded([this] { Filter(); });
+        reader.join();
+        writer.join();
+        failures_.RethrowFirst();
+        return written_;
+    }
+
+private:
+    template <class Stage>
+    void Guarded(Stage&& stage) {
+        try {
+            stage();
+        } catch (...) {
+            failures_.Record(std::current_exception());
+            empty_.Close();
+            read_.Close();
+            filtered_.Close();
+        }
+    }
+
+    void Read() {
+        while (const auto i = empty_.Pop()) {
+            Chunk& chunk = chunks_[*i];
+            chunk.frames = source_(chunk.samples.data(), chunkFrames_);
+            chunk.first = 0;
+            read_.Push(*i);
+            if (chunk.frames <= 0) return;  // the end, passed on as an empty chunk
+        }
+    }
+
+    void Write() {
+        while (const auto i = filtered_.Pop()) {
+            Chunk& chunk = chunks_[*i];
+            if (chunk.frames <= 0) return;
+            if (chunk.frames > chunk.first) {
+                sink_(chunk.samples.data() + static_cast<std::size_t>(chunk.first) * C_,
+                      chunk.frames - chunk.first);
+                written_ += chunk.frames - chunk.first;
+            }
+            empty_.Push(*i);
+        }
+    }
+
+    void Filter() {
+        for (;;) {
+            if (interruptSignal != 0) throw Interrupted();
+            const auto i = read_.Pop();
+            if (!i) return;
+            Chunk& chunk = chunks_[*i];
+            if (chunk.frames <= 0) {
+                FlushTail();
+                filtered_.Push(*i);
+                return;
+            }
+            Process(chunk);
+            // Once pushed, the chunk is the writer's, then the reader's again.
+            const int64_t frames = chunk.frames;
+            filtered_.Push(*i);
+            if (onProgress_) onProgress_(frames);
+        }
+    }
+
+    // The tail the kernel still holds: silence in, the last outputs out.
+    void FlushTail() {
+        for (int64_t flush = shape_.align ? shape_.latency : 0; flush > 0;) {
+            if (interruptSignal != 0) throw Interrupted();
+            const auto j = empty_.Pop();
+            if (!j) return;
+            Chunk& tail = chunks_[*j];
+            tail.frames = std::min(flush, chunkFrames_);
+            std::fill_n(tail.samples.begin(), static_cast<std::size_t>(tail.frames) * C_, 0.0f);
+            Process(tail);
+            flush -= tail.frames;
+            filtered_.Push(*j);
+        }
+    }
+
+    void Process(Chunk& chunk) {
+        for (int64_t at = 0; at < chunk.frames; at += shape_.blockFrames) {
+            float* block = chunk.samples.data() + static_cast<std::size_t>(at) * C_;
+            quenzel_filter_process(
+                filter_, block, block,
+                static_cast<std::size_t>(std::min(shape_.blockFrames, chunk.frames - at)));
+        }
+        chunk.first = std::min(skip_, chunk.frames);
+        skip_ -= chunk.first;
+    }
+
+    QuenzelFilter* filter_;
+    const FrameSource& source_;
+    const FrameSink& sink_;
+    const StreamShape& shape_;
+    const std::function<void(int64_t)>& onProgress_;
+    const std::size_t C_;
+    const int64_t chunkFrames_;
+    std::vector<Chunk> chunks_;
+    ChunkQueue empty_;
+    ChunkQueue read_;
+    ChunkQueue filtered_;
+    Failures failures_;
+    int64_t written_ = 0;  // the writer's
+    // Output frames still to leave out: the kernel's delay, when aligned.
+    int64_t skip_ = shape_.align ? shape_.latency : 0;
+};
+
 }  // namespace
 
 int64_t FilterStream(QuenzelFilter* filter, const FrameSource& source, const FrameSink& sink,
                      const StreamShape& shape, const std::function<void(int64_t)>& onProgress) {
-    const auto C = static_cast<std::size_t>(shape.channels);
-    const int64_t chunkFrames = ChunkFramesFor(shape);
-    std::vector<Chunk> chunks(ChunkCount);
-    ChunkQueue empty;
-    ChunkQueue read;
-    ChunkQueue filtered;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        chunks[i].samples.resize(static_cast<std::size_t>(chunkFrames) * C);
-        empty.Push(i);
-    }
-    Failures failures;
-    const auto stopAll = [&] {
-        empty.Close();
-        read.Close();
-        filtered.Close();
-    };
-
-    // Reading, filtering and writing overlap: each on its own thread, the
-    // chunks passed on in order and recycled, so memory stays bounded.
-    std::thread reader([&] {
-        try {
-            while (const auto i = empty.Pop()) {
-                Chunk& chunk = chunks[*i];
-                chunk.frames = source(chunk.samples.data(), chunkFrames);
-                chunk.first = 0;
-                read.Push(*i);
-                if (chunk.frames <= 0) return;  // the end, passed on as an empty chunk
-            }
-        } catch (...) {
-            failures.Record(std::current_exception());
-            stopAll();
-        }
-    });
-    int64_t written = 0;
-    std::thread writer([&] {
-        try {
-            while (const auto i = filtered.Pop()) {
-                Chunk& chunk = chunks[*i];
-                if (chunk.frames <= 0) return;
-                if (chunk.frames > chunk.first) {
-                    sink(chunk.samples.data() + static_cast<std::size_t>(chunk.first) * C,
-                         chunk.frames - chunk.first);
-                    written += chunk.frames - chunk.first;
-                }
-                empty.Push(*i);
-            }
-        } catch (...) {
-            failures.Record(std::current_exception());
-            stopAll();
-        }
-    });
-
-    try {
-        int64_t skip = shape.align ? shape.latency : 0;
-        const auto process = [&](Chunk& chunk) {
-            for (int64_t at = 0; at < chunk.frames; at += shape.blockFrames) {
-                float* block = chunk.samples.data() + static_cast<std::size_t>(at) * C;
-                quenzel_filter_process(
-                    filter, block, block,
-                    static_cast<std::size_t>(std::min(shape.blockFrames, chunk.frames - at)));
-            }
-            chunk.first = std::min(skip, chunk.frames);
-            skip -= chunk.first;
-        };
-        for (;;) {
-            if (interruptSignal != 0) throw Interrupted();
-            const auto i = read.Pop();
-            if (!i) break;
-            Chunk& chunk = chunks[*i];
-            if (chunk.frames <= 0) {
-                // The tail the kernel still holds: silence in, the last outputs out.
-                for (int64_t flush = shape.align ? shape.latency : 0; flush > 0;) {
-                    if (interruptSignal != 0) throw Interrupted();
-                    const auto j = empty.Pop();
-                    if (!j) break;
-                    Chunk& tail = chunks[*j];
-                    tail.frames = std::min(flush, chunkFrames);
-                    std::fill_n(tail.samples.begin(), static_cast<std::size_t>(tail.frames) * C,
-                                0.0f);
-                    process(tail);
-                    flush -= tail.frames;
-                    filtered.Push(*j);
-                }
-                filtered.Push(*i);
-                break;
-            }
-            process(chunk);
-            // Once pushed, the chunk is the writer's, then the reader's again.
-            const int64_t frames = chunk.frames;
-            filtered.Push(*i);
-            if (onProgress) onProgress(frames);
-        }
-    } catch (...) {
-        failures.Record(std::current_exception());
-        stopAll();
-    }
-    reader.join();
-    writer.join();
-    failures.RethrowFirst();
-    return written;
+    return Pipeline(filter, source, sink, shape, onProgress).Run();
 }
 
 }  // namespace quenzel::cli
