@@ -32,8 +32,8 @@ void Design(benchmark::State& state) {
     }
     state.SetLabel(std::string(TypeNames[type]) + "/" + WindowNames[window]);
     state.counters["ns/tap"] = benchmark::Counter(
-        static_cast<double>(taps), benchmark::Counter::kIsIterationInvariantRate |
-                                       benchmark::Counter::kInvert);
+        static_cast<double>(taps),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void LongestDesigns(benchmark::internal::Benchmark* b) {

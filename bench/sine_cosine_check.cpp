@@ -117,10 +117,14 @@ int main(int argc, char** argv) {
     uint64_t first = 0, last = 0xffffffffu;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--threads") threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
-        else if (option == "--cases") casesPath = argv[i + 1];
-        else if (option == "--first") first = std::strtoull(argv[i + 1], nullptr, 16);
-        else if (option == "--last") last = std::strtoull(argv[i + 1], nullptr, 16);
+        if (option == "--threads")
+            threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (option == "--cases")
+            casesPath = argv[i + 1];
+        else if (option == "--first")
+            first = std::strtoull(argv[i + 1], nullptr, 16);
+        else if (option == "--last")
+            last = std::strtoull(argv[i + 1], nullptr, 16);
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;

@@ -6,6 +6,8 @@
 // floats across every exponent against long double sinl/cosl where the
 // C library's long double is exact enough to decide (glibc on x86-64); the
 // double-precision functions of the minimum-phase design within an ulp or two.
+#include "design/sine_cosine.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,7 +17,6 @@
 #include <limits>
 
 #include "design/exponential_log.h"
-#include "design/sine_cosine.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ TEST(LibrarySineCosine, EdgeValuesAreCorrectlyRounded) {
         EXPECT_EQ(std::bit_cast<uint32_t>(Sine(x)), e.sine) << std::hexfloat << x;
         EXPECT_EQ(std::bit_cast<uint32_t>(Cosine(x)), e.cosine) << std::hexfloat << x;
     }
-    for (const float x : {std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN()}) {
+    for (const float x :
+         {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+          std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_TRUE(std::isnan(Sine(x))) << x;
         EXPECT_TRUE(std::isnan(Cosine(x))) << x;
     }
@@ -76,7 +77,8 @@ TEST(LibrarySineCosine, HardestCasesOfTheExhaustiveCheck) {
 // Every 1021st bit pattern: 4.2 million floats of every sign and exponent.
 template <class Each>
 void ForTheSample(Each each) {
-    for (uint64_t b = 0; b <= 0xffffffffu; b += 1021) each(std::bit_cast<float>(static_cast<uint32_t>(b)));
+    for (uint64_t b = 0; b <= 0xffffffffu; b += 1021)
+        each(std::bit_cast<float>(static_cast<uint32_t>(b)));
 }
 
 TEST(LibrarySineCosine, OddAndEvenExactly) {
@@ -163,9 +165,12 @@ TEST(LibraryDoubleMaths, TurnsAreExactAtQuartersAndNearEverywhere) {
     for (const uint64_t n : {1ull, 2ull, 3ull, 8ull, 1000ull, 1ull << 23}) {
         for (uint64_t k = 0; k < n; k += 1 + n / 4096) {
             const quenzel::SineCosine sc = quenzel::SineCosineOfTurn(k, n);
-            const long double a = 2.0L * Pi * static_cast<long double>(k) / static_cast<long double>(n);
-            EXPECT_LE(std::fabs(static_cast<long double>(sc.sine) - sinl(a)), 0x1p-52L) << k << "/" << n;
-            EXPECT_LE(std::fabs(static_cast<long double>(sc.cosine) - cosl(a)), 0x1p-52L) << k << "/" << n;
+            const long double a =
+                2.0L * Pi * static_cast<long double>(k) / static_cast<long double>(n);
+            EXPECT_LE(std::fabs(static_cast<long double>(sc.sine) - sinl(a)), 0x1p-52L)
+                << k << "/" << n;
+            EXPECT_LE(std::fabs(static_cast<long double>(sc.cosine) - cosl(a)), 0x1p-52L)
+                << k << "/" << n;
         }
         if (n % 4 == 0) {
             EXPECT_EQ(quenzel::SineCosineOfTurn(n / 4, n).sine, 1.0);

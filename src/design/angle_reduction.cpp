@@ -74,8 +74,8 @@ ReducedAngle ReduceFloatAngle(float x) {
     // the sum of positive terms loses nothing but the last of 106 bits.
     DoubleDouble f{0.0, 0.0};
     for (int j = 0; j < WindowWords; ++j)
-        f = Add(f, {static_cast<double>(product[j]) * Power2(32 * (WindowWords - 1 - j) - 158),
-                    0.0});
+        f = Add(f,
+                {static_cast<double>(product[j]) * Power2(32 * (WindowWords - 1 - j) - 158), 0.0});
     DoubleDouble r = Multiply(f, HalfPi);
     if (nextQuadrant) r = -r;
     if (negative) {

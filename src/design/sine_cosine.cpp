@@ -37,7 +37,7 @@ float RoundedToFloat(DoubleDouble v) {
 }
 
 float CorrectlyRounded(float x, bool cosine) {
-    if (!(x - x == 0.0f)) return x - x;  // NaN for infinities and NaN
+    if (!(x - x == 0.0f)) return x - x;       // NaN for infinities and NaN
     if (x == 0.0f) return cosine ? 1.0f : x;  // keeps −0's sign, which + r.lo would drop
     const ReducedAngle a = ReduceFloatAngle(x);
     const double r = a.r.hi, lo = a.r.lo;
