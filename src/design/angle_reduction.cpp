@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/angle_reduction.h"
 
-#include <bit>
+#include "design/bit_cast.h"
 
 namespace quenzel {
 namespace {
@@ -19,13 +19,13 @@ constexpr int WindowWords = 5;  // 160 bits of 2/π per reduction
 
 // 2^k for a small integer k, exactly.
 double Power2(int k) {
-    return std::bit_cast<double>(static_cast<uint64_t>(1023 + k) << 52);
+    return BitCast<double>(static_cast<uint64_t>(1023 + k) << 52);
 }
 
 }  // namespace
 
 ReducedAngle ReduceFloatAngle(float x) {
-    const uint32_t bits = std::bit_cast<uint32_t>(x);
+    const uint32_t bits = BitCast<uint32_t>(x);
     const uint32_t magnitude = bits & 0x7fffffffu;
     const bool negative = (bits >> 31) != 0;
     // Below the float nearest π/4 (which is above π/4): x is its own r.

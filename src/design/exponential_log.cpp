@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/exponential_log.h"
 
-#include <bit>
 #include <cstdint>
 #include <limits>
+
+#include "design/bit_cast.h"
 
 namespace quenzel {
 namespace {
@@ -37,7 +38,7 @@ constexpr SeriesTerms Terms = MakeSeriesTerms();
 
 // 2^k for −1022 <= k <= 1023, exactly.
 double Power2(int64_t k) {
-    return std::bit_cast<double>(static_cast<uint64_t>(1023 + k) << 52);
+    return BitCast<double>(static_cast<uint64_t>(1023 + k) << 52);
 }
 
 }  // namespace
@@ -71,9 +72,9 @@ double NaturalLog(double x) {
     // x = 2^e·m with m in [√½, √2), and ln m = 2·atanh(s), s = (m − 1)/(m + 1),
     // |s| <= 0.1716: the odd series 2s + 2s³/3 + … to degree 25 (the first
     // term left out is below 2^-60 of the value).
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t bits = BitCast<uint64_t>(x);
     e += static_cast<int64_t>(bits >> 52) - 1023;
-    double m = std::bit_cast<double>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
+    double m = BitCast<double>((bits & 0x000fffffffffffffu) | 0x3ff0000000000000u);
     if (m > 0x1.6a09e667f3bcdp+0) {
         m *= 0.5;
         e += 1;

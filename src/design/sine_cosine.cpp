@@ -2,9 +2,8 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/sine_cosine.h"
 
-#include <bit>
-
 #include "design/angle_reduction.h"
+#include "design/bit_cast.h"
 #include "design/sine_cosine_series.h"
 
 namespace quenzel {
@@ -28,9 +27,9 @@ float RoundedToFloat(DoubleDouble v) {
     const double gap = v.hi - static_cast<double>(nearest);
     if (gap == 0.0 || v.lo == 0.0) return nearest;
     // The float on hi's other side, one step from `nearest` toward hi.
-    const uint32_t bits = std::bit_cast<uint32_t>(nearest);
+    const uint32_t bits = BitCast<uint32_t>(nearest);
     const bool awayFromZero = (gap > 0.0) == (nearest > 0.0f);
-    const float other = std::bit_cast<float>(awayFromZero ? bits + 1 : bits - 1);
+    const float other = BitCast<float>(awayFromZero ? bits + 1 : bits - 1);
     const double halfway = 0.5 * (static_cast<double>(nearest) + static_cast<double>(other));
     if (v.hi != halfway) return nearest;
     return (v.lo > 0.0) == (gap > 0.0) ? other : nearest;
