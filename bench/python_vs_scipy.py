@@ -134,23 +134,28 @@ def graph_timing(args):
     depth = len(h) - 1
 
     def ours():
-        return len(dict(quenzel.dask.lfilter(h, X, axis=0).__dask_graph__()))
+        return quenzel.dask.lfilter(h, X, axis=0)
 
     def theirs():
-        Y = da.map_overlap(lambda b: b[depth:], X, depth={0: (depth, 0)}, boundary="none", trim=False,
-                           dtype=np.float32, chunks=X.chunks)
-        return len(dict(Y.__dask_graph__()))
+        return da.map_overlap(lambda b: b[depth:], X, depth={0: (depth, 0)}, boundary="none", trim=False,
+                              dtype=np.float32, chunks=X.chunks)
 
-    rows = [(name, timed(f, args.repeat), f()) for name, f in
+    def tasks(build):
+        return len(dict(build().__dask_graph__()))
+
+    rows = [(name, timed(f, args.repeat), timed(lambda: tasks(f), args.repeat), tasks(f)) for name, f in
             [("quenzel.dask.lfilter", ours), ("dask.array.map_overlap, depth (len(b) - 1, 0)", theirs)]]
     print(f"\n{args.graph_chunks} chunks of {chunk} samples, {args.dask_taps} taps: graph construction "
-          f"(median of {args.repeat})\n")
-    print("| graph | time | tasks | per chunk |")
-    print("|---|---:|---:|---:|")
-    for name, t, tasks in rows:
-        print(f"| {name} | {t:.3f} s | {tasks} | {1e6 * t / args.graph_chunks:.1f} µs |")
-    ratio = rows[0][1] / rows[1][1]
-    print(f"\nquenzel.dask.lfilter / map_overlap: {ratio:.2f}× ({'met' if ratio <= 2 else 'missed'}: within 2×)")
+          f"(median of {args.repeat}): the array returned, and its task dict materialised\n")
+    print("| graph | returned | materialised | tasks | per chunk (materialised) |")
+    print("|---|---:|---:|---:|---:|")
+    for name, built, materialised, count in rows:
+        print(f"| {name} | {built:.3f} s | {materialised:.3f} s | {count} | "
+              f"{1e6 * materialised / args.graph_chunks:.1f} µs |")
+    for i, what in [(1, "returned"), (2, "materialised")]:
+        ratio = rows[0][i] / rows[1][i]
+        print(f"\nquenzel.dask.lfilter / map_overlap, {what}: {ratio:.2f}× "
+              f"({'met' if ratio <= 2 else 'missed'}: within 2×)")
 
 
 def main():

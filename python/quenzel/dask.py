@@ -163,15 +163,19 @@ def lfilter(b, X, axis=None, mode="full", *, threads=1, method="direct"):
     name = f"quenzel-lfilter-{token}"
     taps_key = f"quenzel-taps-{token}"
     # One layer, one task per chunk: each output chunk from its input chunk
-    # and the ones on either side along `axis`.
+    # and the ones on either side along `axis`. Built line by line along
+    # `axis` (each input key once), as cheap as dask's own graphs.
     layer = {taps_key: taps}
     blocks = X.numblocks[axis]
-    for index in itertools.product(*map(range, X.numblocks)):
-        i = index[axis]
-        previous = (X.name, *index[:axis], i - 1, *index[axis + 1:]) if before and i > 0 else None
-        following = (X.name, *index[:axis], i + 1, *index[axis + 1:]) if lead and i + 1 < blocks else None
-        layer[(name, *index)] = (_filter_chunk, taps_key, axis, before, lead, threads, method, previous,
-                                 (X.name, *index), following)
+    call = (_filter_chunk, taps_key, axis, before, lead, threads, method)
+    others = [range(count) for d, count in enumerate(X.numblocks) if d != axis]
+    for other in itertools.product(*others):
+        head, tail = other[:axis], other[axis:]
+        inputs = [(X.name, *head, i, *tail) for i in range(blocks)]
+        previous = [None] + inputs[:-1] if before else [None] * blocks
+        following = inputs[1:] + [None] if lead else [None] * blocks
+        for i, key, p, f in zip(range(blocks), inputs, previous, following):
+            layer[(name, *head, i, *tail)] = (*call, p, key, f)
     graph = HighLevelGraph.from_collections(name, layer, dependencies=[X])
     return _da.Array(graph, name, chunks=X.chunks, dtype=np.float32,
                      meta=np.empty((0,) * X.ndim, dtype=np.float32))
