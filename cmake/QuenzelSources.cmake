@@ -11,6 +11,8 @@ set(QUENZEL_CORE_SOURCES
   design/window.cpp
   design/kernel.cpp
   design/judge.cpp
+  design/kaiser_order.cpp
+  design/design_request.cpp
   design/status_message.cpp
   design/names.cpp
   design/frequency_response.cpp
@@ -35,6 +37,7 @@ set(QUENZEL_ENGINE_SOURCES
   design/fft_double.cpp
   design/minimum_phase.cpp
   engine/minimum_phase_api.cpp
+  engine/design_api.cpp
   engine/quenzel_filter.cpp
   engine/filter_methods.cpp
   engine/status_message.c

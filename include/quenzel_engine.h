@@ -59,7 +59,8 @@ typedef enum QuenzelStatus {
     QUENZEL_BAD_BETA = 12,
     QUENZEL_BAD_ARGUMENT = 13,
     QUENZEL_NO_MEMORY = 14,
-    QUENZEL_UNSUPPORTED = 15
+    QUENZEL_UNSUPPORTED = 15,
+    QUENZEL_BAD_ATTENUATION = 16
 } QuenzelStatus;
 
 /* Limits and constants, so that no caller restates them. */
@@ -71,6 +72,8 @@ typedef enum QuenzelStatus {
 #define QUENZEL_WINDOW_COUNT 5                /* window codes 0 … 4 */
 #define QUENZEL_TYPE_COUNT 4                  /* filter type codes 0 … 3 */
 #define QUENZEL_MAX_MINIMUM_PHASE_TAPS 131072 /* quenzel_minimum_phase: count at most this */
+#define QUENZEL_MIN_ATTENUATION 8.0           /* dB: Kaiser's formulas hold from here up */
+#define QUENZEL_AUTO_FFT_TAPS 1024            /* an `auto` method takes the FFT from here up */
 
 /* NULL when the set is rejected or memory runs out; then *message, if message
  * is not NULL, points to the library's static text (the same text the exports
@@ -155,6 +158,127 @@ QUENZEL_ENGINE_API QuenzelStatus quenzel_judge_designed(const FilterParameters* 
                                                         int32_t tap_count,
                                                         float beta) QUENZEL_NOEXCEPT;
 
+/* ---- Design options ------------------------------------------------------
+ * The one set of rules that turns a surface's options (a tap count, a Kaiser
+ * β, a stopband attenuation, the phase) into a design, for every surface:
+ *   - none of tap count, β and attenuation: the host rule, judged exactly as
+ *     fnFiltersSetParameters judges the record;
+ *   - β or attenuation means the Kaiser window: the window, when given, must
+ *     be Kaiser; when not given, Kaiser replaces the record's;
+ *   - attenuation: the tap count and β of Kaiser's formulas
+ *     (quenzel_kaiser_order); a given tap count wins over its count and a
+ *     given β over its β;
+ *   - β alone: the count the host rule gives for dF with the Kaiser window,
+ *     in mono (a set the host rule rejects keeps its status);
+ *   - a tap count alone: β is QUENZEL_KAISER_BETA (read by Kaiser only);
+ *   - an explicit design (any of the three) is judged as
+ *     quenzel_judge_designed judges it: bounded by QUENZEL_MAX_FILTER_SAMPLES,
+ *     not by the host rule's QUENZEL_HISTORY_CAPACITY, and dF is read only by
+ *     attenuation and β alone;
+ *   - minimum phase: the same design made minimum-phase
+ *     (quenzel_minimum_phase), at most QUENZEL_MAX_MINIMUM_PHASE_TAPS taps. */
+
+/* Which optional fields of a QuenzelDesignRequest the caller gives. */
+#define QUENZEL_GIVEN_WINDOW 1u      /* parameters.WindowType was chosen, not a default */
+#define QUENZEL_GIVEN_TAP_COUNT 2u   /* tap_count */
+#define QUENZEL_GIVEN_BETA 4u        /* beta */
+#define QUENZEL_GIVEN_ATTENUATION 8u /* attenuation */
+
+typedef enum QuenzelPhase { QUENZEL_LINEAR_PHASE = 0, QUENZEL_MINIMUM_PHASE = 1 } QuenzelPhase;
+
+/* A design as a surface's options describe it. `parameters` holds every
+ * field of the record (a surface fills what the user left out with
+ * quenzel_default_parameters); the rest are read only when `given` says so,
+ * except `phase`, which is always read. */
+typedef struct QuenzelDesignRequest {
+    FilterParameters parameters;
+    uint32_t given; /* QUENZEL_GIVEN_* bits */
+    int32_t tap_count;
+    float beta;
+    double attenuation; /* dB */
+    int32_t phase;      /* QuenzelPhase */
+} QuenzelDesignRequest;
+
+/* What a request resolves into. */
+typedef struct QuenzelDesign {
+    int32_t window;    /* the window designed with (Kaiser when β or attenuation asked for it) */
+    int32_t tap_count; /* taps of the kernel */
+    float beta;        /* the Kaiser window's β; 0 for the other windows */
+    int32_t
+        latency; /* frames the output trails the input: (tap_count − 1) / 2, 0 for minimum phase */
+    int32_t host_rule; /* 1: the host rule's design (fnFiltersSetParameters' kernel); 0: explicit */
+    int32_t phase;     /* QuenzelPhase */
+} QuenzelDesign;
+
+/* The field of a request a status concerns. */
+typedef enum QuenzelField {
+    QUENZEL_FIELD_NONE = 0,
+    QUENZEL_FIELD_TYPE = 1,
+    QUENZEL_FIELD_WINDOW = 2,
+    QUENZEL_FIELD_FS = 3,
+    QUENZEL_FIELD_FC1 = 4,
+    QUENZEL_FIELD_FC2 = 5,
+    QUENZEL_FIELD_GAIN = 6,
+    QUENZEL_FIELD_DF = 7,
+    QUENZEL_FIELD_CHANNELS = 8,
+    QUENZEL_FIELD_TAP_COUNT = 9,
+    QUENZEL_FIELD_BETA = 10,
+    QUENZEL_FIELD_ATTENUATION = 11,
+    QUENZEL_FIELD_PHASE = 12
+} QuenzelField;
+
+/* The design a request means: QUENZEL_OK and *design filled, or the first
+ * failure, with the field it concerns in *field (when not NULL; the field a
+ * derived value came from: a β too large from an attenuation concerns the
+ * attenuation). The verdict is the one quenzel_design_into gives with room
+ * enough (it designs the kernel to see that it normalises; minimum phase is
+ * not computed). Failures beyond the record's checks: QUENZEL_BAD_WINDOW
+ * (field BETA or ATTENUATION) for β or attenuation with another window,
+ * QUENZEL_BAD_ATTENUATION for an attenuation below QUENZEL_MIN_ATTENUATION
+ * or not finite, QUENZEL_BAD_DF for attenuation without 0 < dF <= Fs / 2,
+ * QUENZEL_BAD_TAPS (field PHASE) for a minimum-phase design beyond
+ * QUENZEL_MAX_MINIMUM_PHASE_TAPS, QUENZEL_BAD_ARGUMENT for a NULL request or
+ * design (field NONE) or a phase that is neither (field PHASE). On a failure
+ * *design holds what was resolved before it, for messages: the window, and
+ * an explicit design's tap count and β once known (0 where not). */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_resolve(const QuenzelDesignRequest* request,
+                                                 QuenzelDesign* design,
+                                                 QuenzelField* field) QUENZEL_NOEXCEPT;
+
+/* Resolves and designs into the caller's array, making no filter: the
+ * kernel's design->tap_count taps in taps[0 …], minimum-phase when asked.
+ * A capacity below the tap count: QUENZEL_BAD_ARGUMENT (field TAP_COUNT)
+ * with *design filled, so a caller may ask with capacity 0 and then make
+ * room. taps is untouched unless QUENZEL_OK. Design work: it allocates. */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_design_into(const QuenzelDesignRequest* request,
+                                                     float* taps, int32_t capacity,
+                                                     QuenzelDesign* design,
+                                                     QuenzelField* field) QUENZEL_NOEXCEPT;
+
+/* Kaiser's formulas, as scipy.signal.kaiserord computes them: for an
+ * attenuation A (dB) within a transition of df Hz at fs Hz, the count
+ * N = ceil((A − 7.95) / (2.285 π w) + 1) with w = df / (fs / 2), then made
+ * odd, and quenzel_kaiser_beta(A). QUENZEL_BAD_ATTENUATION for A below
+ * QUENZEL_MIN_ATTENUATION or not finite, QUENZEL_BAD_DF for w outside
+ * (0, 1], QUENZEL_TOO_LONG for a count beyond int32; either output may be
+ * NULL. */
+QUENZEL_ENGINE_API QuenzelStatus quenzel_kaiser_order(double attenuation, double df, double fs,
+                                                      int32_t* tap_count,
+                                                      double* beta) QUENZEL_NOEXCEPT;
+
+/* β = 0.1102 (A − 8.7) above 50 dB, 0.5842 (A − 21)^0.4 + 0.07886 (A − 21)
+ * from 21 to 50 dB, 0 below. */
+QUENZEL_ENGINE_API double quenzel_kaiser_beta(double attenuation) QUENZEL_NOEXCEPT;
+
+/* "OK", "BAD_FC1" … the status's identifier without QUENZEL_; NULL for a
+ * value out of range, so a caller can list them all. */
+QUENZEL_ENGINE_API const char* quenzel_status_name(QuenzelStatus status) QUENZEL_NOEXCEPT;
+
+/* "type", "window", "fs", "fc1", "fc2", "gain", "df", "channels",
+ * "tap_count", "beta", "attenuation", "phase" for the fields, "" for
+ * QUENZEL_FIELD_NONE; NULL out of range. */
+QUENZEL_ENGINE_API const char* quenzel_field_name(QuenzelField field) QUENZEL_NOEXCEPT;
+
 /* The library's static text for a status ("No Error" for QUENZEL_OK); never
  * NULL: an unknown value gives a text saying so. */
 QUENZEL_ENGINE_API const char* quenzel_status_message(QuenzelStatus status) QUENZEL_NOEXCEPT;
@@ -186,12 +310,15 @@ QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t co
  * linear-phase kernel's (count − 1) / 2 frames of delay become nearly none
  * (the phase is no longer linear). Homomorphic, as scipy.signal.minimum_phase
  * computes it but for the full magnitude rather than its square root:
- * log|H| on a double-precision FFT of the power of two at least 64 × count
- * (lifted by 1e−7 of its smallest non-zero value where |H| is zero), its
- * cepstrum folded onto the causal half, exponentiated, the first `count`
- * samples rounded to float. The magnitude then matches to about 1e−5 of the
- * peak. Design work, not real-time safe: it allocates about 32 × that FFT
- * size bytes (some 64 MB at 22051 taps) and takes about a second there.
+ * log|H| on a double-precision FFT (lifted by 1e−7 of its smallest non-zero
+ * value where |H| is zero), its cepstrum folded onto the causal half,
+ * exponentiated, the first `count` samples rounded to float; every step in
+ * the library's own arithmetic, so every platform gives the same taps. The
+ * FFT starts at the power of two at least 128 × count (and 2^14) and doubles,
+ * up to 2^25 points, until the magnitude is within 5e−5 of the peak on its
+ * grid: within 1e−4 of the peak at every frequency. Design work, not
+ * real-time safe: it allocates 24 × that FFT size bytes (some 100 MB at
+ * 22051 Kaiser taps, at most 768 MB) and takes about two seconds there.
  * QUENZEL_BAD_ARGUMENT for NULL taps or out; QUENZEL_BAD_TAPS for count
  * outside 1 … QUENZEL_MAX_MINIMUM_PHASE_TAPS, a tap that is not finite, or
  * taps all zero; QUENZEL_NO_MEMORY; `out` is untouched unless QUENZEL_OK. */

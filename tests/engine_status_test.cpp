@@ -218,7 +218,7 @@ TEST(EngineStatus, ExplicitDesignsAndCallerTaps) {
 
 TEST(EngineStatus, EveryStatusHasItsOwnText) {
     std::vector<std::string> seen;
-    for (int s = QUENZEL_OK; s <= QUENZEL_UNSUPPORTED; ++s) {
+    for (int s = QUENZEL_OK; s <= QUENZEL_BAD_ATTENUATION; ++s) {
         const char* text = quenzel_status_message(static_cast<QuenzelStatus>(s));
         ASSERT_NE(text, nullptr) << s;
         EXPECT_GT(std::strlen(text), 5u) << s;
@@ -228,7 +228,7 @@ TEST(EngineStatus, EveryStatusHasItsOwnText) {
     EXPECT_STREQ(quenzel_status_message(QUENZEL_OK), "No Error");
     EXPECT_NE(std::string(quenzel_status_message(QUENZEL_BAD_BETA)).find("beta"),
               std::string::npos);
-    for (const int unknown : {-1, 16, 1000}) {
+    for (const int unknown : {-1, 17, 1000}) {
         const char* text = StatusMessageOfInt(unknown);
         ASSERT_NE(text, nullptr);
         EXPECT_NE(std::string(text).find("Unknown"), std::string::npos) << unknown;

@@ -20,15 +20,31 @@ namespace {
 struct Design {
     const char* name;
     FilterParameters p;
+    // Half the energy within the first tenth of the taps; narrow bands and
+    // zeros on the unit circle ring longer, and only reach it before the centre.
+    bool energyInTheFirstTenth = false;
 };
 
-// Every type, short and long kernels, an even count from the caller's taps below.
+// Every type and window, short and long kernels (an even count from the
+// caller's taps below). The rectangular and Hann windows put zeros of |H| on
+// the unit circle: their log magnitude has the slowest-decaying cepstrum, so
+// they are the designs the transform length must serve.
 const Design designs[] = {
-    {"lowpass_kaiser", {1, Lowpass, Kaiser, 48000.0f, 3000.0f, 0.0f, 1.0f, 2000.0f}},
-    {"highpass_hamming", {1, Highpass, Hamming, 44100.0f, 500.0f, 0.0f, 0.5f, 600.0f}},
-    {"bandpass_blackman", {1, Bandpass, Blackman, 48000.0f, 300.0f, 3400.0f, 1.0f, 250.0f}},
-    {"bandstop_hann", {1, Bandstop, Hann, 48000.0f, 45.0f, 55.0f, 1.0f, 40.0f}},
-    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 120.0f}},
+    {"lowpass_kaiser", {1, Lowpass, Kaiser, 48000.0f, 3000.0f, 0.0f, 1.0f, 2000.0f}, true},
+    {"highpass_hamming", {1, Highpass, Hamming, 44100.0f, 500.0f, 0.0f, 0.5f, 600.0f}, true},
+    {"bandpass_blackman", {1, Bandpass, Blackman, 48000.0f, 300.0f, 3400.0f, 1.0f, 250.0f}, true},
+    {"bandstop_hann", {1, Bandstop, Hann, 48000.0f, 45.0f, 55.0f, 1.0f, 40.0f}, true},
+    {"lowpass_long", {1, Lowpass, Kaiser, 48000.0f, 1000.0f, 0.0f, 1.0f, 120.0f}, true},
+    {"lowpass_rectangular_49", {1, Lowpass, Rectangular, 48000.0f, 1000.0f, 0.0f, 1.0f, 2000.0f}},
+    {"lowpass_rectangular_193", {1, Lowpass, Rectangular, 48000.0f, 1000.0f, 0.0f, 1.0f, 500.0f}},
+    {"highpass_rectangular", {1, Highpass, Rectangular, 48000.0f, 5000.0f, 0.0f, 1.0f, 200.0f}},
+    {"bandpass_rectangular", {1, Bandpass, Rectangular, 48000.0f, 300.0f, 3400.0f, 1.0f, 250.0f}},
+    {"bandstop_rectangular", {1, Bandstop, Rectangular, 48000.0f, 1000.0f, 5000.0f, 1.0f, 300.0f}},
+    {"bandstop_rectangular_11",
+     {1, Bandstop, Rectangular, 48000.0f, 5.66f, 4888.55f, 1.0f, 9808.67f}},
+    {"lowpass_hann_99", {1, Lowpass, Hann, 48000.0f, 100.0f, 0.0f, 1.0f, 1500.0f}},
+    {"highpass_hann", {1, Highpass, Hann, 48000.0f, 500.0f, 0.0f, 1.0f, 600.0f}},
+    {"bandpass_hamming", {1, Bandpass, Hamming, 44100.0f, 1000.0f, 1100.0f, 2.0f, 100.0f}},
 };
 
 std::vector<float> Taps(const FilterParameters& p) {
@@ -44,7 +60,8 @@ std::vector<float> Taps(const FilterParameters& p) {
 
 // |H| on a grid of `points` frequencies from 0 to fs/2, summed directly in
 // double, e^(-jwk) by rotation (its error, some k·1e-16, is far below what
-// is tested).
+// is tested). Dense: 16 points per 1/N of the band, so that no narrow dip
+// between the zeros of a rectangular window's response is missed.
 std::vector<double> Magnitude(const std::vector<float>& h, int points) {
     std::vector<double> m(points);
     for (int i = 0; i < points; ++i) {
@@ -99,7 +116,8 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     ASSERT_FALSE(h.empty());
     const std::vector<float> g = MinimumPhase(h);
 
-    const std::vector<double> a = Magnitude(h, 1025), b = Magnitude(g, 1025);
+    const int points = 16 * static_cast<int>(h.size()) + 1;
+    const std::vector<double> a = Magnitude(h, points), b = Magnitude(g, points);
     double peak = 0.0, worst = 0.0;
     for (size_t i = 0; i < a.size(); ++i) {
         peak = std::max(peak, a[i]);
@@ -121,12 +139,17 @@ TEST_P(MinimumPhaseDesigns, KeepsTheMagnitudeAndMovesTheEnergyFirst) {
     }
     EXPECT_EQ(firstBehind, h.size());
     EXPECT_NEAR(eg, total, 1e-4 * total);
-    // Half the energy within the first tenth, where the linear-phase kernel
-    // reaches it only at its centre.
-    double early = 0.0;
-    for (size_t k = 0; k <= h.size() / 10; ++k)
-        early += static_cast<double>(g[k]) * static_cast<double>(g[k]);
-    EXPECT_GT(early, 0.5 * total);
+    // Half the energy before the centre, where the linear-phase kernel
+    // reaches it.
+    size_t half = 0;
+    for (double e = 0.0; half < g.size(); ++half) {
+        e += static_cast<double>(g[half]) * static_cast<double>(g[half]);
+        if (e > 0.5 * total) break;
+    }
+    EXPECT_LT(half, (g.size() - 1) / 2);
+    if (GetParam().energyInTheFirstTenth) {
+        EXPECT_LE(half, g.size() / 10);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, MinimumPhaseDesigns, ::testing::ValuesIn(designs),

@@ -150,8 +150,14 @@ TEST(LibraryDoubleMaths, ExponentialAndLogWithinTwoUlps) {
 
 TEST(LibraryDoubleMaths, SineCosineWithinAnUlpOfOne) {
     // Absolute error against 1: the error the minimum-phase design sees in
-    // e^(iφ), and a test the x87 sinl of other C libraries passes too.
-    for (int i = -200000; i <= 200000; ++i) {
+    // e^(iφ). Other C libraries' sinl reduce by the x87's 66-bit π, good
+    // to 2^-52 only for small arguments.
+#if defined(__GLIBC__)
+    constexpr int Steps = 200000;
+#else
+    constexpr int Steps = 100;
+#endif
+    for (int i = -Steps; i <= Steps; ++i) {
         const double x = i * 8.1234567;
         const quenzel::SineCosine sc = quenzel::SineCosineOf(x);
         EXPECT_LE(std::fabs(static_cast<long double>(sc.sine) - sinl(x)), 0x1p-52L) << x;

@@ -3,7 +3,6 @@
 #include "common/kernel_design.h"
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -47,27 +46,29 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     const int32_t phase = EnumerationCode(controls.phase);
     const int32_t method = EnumerationCode(controls.method);
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
-    QuenzelFilter* filter = known ? quenzel_filter_create(&p, nullptr) : nullptr;
-    int32_t latency = filter != nullptr ? quenzel_filter_latency(filter) : bypassLatency;
-    if (filter != nullptr && (phase == Minimum || method == Fast)) {
-        const int32_t n = quenzel_filter_tap_count(filter);
+    // The host rule's design, minimum-phase when asked, made by the library
+    // into an array: the filter is then made once, by the chosen method.
+    QuenzelDesignRequest request{};
+    request.parameters = p;
+    request.phase = phase == Minimum ? QUENZEL_MINIMUM_PHASE : QUENZEL_LINEAR_PHASE;
+    QuenzelDesign design{};
+    QuenzelFilter* filter = nullptr;
+    int32_t latency = bypassLatency;
+    if (known && quenzel_resolve(&request, &design, nullptr) == QUENZEL_OK) {
+        const int32_t n = design.tap_count;
         std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
-        bool made = taps != nullptr;
-        if (made && phase == Minimum) {
-            made = quenzel_minimum_phase(quenzel_filter_taps(filter), n, taps.get()) == QUENZEL_OK;
-            // The frames by which a transient comes out late: where the
-            // impulse response peaks.
-            latency = 0;
-            for (int32_t k = 1; made && k < n; ++k)
+        if (taps != nullptr &&
+            quenzel_design_into(&request, taps.get(), n, &design, nullptr) == QUENZEL_OK) {
+            latency = design.latency;
+            // A minimum-phase kernel has no fixed delay: a transient comes
+            // out late by the frames to where the impulse response peaks.
+            for (int32_t k = 1; phase == Minimum && k < n; ++k)
                 if (std::fabs(taps[static_cast<std::size_t>(k)]) >
                     std::fabs(taps[static_cast<std::size_t>(latency)]))
                     latency = k;
-        } else if (made) {
-            std::memcpy(taps.get(), quenzel_filter_taps(filter),
-                        static_cast<std::size_t>(n) * sizeof(float));
+            filter = FilterOf(taps.get(), n, channels, method);
         }
-        quenzel_filter_free(filter);
-        filter = made ? FilterOf(taps.get(), n, channels, method) : nullptr;
+        if (filter == nullptr) latency = bypassLatency;
     }
     d->refused = filter == nullptr;
     if (controls.enabled == 0.0f) {

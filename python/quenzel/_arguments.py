@@ -5,10 +5,6 @@ before anything reaches the library."""
 
 import operator
 
-# The CLI's --method auto: the FFT method from this many taps up, where it
-# overtakes the direct form on every core.
-AUTO_FFT_TAPS = 1024
-
 METHODS = ("direct", "fft", "auto")
 
 

@@ -13,7 +13,8 @@ Status.__doc__ = """Why the library refused a set (``RejectedError.status``).
 The names and values of the engine's ``QuenzelStatus``: ``OK``, then the host
 library's ten checks in their order (``BAD_FC1`` ... ``NOT_NORMALISABLE``),
 then ``BAD_TAPS``, ``BAD_BETA``, ``BAD_ARGUMENT``, ``NO_MEMORY`` and
-``UNSUPPORTED`` (the FFT method in a build without FFTW).
+``UNSUPPORTED`` (the FFT method in a build without FFTW), and
+``BAD_ATTENUATION``.
 """
 
 

@@ -4,16 +4,13 @@
 protocols (pickle, copy, ==, repr) and scipy's calling habits."""
 
 import functools
-import math
-import operator
 
 import numpy as np
 
 from . import _arguments
 from ._errors import RejectedError, Status, rejected
-from ._quenzel import KAISER_BETA, WINDOW_NAMES, Engine, minimum_phase
-
-_KAISER = WINDOW_NAMES.index("kaiser")
+from ._quenzel import AUTO_FFT_TAPS, MIN_ATTENUATION, Engine, status_message
+from ._quenzel import design as _design
 
 _DESIGN_PARAMETERS = """
 Parameters
@@ -58,66 +55,43 @@ The floats are rounded to float32, the precision of the parameter record.
 """
 
 
-def kaiser_order(atten, df, fs):
-    """Kaiser's tap count (made odd) and beta for `atten` dB within `df` Hz."""
-    a = _arguments.real(atten, "atten")
-    width = float(np.float32(df)) / (0.5 * float(np.float32(fs)))
-    if not a >= 8.0 or not math.isfinite(a):
-        raise ValueError(f"atten={a!r}: Kaiser's formulas hold from 8 dB up; give at least 8")
-    if not 0.0 < width <= 1.0:
-        raise ValueError(f"atten needs 0 < df <= fs/2: df is {df!r} Hz, fs {fs!r} Hz")
-    taps = math.ceil((a - 7.95) / 2.285 / (math.pi * width) + 1.0)
-    if a > 50.0:
-        beta = 0.1102 * (a - 8.7)
-    elif a > 21.0:
-        beta = 0.5842 * (a - 21.0) ** 0.4 + 0.07886 * (a - 21.0)
-    else:
-        beta = 0.0
-    return taps | 1, beta
-
-
-def _window_code(window):
-    if isinstance(window, str):
-        lowered = window.lower()
-        return WINDOW_NAMES.index(lowered) if lowered in WINDOW_NAMES else None
-    if isinstance(window, bool) or not hasattr(type(window), "__index__"):
-        return None
-    return operator.index(window)
-
-
-def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten):
-    """The engine filter the keywords describe, by the host rule or explicitly."""
-    explicit_kaiser = beta is not None or atten is not None
-    if window is None:
-        window = "kaiser" if explicit_kaiser else "rectangular"
-    record = (type, fc1, fc2, df, fs, window, gain, channels)
-    if numtaps is None and not explicit_kaiser:
-        return Engine.designed(*record)
-    if explicit_kaiser and _window_code(window) != _KAISER:
-        raise ValueError(f"{'atten' if atten is not None else 'beta'} designs with the Kaiser window; "
-                         f"leave out window={window!r} or pass window='kaiser'")
-    taps = None if numtaps is None else _arguments.integer(numtaps, "numtaps")
-    kaiser = KAISER_BETA
-    if atten is not None:
-        atten_taps, kaiser = kaiser_order(atten, df, fs)
-        taps = atten_taps if taps is None else taps
+def _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten, phase="linear"):
+    """The taps and the design the keywords describe, as the library resolves them."""
+    if not isinstance(phase, str) or phase.lower() not in ("linear", "minimum"):
+        raise ValueError(f"phase must be 'linear' or 'minimum', not {phase!r}")
+    if numtaps is not None:
+        numtaps = _arguments.integer(numtaps, "numtaps")
     if beta is not None:
-        kaiser = _arguments.real(beta, "beta")
-    if taps is None:
-        # beta alone: the host rule's count for this dF, in mono (the
-        # explicit design's bound on taps x channels is the larger).
-        taps = Engine.designed(type, fc1, fc2, df, fs, window, gain, 1).tap_count
-    with np.errstate(over="ignore"):  # beyond float32 is an infinity, which the engine refuses
-        kaiser = float(np.float32(kaiser))
-    return Engine.designed_explicit(*record, taps=taps, beta=kaiser)
+        _arguments.real(beta, "beta")
+    a = None if atten is None else _arguments.real(atten, "atten")
+    status, field, resolved, taps = _design(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta,
+                                            a, phase.lower() == "minimum")
+    if status == Status.OK:
+        return taps, resolved
+    # Options that contradict each other or cannot give a design are the
+    # caller's to fix; everything else is the library's verdict on the set.
+    # The ValueError carries the library's status, as a RejectedError does.
+    option = "atten" if field == "attenuation" else "beta"
+    if status == Status.BAD_WINDOW and field in ("beta", "attenuation"):
+        raise _option_error(f"{option} designs with the Kaiser window; "
+                            f"leave out window={window!r} or pass window='kaiser'", status)
+    if status == Status.BAD_ATTENUATION:
+        raise _option_error(f"atten={a!r}: Kaiser's formulas hold from {MIN_ATTENUATION:g} dB up; "
+                            f"give at least {MIN_ATTENUATION:g}", status)
+    if status == Status.BAD_DF and atten is not None and numtaps is None:
+        raise _option_error(f"atten needs 0 < df <= fs/2: df is {df!r} Hz, fs {fs!r} Hz", status)
+    raise rejected(status_message(status), status)
+
+
+def _option_error(message, status):
+    error = ValueError(message)
+    error.status = Status(status)
+    return error
 
 
 def design(type="lowpass", fc1=3000.0, fc2=0.0, df=2000.0, fs=44100.0, window=None, gain=1.0,
            channels=1, *, numtaps=None, beta=None, atten=None, phase="linear"):
-    if not isinstance(phase, str) or phase.lower() not in ("linear", "minimum"):
-        raise ValueError(f"phase must be 'linear' or 'minimum', not {phase!r}")
-    taps = _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten).taps_copy()
-    return minimum_phase(taps) if phase.lower() == "minimum" else taps
+    return _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten, phase)[0]
 
 
 design.__doc__ = """Design the kernel the library installs for a parameter set.
@@ -149,7 +123,10 @@ RejectedError
     the message is its text.
 TypeError, ValueError
     An argument that cannot be put into the record (an unknown window name, a
-    string for a frequency, `beta` with another window, ...).
+    string for a frequency, `beta` with another window, ...). A ValueError of
+    options the library refuses (`beta` or `atten` with another window, an
+    attenuation below ``MIN_ATTENUATION``, `atten` without a usable `df`) has
+    the library's ``status`` too.
 
 Examples
 --------
@@ -177,7 +154,7 @@ def fft_available():
 def _resolved_method(method, tap_count):
     m = _arguments.method(method)
     if m == "auto":
-        return "fft" if tap_count >= _arguments.AUTO_FFT_TAPS and fft_available() else "direct"
+        return "fft" if tap_count >= AUTO_FFT_TAPS and fft_available() else "direct"
     return m
 
 
@@ -203,8 +180,9 @@ class Filter:
                  method="direct"):
         threads = _arguments.threads(threads)
         _arguments.method(method)
-        engine = _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten)
-        self._start(engine, _resolved_method(method, engine.tap_count), threads)
+        taps, resolved = _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten)
+        self._start(Engine.from_taps(taps, channels, False), _resolved_method(method, resolved["tap_count"]),
+                    threads)
 
     def _start(self, engine, method, threads):
         self._engine = _with_method(engine, method)

@@ -51,6 +51,8 @@ int32_t NamedArgument(py::handle value, const char* name, const Vocabulary& name
     throw py::value_error(message);
 }
 
+}  // namespace
+
 // Python's double rounded to the record's float32 as numpy.float32 rounds it:
 // beyond the largest float the value becomes an infinity (a C++ conversion
 // of an out-of-range double would be undefined).
@@ -70,8 +72,6 @@ float Float32Argument(py::handle value, const char* name) {
     if (std::fabs(d) >= Overflow) return std::signbit(d) ? -Inf : Inf;
     return static_cast<float>(d);
 }
-
-}  // namespace
 
 int32_t Int32Argument(py::handle value, const char* name) {
     if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr()))

@@ -25,4 +25,8 @@ FilterParameters ParametersFromArguments(pybind11::handle type, pybind11::handle
 // value itself. Bools and non-integers raise TypeError.
 int32_t Int32Argument(pybind11::handle value, const char* name);
 
+// A Python real as float32, as numpy.float32 rounds it (an infinity beyond
+// the largest float); TypeError for text and None.
+float Float32Argument(pybind11::handle value, const char* name);
+
 }  // namespace quenzel::python

@@ -43,28 +43,6 @@ Engine::Exclusive::Exclusive(std::atomic<bool>& busy) : busy_(busy) {
             "this Filter is in use by another thread; give each thread a Filter of its own");
 }
 
-std::unique_ptr<Engine> Engine::Designed(const FilterParameters& parameters) {
-    QuenzelStatus status = QUENZEL_OK;
-    QuenzelFilter* filter = nullptr;
-    {
-        // A long Kaiser design takes a while and touches no Python object.
-        py::gil_scoped_release unlocked;
-        filter = quenzel_filter_create(&parameters, &status);
-    }
-    return std::unique_ptr<Engine>(new Engine(Accepted(filter, status), false));
-}
-
-std::unique_ptr<Engine> Engine::DesignedExplicit(const FilterParameters& parameters,
-                                                 int32_t tapCount, float beta) {
-    QuenzelStatus status = QUENZEL_OK;
-    QuenzelFilter* filter = nullptr;
-    {
-        py::gil_scoped_release unlocked;
-        filter = quenzel_filter_create_designed(&parameters, tapCount, beta, &status);
-    }
-    return std::unique_ptr<Engine>(new Engine(Accepted(filter, status), false));
-}
-
 std::unique_ptr<Engine> Engine::FromTaps(py::handle taps, py::handle channels, bool fft) {
     const Float32Array h = TapsFrom(taps);
     const int32_t C = Int32Argument(channels, "channels");

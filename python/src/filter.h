@@ -33,11 +33,6 @@ private:
 
 class Engine {
 public:
-    // Designed by the host rule from the record, as fnFiltersSetParameters would.
-    static std::unique_ptr<Engine> Designed(const FilterParameters& parameters);
-    // The same designers with an explicit odd tap count and Kaiser beta.
-    static std::unique_ptr<Engine> DesignedExplicit(const FilterParameters& parameters,
-                                                    int32_t tapCount, float beta);
     // The caller's taps (1-D, real) over `channels` channels, applied by the
     // direct form or, with `fft`, by the engine's FFT method.
     static std::unique_ptr<Engine> FromTaps(pybind11::handle taps, pybind11::handle channels,

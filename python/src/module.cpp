@@ -11,6 +11,7 @@
 #include <string>
 
 #include "arguments.h"
+#include "design.h"
 #include "docstrings.h"
 #include "filter.h"
 #include "quenzel_engine.h"
@@ -18,7 +19,6 @@
 
 namespace py = pybind11;
 using quenzel::python::Engine;
-using quenzel::python::ParametersFromArguments;
 
 namespace {
 
@@ -26,27 +26,14 @@ namespace {
   py::arg("type"), py::arg("fc1"), py::arg("fc2"), py::arg("df"), py::arg("fs"), \
       py::arg("window"), py::arg("gain"), py::arg("channels")
 
-// The status codes by name, from the header's own identifiers.
+// The status codes by name, as the library names them.
 py::dict StatusCodes() {
     py::dict codes;
-#define QUENZEL_STATUS(name) codes[#name] = static_cast<int>(QUENZEL_##name)
-    QUENZEL_STATUS(OK);
-    QUENZEL_STATUS(BAD_FC1);
-    QUENZEL_STATUS(BAD_FC2);
-    QUENZEL_STATUS(BAD_DF);
-    QUENZEL_STATUS(BAD_TYPE);
-    QUENZEL_STATUS(BAD_FS);
-    QUENZEL_STATUS(BAD_GAIN);
-    QUENZEL_STATUS(BAD_WINDOW);
-    QUENZEL_STATUS(BAD_CHANNELS);
-    QUENZEL_STATUS(TOO_LONG);
-    QUENZEL_STATUS(NOT_NORMALISABLE);
-    QUENZEL_STATUS(BAD_TAPS);
-    QUENZEL_STATUS(BAD_BETA);
-    QUENZEL_STATUS(BAD_ARGUMENT);
-    QUENZEL_STATUS(NO_MEMORY);
-    QUENZEL_STATUS(UNSUPPORTED);
-#undef QUENZEL_STATUS
+    for (int status = QUENZEL_OK;; ++status) {
+        const char* name = quenzel_status_name(static_cast<QuenzelStatus>(status));
+        if (name == nullptr) break;
+        codes[name] = status;
+    }
     return codes;
 }
 
@@ -80,6 +67,8 @@ PYBIND11_MODULE(_quenzel, m) {
     m.attr("MAX_KAISER_BETA") = QUENZEL_MAX_KAISER_BETA;
     m.attr("MIN_DF") = QUENZEL_MIN_DF;
     m.attr("MAX_MINIMUM_PHASE_TAPS") = QUENZEL_MAX_MINIMUM_PHASE_TAPS;
+    m.attr("MIN_ATTENUATION") = QUENZEL_MIN_ATTENUATION;
+    m.attr("AUTO_FFT_TAPS") = QUENZEL_AUTO_FFT_TAPS;
     m.attr("STATUS_CODES") = StatusCodes();
     py::tuple windows(QUENZEL_WINDOW_COUNT), types(QUENZEL_TYPE_COUNT);
     for (int32_t i = 0; i < QUENZEL_WINDOW_COUNT; ++i) windows[i] = quenzel_window_name(i);
@@ -104,30 +93,18 @@ PYBIND11_MODULE(_quenzel, m) {
         }
     });
 
+    m.def("design", &quenzel::python::Design, QUENZEL_RECORD_ARGS, py::arg("numtaps"),
+          py::arg("beta"), py::arg("atten"), py::arg("minimum_phase"),
+          "(status, field, design, taps): the keywords resolved and designed by the library.");
+    m.def(
+        "status_message",
+        [](int status) { return quenzel_status_message(static_cast<QuenzelStatus>(status)); },
+        py::arg("status"), "The library's text for a status.");
     m.def("minimum_phase", &MinimumPhase, py::arg("taps"),
           "The minimum-phase kernel of the same magnitude response (quenzel_minimum_phase).");
 
     py::class_<Engine> engine(m, "Engine", doc::Engine);
     engine
-        .def_static(
-            "designed",
-            [](py::object type, py::object fc1, py::object fc2, py::object df, py::object fs,
-               py::object window, py::object gain, py::object channels) {
-                return Engine::Designed(
-                    ParametersFromArguments(type, fc1, fc2, df, fs, window, gain, channels));
-            },
-            QUENZEL_RECORD_ARGS, "The host rule's design of the record.")
-        .def_static(
-            "designed_explicit",
-            [](py::object type, py::object fc1, py::object fc2, py::object df, py::object fs,
-               py::object window, py::object gain, py::object channels, py::object taps,
-               float beta) {
-                return Engine::DesignedExplicit(
-                    ParametersFromArguments(type, fc1, fc2, df, fs, window, gain, channels),
-                    quenzel::python::Int32Argument(taps, "numtaps"), beta);
-            },
-            QUENZEL_RECORD_ARGS, py::arg("taps"), py::arg("beta"),
-            "The record's designer with an explicit tap count and Kaiser beta.")
         .def_static("from_taps", &Engine::FromTaps, py::arg("taps"), py::arg("channels"),
                     py::arg("fft"), "The caller's taps, by the direct form or the FFT method.")
         .def("process", &Engine::Process, py::arg("x"), py::arg("out") = py::none())

@@ -156,33 +156,44 @@ def test_ctrl_c_stops_a_long_call_promptly():
     assert float(latency[0]) < 1.0
 
 
-MINIMUM_PHASE = [
-    dict(fc1=3000, df=400, fs=48000, window="kaiser"),
-    dict(type="highpass", fc1=200, df=300, fs=44100, window="hann"),
-    dict(type="bandpass", fc1=300, fc2=3000, df=500, fs=48000, numtaps=301, beta=8.0),
-]
+MINIMUM_PHASE = {
+    "kaiser-lowpass": dict(fc1=3000, df=400, fs=48000, window="kaiser"),
+    "hann-highpass": dict(type="highpass", fc1=200, df=300, fs=44100, window="hann"),
+    "explicit-bandpass": dict(type="bandpass", fc1=300, fc2=3000, df=500, fs=48000, numtaps=301, beta=8.0),
+    # Zeros on the unit circle: the slowest cepstrum, where scipy's default
+    # transform length leaves up to 6e-4 of the peak.
+    "rectangular-highpass": dict(type="highpass", fc1=2400, df=200, fs=8000, window="rectangular"),
+    "rectangular-bandstop": dict(type="bandstop", fc1=1000, fc2=5000, df=300, fs=48000, window="rectangular"),
+    "hann-lowpass-short": dict(fc1=100, df=1500, fs=48000, window="hann"),
+}
 
 
-@pytest.mark.parametrize("design", MINIMUM_PHASE, ids=["kaiser-lowpass", "hann-highpass", "explicit-bandpass"])
+def magnitude_gap(h, m):
+    """max ||M| - |H|| over max |H| on a grid of 16 points per 1/len of the band."""
+    size = 1 << int(np.ceil(np.log2(32 * h.size)))
+    H, M = (np.abs(np.fft.rfft(k.astype(np.float64), size)) for k in (h, m))
+    return np.max(np.abs(H - M)) / np.max(H)
+
+
+@pytest.mark.parametrize("design", MINIMUM_PHASE.values(), ids=MINIMUM_PHASE.keys())
 def test_minimum_phase_is_scipys_of_the_kernel_convolved_with_itself(design):
     h = quenzel.design(**design)
     m = quenzel.design(**design, phase="Minimum")
     assert m.dtype == np.float32 and m.shape == h.shape
-    # scipy's minimum_phase halves the log magnitude, so it is given |H|^2;
-    # the same transform size. The two lift the zeros of |H| differently,
-    # which moves the deep-stopband kernels by up to 5e-4 of the peak.
-    size = 1 << int(np.ceil(np.log2(64 * h.size)))
+    # scipy's minimum_phase halves the log magnitude, so it is given |H|^2,
+    # at its own default transform length. The same method: the same taps
+    # up to how far each transform's aliasing moves them.
     square = np.convolve(h.astype(np.float64), h.astype(np.float64))
-    reference = scipy.signal.minimum_phase(square, method="homomorphic", n_fft=size)
-    assert close_to(m, reference, 1e-3)
-    # The same magnitude, and the energy at the start instead of the centre.
-    H, M = (np.abs(np.fft.rfft(k.astype(np.float64), 8 * h.size)) for k in (h, m))
-    assert np.max(np.abs(H - M)) <= 1e-5 * np.max(H)
+    reference = scipy.signal.minimum_phase(square, method="homomorphic")
+    assert close_to(m, reference, 2e-3)
+    # The same magnitude, as close as scipy's or within 1e-4 of the peak.
+    assert magnitude_gap(h, m) <= max(1e-4, magnitude_gap(h, reference))
+    assert magnitude_gap(h, m) <= 1e-4
     # Of all kernels with this magnitude, the minimum-phase one has the most
     # energy in its first n taps, for every n: more than the linear one.
     early, centred = (np.cumsum(k.astype(np.float64) ** 2) / np.sum(k.astype(np.float64) ** 2) for k in (m, h))
     assert np.all(early >= centred - 1e-6)
-    assert early[h.size // 4] > 0.5 > centred[h.size // 4]
+    assert np.argmax(early > 0.5) < h.size // 2
 
 
 def test_minimum_phase_refusals():

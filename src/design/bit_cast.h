@@ -1,21 +1,16 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
+// std::bit_cast for every toolchain the library is built with: the
+// emscripten of Debian ships a libc++ without it, but its compiler, like
+// GCC and Clang everywhere, has the builtin std::bit_cast is made of.
 #pragma once
-
-#include <cstring>
-#include <type_traits>
 
 namespace quenzel {
 
-// std::bit_cast, which Debian's emscripten (its libc++) does not have yet:
-// the same bits read as another type of the same size.
 template <class To, class From>
-To BitCast(const From& from) {
-    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<From> &&
-                  std::is_trivially_copyable_v<To>);
-    To to;
-    std::memcpy(&to, &from, sizeof(To));
-    return to;
+constexpr To BitCast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From), "a bit cast keeps the size");
+    return __builtin_bit_cast(To, from);
 }
 
 }  // namespace quenzel

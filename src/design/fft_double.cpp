@@ -2,34 +2,66 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/fft_double.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <new>
-#include <numbers>
 #include <utility>
+
+#include "design/sine_cosine.h"
 
 namespace quenzel {
 
 DoubleFft::DoubleFft(std::size_t n) noexcept : n_(n) {
     if (n < 2) return;
     twiddles_ =
-        static_cast<std::complex<double>*>(std::malloc((n - 1) * sizeof(std::complex<double>)));
+        static_cast<std::complex<double>*>(std::malloc((n / 2) * sizeof(std::complex<double>)));
     if (twiddles_ == nullptr) return;
-    // Each stage's twiddles side by side (the stage of length L at offset
-    // L/2 − 1), so a pass reads them in order; each from its own angle: a
-    // recurrence would lose digits over millions of points.
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        for (std::size_t k = 0; k < length / 2; ++k) {
-            const double angle =
-                -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(length);
-            new (&twiddles_[length / 2 - 1 + k])
-                std::complex<double>(std::cos(angle), std::sin(angle));
-        }
+    // The last stage's twiddles; a stage of length L takes every (n/L)-th.
+    // Each from its own exact fraction of a turn, by the library's own sine
+    // and cosine (the same on every target): a recurrence would lose digits
+    // over millions of points.
+    for (std::size_t k = 0; k < n / 2; ++k) {
+        const SineCosine w = SineCosineOfTurn(k, n);
+        new (&twiddles_[k]) std::complex<double>(w.cosine, -w.sine);
     }
 }
 
 DoubleFft::~DoubleFft() {
     std::free(twiddles_);
+}
+
+void DoubleFft::Butterflies(std::complex<double>* data, std::size_t length,
+                            bool inverse) const noexcept {
+    const std::size_t half = length / 2;
+    const std::size_t stride = n_ / length;
+    for (std::size_t k = 0; k < half; ++k) {
+        // Written out: std::complex's operator* checks for NaN and infinity
+        // on every product, at several times the cost.
+        const std::complex<double> w = twiddles_[k * stride];
+        const double wr = w.real();
+        const double wi = inverse ? -w.imag() : w.imag();
+        const std::complex<double> b = data[k + half];
+        const std::complex<double> odd(b.real() * wr - b.imag() * wi,
+                                       b.real() * wi + b.imag() * wr);
+        data[k + half] = data[k] - odd;
+        data[k] += odd;
+    }
+}
+
+void DoubleFft::Passes(std::complex<double>* data, std::size_t length,
+                       bool inverse) const noexcept {
+    // Depth first: a block small enough for the cache runs all its stages
+    // before the next block is touched. The butterflies and their order
+    // within each stage are those of the plain breadth-first loop.
+    constexpr std::size_t CachedBlock = 4096;
+    if (length > CachedBlock) {
+        Passes(data, length / 2, inverse);
+        Passes(data + length / 2, length / 2, inverse);
+        Butterflies(data, length, inverse);
+        return;
+    }
+    for (std::size_t stage = 2; stage <= length; stage <<= 1)
+        for (std::size_t start = 0; start < length; start += stage)
+            Butterflies(data + start, stage, inverse);
 }
 
 void DoubleFft::Transform(std::complex<double>* data, bool inverse) const noexcept {
@@ -41,23 +73,7 @@ void DoubleFft::Transform(std::complex<double>* data, bool inverse) const noexce
         j |= bit;
         if (i < j) std::swap(data[i], data[j]);
     }
-    for (std::size_t length = 2; length <= n; length <<= 1) {
-        const std::size_t half = length / 2;
-        const std::complex<double>* w = twiddles_ + half - 1;
-        for (std::size_t start = 0; start < n; start += length) {
-            for (std::size_t k = 0; k < half; ++k) {
-                // Written out: std::complex's operator* checks for NaN and
-                // infinity on every product, at several times the cost.
-                const double wr = w[k].real();
-                const double wi = inverse ? -w[k].imag() : w[k].imag();
-                const std::complex<double> b = data[start + k + half];
-                const std::complex<double> odd(b.real() * wr - b.imag() * wi,
-                                               b.real() * wi + b.imag() * wr);
-                data[start + k + half] = data[start + k] - odd;
-                data[start + k] += odd;
-            }
-        }
-    }
+    Passes(data, n, inverse);
     if (inverse) {
         const double scale = 1.0 / static_cast<double>(n);
         for (std::size_t i = 0; i < n; ++i) data[i] *= scale;

@@ -26,8 +26,13 @@ public:
     void Transform(std::complex<double>* data, bool inverse) const noexcept;
 
 private:
+    // One stage's butterflies over a block of `length` points, and every
+    // stage up to `length` over such a block.
+    void Butterflies(std::complex<double>* data, std::size_t length, bool inverse) const noexcept;
+    void Passes(std::complex<double>* data, std::size_t length, bool inverse) const noexcept;
+
     std::size_t n_;
-    std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·k/L) for each stage length L, k < L/2
+    std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·k/n) for k < n/2
 };
 
 }  // namespace quenzel

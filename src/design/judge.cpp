@@ -98,6 +98,10 @@ QuenzelStatus FirstFailedCheck(const FilterParameters& p) noexcept {
     return QUENZEL_OK;
 }
 
+QuenzelStatus FirstFailedCheckBesidesDf(const FilterParameters& p) noexcept {
+    return FirstFailedCheckOf(p, false);
+}
+
 Verdict JudgeParameters(const FilterParameters& p) noexcept {
     if (const QuenzelStatus failed = FirstFailedCheck(p)) return Rejected(failed);
     const int32_t N = ComputeTapCount(p.Fs, p.dF, p.WindowType);

@@ -53,6 +53,10 @@ struct Verdict {
 // its taps × Channels fit the history.
 QuenzelStatus FirstFailedCheck(const FilterParameters& p) noexcept;
 
+// The same checks but the one on dF and the history's bound: what an
+// explicit design (which does not read dF) is judged by first.
+QuenzelStatus FirstFailedCheckBesidesDf(const FilterParameters& p) noexcept;
+
 // The host's rule: the checks, then the designer FilterType selects with the
 // tap count estimated from dF and β = KaiserBeta, then finiteness.
 // Runs in whatever floating-point mode the caller set.

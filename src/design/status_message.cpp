@@ -39,6 +39,8 @@ constexpr char BadArgument[] =
 constexpr char NoMemory[] = "Not enough memory to design the filter.";
 constexpr char Unsupported[] =
     "Not part of this build.\n\nCONDITION: the FFT method needs a build with FFTW";
+constexpr char BadAttenuation[] =
+    "Wrong stopband attenuation specified.\n\nCONDITION: 8 <= attenuation (dB), finite";
 constexpr char Unknown[] = "Unknown status.";
 
 static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65536 &&
@@ -47,12 +49,23 @@ static_assert(QUENZEL_MAX_KAISER_BETA == 80.0f && QUENZEL_HISTORY_CAPACITY == 65
 
 // Indexed by QuenzelStatus.
 constexpr const char* Messages[] = {
-    NoError,     BadFc1,  BadFc2,          BadDf,   BadType, BadFs,       BadGain,  BadWindow,
-    BadChannels, TooLong, NotNormalisable, BadTaps, BadBeta, BadArgument, NoMemory, Unsupported,
+    NoError, BadFc1,      BadFc2,      BadDf,       BadType,         BadFs,
+    BadGain, BadWindow,   BadChannels, TooLong,     NotNormalisable, BadTaps,
+    BadBeta, BadArgument, NoMemory,    Unsupported, BadAttenuation,
 };
 
-static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_UNSUPPORTED + 1,
+static_assert(sizeof Messages / sizeof Messages[0] == QUENZEL_BAD_ATTENUATION + 1,
               "one text for every status");
+
+// The identifiers of quenzel_engine.h, indexed the same way.
+constexpr const char* Names[] = {
+    "OK",       "BAD_FC1",      "BAD_FC2",      "BAD_DF",      "BAD_TYPE",         "BAD_FS",
+    "BAD_GAIN", "BAD_WINDOW",   "BAD_CHANNELS", "TOO_LONG",    "NOT_NORMALISABLE", "BAD_TAPS",
+    "BAD_BETA", "BAD_ARGUMENT", "NO_MEMORY",    "UNSUPPORTED", "BAD_ATTENUATION",
+};
+
+static_assert(sizeof Names / sizeof Names[0] == sizeof Messages / sizeof Messages[0],
+              "one name for every status");
 
 }  // namespace
 
@@ -68,7 +81,16 @@ const char* StatusMessage(int status) noexcept {
     return Messages[index];
 }
 
+const char* StatusName(int status) noexcept {
+    const auto index = static_cast<unsigned>(status);
+    return index < sizeof Names / sizeof Names[0] ? Names[index] : nullptr;
+}
+
 }  // namespace quenzel
+
+extern "C" const char* QuenzelStatusIdentifier(int status) noexcept {
+    return quenzel::StatusName(status);
+}
 
 extern "C" const char* QuenzelStatusText(int status) noexcept {
     return quenzel::StatusMessage(status);

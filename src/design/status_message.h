@@ -13,7 +13,11 @@ namespace quenzel {
 // enumeration value.
 const char* StatusMessage(int status) noexcept;
 
+// "BAD_FC1", … the header's identifier without QUENZEL_; nullptr out of range.
+const char* StatusName(int status) noexcept;
+
 }  // namespace quenzel
 
 // The same, for the engine's C definition of quenzel_status_message.
 extern "C" const char* QuenzelStatusText(int status) noexcept;
+extern "C" const char* QuenzelStatusIdentifier(int status) noexcept;

@@ -6,7 +6,17 @@
 #include "quenzel_engine.h"
 
 const char* QuenzelStatusText(int status);
+const char* QuenzelStatusIdentifier(int status);
+const char* QuenzelFieldIdentifier(int field);
 
 const char* quenzel_status_message(QuenzelStatus status) {
     return QuenzelStatusText((int)status);
+}
+
+const char* quenzel_status_name(QuenzelStatus status) {
+    return QuenzelStatusIdentifier((int)status);
+}
+
+const char* quenzel_field_name(QuenzelField field) {
+    return QuenzelFieldIdentifier((int)field);
 }

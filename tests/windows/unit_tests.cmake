@@ -14,7 +14,7 @@ add_subdirectory(${QUENZEL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXC
 # counters, exports_test's --wrap) and the FFT suite (no FFTW in the Windows
 # build).
 set(quenzel_portable_suites
-  design_test validation_test filtering_test kernels_test fp_mode_test
+  design_test sine_cosine_test validation_test filtering_test kernels_test fp_mode_test
   engine_test engine_status_test engine_history_test frequency_response_test
   engine_threads_test engine_pool_test engine_partitioned_test)
 foreach(suite ${quenzel_portable_suites})

@@ -24,7 +24,10 @@ export function advice(verdict, p, engine, rule) {
     case 'BAD_TYPE': return `Choose one of ${types.join(', ')}.`;
     case 'BAD_FS': return 'Set Fs to a positive, finite rate.';
     case 'BAD_GAIN': return 'Set a positive, finite gain (1, or 0 dB, passes the passband unchanged).';
-    case 'BAD_WINDOW': return `Choose one of the windows: ${windows.join(', ')}.`;
+    case 'BAD_WINDOW':
+      if (verdict.field === 'beta') return 'Choose the Kaiser window, or leave β out.';
+      if (verdict.field === 'atten') return 'Choose the Kaiser window, or leave the attenuation out.';
+      return `Choose one of the windows: ${windows.join(', ')}.`;
     case 'BAD_CHANNELS': return 'Use a whole number of channels, 1 or more.';
     case 'TOO_LONG': {
       if (rule !== 'host') {
@@ -50,14 +53,10 @@ export function advice(verdict, p, engine, rule) {
         : 'Use an odd number of taps, 1 or more.';
     case 'BAD_BETA':
       if (verdict.field === 'atten') return `Ask for at most ${floor1(engine.maxAttenuation)} dB.`;
-      if (verdict.field === 'beta' && p.window !== windows.indexOf('kaiser')) return 'Choose the Kaiser window, or leave β out.';
       return `Use a β from 0 to ${k.MAX_KAISER_BETA}.`;
-    case 'BAD_ARGUMENT':
-      if (verdict.field === 'atten') {
-        return `Ask for 8 to ${floor1(engine.maxAttenuation)} dB: below 8 dB Kaiser's estimates do not hold, ` +
-          `above it β would pass ${k.MAX_KAISER_BETA}.`;
-      }
-      return '';
+    case 'BAD_ATTENUATION':
+      return `Ask for ${k.MIN_ATTENUATION} to ${floor1(engine.maxAttenuation)} dB: below ${k.MIN_ATTENUATION} dB ` +
+        `Kaiser's estimates do not hold, above it β would pass ${k.MAX_KAISER_BETA}.`;
     case 'NO_MEMORY': return 'Use fewer taps.';
     default: return '';
   }

@@ -3,7 +3,7 @@
 // The page: controls → the design worker (the library's verdict, taps and
 // responses) → plots, figures and taps; a dropped sound file filtered in a
 // worker, played A/B and downloaded. The address holds the design.
-import { QuenzelError, compile, hasSimd, kaiserOrder, load } from '../package/quenzel.js';
+import { QuenzelError, compile, hasSimd, load } from '../package/quenzel.js';
 import { advice } from './advice.js';
 import { Plot, magnitudeRange, paddedRange } from './plots.js';
 import { decodeSoundFile, encodeWav } from './sound-file.js';
@@ -102,7 +102,7 @@ window.quenzel = Object.freeze({
     const { output } = await filterInWorker(p, samples, c);
     return output.subarray(0, samples.length);
   },
-  kaiserord: (atten, df, fs) => kaiserOrder(atten, df, fs),
+  kaiserord: (atten, df, fs) => engine.kaiserOrder(atten, df, fs),
   // Resolves once the controls' latest design is drawn and its figures shown (or refused).
   idle() {
     return new Promise((resolve) => {

@@ -7,9 +7,12 @@ export type TypeName = 'lowpass' | 'highpass' | 'bandpass' | 'bandstop';
 export type WindowName = 'hamming' | 'hann' | 'blackman' | 'rectangular' | 'kaiser';
 
 /** A parameter set. Missing fields take the host library's defaults. `type`
- * and `window` are codes or names (any case). `tapCount` (odd) with `beta`,
- * or `atten` (dB), choose the file-work designs; `beta` alone keeps the
- * host's tap count. */
+ * and `window` are codes or names (any case). `tapCount` (odd), `beta` and
+ * `atten` (dB) choose the file-work designs, by the library's rules
+ * (quenzel_resolve): `beta` or `atten` mean the Kaiser window; `atten` gives
+ * Kaiser's count and β, and a given `tapCount` or `beta` wins over either;
+ * `beta` alone keeps the host rule's count for `df` (in mono); such designs
+ * may reach MAX_FILTER_SAMPLES taps × channels. */
 export interface Parameters {
   type?: number | TypeName;
   window?: number | WindowName;
@@ -99,6 +102,10 @@ export interface Constants {
   WINDOW_COUNT: number;
   TYPE_COUNT: number;
   MAX_MINIMUM_PHASE_TAPS: number;
+  /** dB: Kaiser's formulas hold from here up. */
+  MIN_ATTENUATION: number;
+  /** An `auto` method takes the FFT from this many taps up. */
+  AUTO_FFT_TAPS: number;
 }
 
 export declare class Quenzel {
@@ -130,13 +137,14 @@ export declare class Quenzel {
   windowFromName(name: string): number;
   typeFromName(name: string): number;
   windowTapFactor(window: number): number;
+  /** Kaiser's count (odd; NaN where the formulas give none) and β, as scipy.signal.kaiserord. */
+  kaiserOrder(atten: number, df: number, fs: number): { tapCount: number; beta: number };
 }
 
 export declare function hasSimd(): boolean;
 export declare function compile(build?: Build | 'auto'): Promise<{ module: WebAssembly.Module; build: Build }>;
 export declare function load(options?: { build?: Build | 'auto'; module?: WebAssembly.Module }): Promise<Quenzel>;
 export declare function loadModule(module: WebAssembly.Module, build?: Build): Quenzel;
-export declare function kaiserOrder(atten: number, df: number, fs: number): { tapCount: number; beta: number };
 
 export interface FilterNode extends AudioWorkletNode {
   readonly latency: number;

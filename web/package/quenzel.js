@@ -58,20 +58,18 @@ function imports() {
   return { env: { emscripten_notify_memory_growth() {} } };
 }
 
-// Which field of a parameter set each status is about.
-const STATUS_FIELDS = {
-  BAD_FC1: 'fc1', BAD_FC2: 'fc2', BAD_DF: 'df', BAD_TYPE: 'type', BAD_FS: 'fs', BAD_GAIN: 'gain',
-  BAD_WINDOW: 'window', BAD_CHANNELS: 'channels', TOO_LONG: 'df', NOT_NORMALISABLE: 'fc1',
-  BAD_TAPS: 'tapCount', BAD_BETA: 'beta',
-};
+// The library's field names (quenzel_field_name) as this package's keys.
+const FIELD_KEYS = { tap_count: 'tapCount', attenuation: 'atten', phase: 'minimumPhase' };
+// The status of a value that is not even of the field's type.
 const FIELD_STATUS = {
   fc1: 'BAD_FC1', fc2: 'BAD_FC2', df: 'BAD_DF', type: 'BAD_TYPE', fs: 'BAD_FS', gain: 'BAD_GAIN',
-  window: 'BAD_WINDOW', channels: 'BAD_CHANNELS', tapCount: 'BAD_TAPS', beta: 'BAD_BETA', atten: 'BAD_ARGUMENT',
+  window: 'BAD_WINDOW', channels: 'BAD_CHANNELS', tapCount: 'BAD_TAPS', beta: 'BAD_BETA', atten: 'BAD_ATTENUATION',
 };
 const PARAMETER_KEYS = ['type', 'window', 'fs', 'fc1', 'fc2', 'gain', 'df', 'channels', 'tapCount', 'beta', 'atten',
                         'minimumPhase'];
-// Below 8 dB Kaiser's estimates do not hold (scipy refuses them too).
-const MIN_ATTENUATION = 8;
+const fieldOfStatus = (name) => Object.keys(FIELD_STATUS).find((key) => FIELD_STATUS[key] === name) ?? null;
+// The request's QUENZEL_GIVEN_* bits.
+const GIVEN = { window: 1, tapCount: 2, beta: 4, atten: 8 };
 
 // A refused set or call: `status` is the library's code, `statusName` its
 // name without the QUENZEL_ prefix, `field` the parameter it is about.
@@ -85,28 +83,13 @@ export class QuenzelError extends Error {
   }
 }
 
-// Kaiser's estimates, as scipy.signal.kaiserord makes them (and as
-// `quenzel --atten` does): the tap count and β that reach `atten` dB of
-// stopband with a transition `df` Hz wide, from the float32 values the
-// library is handed; the count raised to the next odd one. The count is NaN
-// where dF is not in (0, Fs/2].
-export function kaiserOrder(atten, df, fs) {
-  const A = Number(atten);
-  const width = Math.fround(Number(df)) / (0.5 * Math.fround(Number(fs)));
-  let beta;
-  if (A > 50) beta = 0.1102 * (A - 8.7);
-  else if (A > 21) beta = 0.5842 * (A - 21) ** 0.4 + 0.07886 * (A - 21);
-  else beta = 0;
-  if (!(width > 0 && width <= 1)) return { tapCount: NaN, beta };
-  let tapCount = Math.ceil((A - 7.95) / 2.285 / (Math.PI * width) + 1);
-  if (tapCount % 2 === 0) tapCount += 1;
-  return { tapCount, beta };
-}
-
-// The attenuation whose Kaiser β is `beta` (above 50 dB, where the rule is linear).
-const attenuationForBeta = (beta) => beta / 0.1102 + 8.7;
-
 const FILTER_PARAMETERS_BYTES = 32;
+// Scratch: the record, then a status or count, a QuenzelDesign and a field.
+const STATUS_OFFSET = FILTER_PARAMETERS_BYTES;
+const DESIGN_OFFSET = STATUS_OFFSET + 16;
+const DESIGN_BYTES = 24;
+const FIELD_OFFSET = DESIGN_OFFSET + DESIGN_BYTES;
+const SCRATCH_BYTES = FIELD_OFFSET + 8;
 
 export class Quenzel {
   constructor(instance, build) {
@@ -122,21 +105,21 @@ export class Quenzel {
     this.constants = Object.freeze({
       KAISER_BETA: constant(0), MAX_KAISER_BETA: constant(1), MIN_DF: constant(2), HISTORY_CAPACITY: constant(3),
       MAX_FILTER_SAMPLES: constant(4), WINDOW_COUNT: constant(5), TYPE_COUNT: constant(6),
-      MAX_MINIMUM_PHASE_TAPS: constant(7),
+      MAX_MINIMUM_PHASE_TAPS: constant(7), MIN_ATTENUATION: constant(8), AUTO_FFT_TAPS: constant(9),
     });
     this.windows = Object.freeze(Array.from({ length: this.constants.WINDOW_COUNT }, (_, i) => this.string(x.quenzel_window_name(i))));
     this.types = Object.freeze(Array.from({ length: this.constants.TYPE_COUNT }, (_, i) => this.string(x.quenzel_type_name(i))));
     const status = {};
     for (let code = 0; ; ++code) {
-      const name = x.quenzel_web_status_name(code);
+      const name = x.quenzel_status_name(code);
       if (!name) break;
       status[this.string(name)] = code;
     }
     this.status = Object.freeze(status);
     this.statusNames = Object.freeze(Object.keys(status));
-    this.maxAttenuation = attenuationForBeta(this.constants.MAX_KAISER_BETA);
     // Scratch for calls that hand the library small structures.
-    this.scratch = x.malloc(FILTER_PARAMETERS_BYTES + 16);
+    this.scratch = x.malloc(SCRATCH_BYTES);
+    this.maxAttenuation = this.largestAttenuation();
     const engine = this;
     // Filters of this engine: `new quenzel.Filter(p)`, `quenzel.Filter.fromTaps(taps, channels)`.
     this.Filter = class extends Filter {
@@ -186,7 +169,7 @@ export class Quenzel {
     return this.string(this.x.quenzel_status_message(typeof status === 'string' ? this.status[status] : status));
   }
 
-  error(statusName, field = STATUS_FIELDS[statusName], message = this.statusMessage(statusName)) {
+  error(statusName, field = fieldOfStatus(statusName), message = this.statusMessage(statusName)) {
     return new QuenzelError(message, this.status[statusName], statusName, field ?? null);
   }
 
@@ -207,10 +190,11 @@ export class Quenzel {
     };
   }
 
-  // A parameter set as the library takes it, with the design rule it asks
-  // for: {p, rule: "host" | "taps" | "atten", tapCount, beta}. Names are
-  // looked up by the library; whatever it cannot take is refused here with
-  // the status of the field it is about.
+  // A parameter set as the library's design request: the record, the
+  // options given, and the rule they name. Names are looked up by the
+  // library; what is not even of a field's type is refused here with the
+  // status of that field. Which design the options mean is the library's
+  // to say (resolve).
   normalise(parameters) {
     if (parameters === null || typeof parameters !== 'object') {
       throw new QuenzelError('The parameters must be an object.', this.status.BAD_ARGUMENT, 'BAD_ARGUMENT', null);
@@ -225,12 +209,6 @@ export class Quenzel {
     if (given('minimumPhase') && typeof parameters.minimumPhase !== 'boolean') {
       throw new QuenzelError('minimumPhase is true or false.', this.status.BAD_ARGUMENT, 'BAD_ARGUMENT', 'minimumPhase');
     }
-    const rule = this.normaliseRule(parameters, given);
-    rule.minimumPhase = parameters.minimumPhase === true;
-    return rule;
-  }
-
-  normaliseRule(parameters, given) {
     const p = this.defaults();
     for (const [key, lookup] of [['type', (n) => this.typeFromName(n)], ['window', (n) => this.windowFromName(n)]]) {
       if (!given(key)) continue;
@@ -254,45 +232,59 @@ export class Quenzel {
       if (!(Number.isInteger(c) && c >= -0x80000000 && c <= 0x7fffffff)) throw this.error('BAD_CHANNELS');
       p.channels = c;
     }
-    const kaiser = this.windowFromName('kaiser');
-    if (given('atten')) {
-      if (given('tapCount') || given('beta')) {
-        throw new QuenzelError('Give an attenuation, or a tap count and β, not both.', this.status.BAD_ARGUMENT,
-          'BAD_ARGUMENT', 'atten');
-      }
-      if (given('window') && p.window !== kaiser) {
-        throw new QuenzelError('Kaiser\'s estimates are for the Kaiser window: leave the window out or make it "kaiser".',
-          this.status.BAD_WINDOW, 'BAD_WINDOW', 'window');
-      }
-      const atten = parameters.atten;
-      const top = this.maxAttenuation;
-      if (!(typeof atten === 'number' && atten >= MIN_ATTENUATION && atten <= top)) {
-        throw new QuenzelError(`Wrong stopband attenuation specified.\n\nCONDITION: ${MIN_ATTENUATION} <= attenuation (dB) <= ` +
-          `${Math.floor(top * 10) / 10}`, this.status.BAD_ARGUMENT, 'BAD_ARGUMENT', 'atten');
-      }
-      const { tapCount, beta } = kaiserOrder(atten, p.df, p.fs);
-      if (Number.isNaN(tapCount)) {
-        throw new QuenzelError('Wrong frequency transition width (dF) for the attenuation specified.\n\n' +
-          'CONDITION: 0 < dF <= Sampling Frequency /2', this.status.BAD_DF, 'BAD_DF', 'df');
-      }
-      if (!(tapCount <= 0x7fffffff)) throw this.error('TOO_LONG', 'df');
-      p.window = kaiser;
-      return { p, rule: 'atten', tapCount, beta };
-    }
-    if (given('beta')) {
-      if (typeof parameters.beta !== 'number') throw this.error('BAD_BETA');
-      if (p.window !== kaiser) {
-        throw new QuenzelError('β shapes the Kaiser window only: set window to "kaiser" or leave β out.',
-          this.status.BAD_BETA, 'BAD_BETA', 'beta');
-      }
-    }
+    const request = { p, given: 0, tapCount: 0, beta: 0, atten: 0, minimumPhase: parameters.minimumPhase === true };
+    for (const key of Object.keys(GIVEN)) if (given(key)) request.given |= GIVEN[key];
     if (given('tapCount')) {
       const n = parameters.tapCount;
-      if (!(Number.isInteger(n) && Math.abs(n) <= 0x7fffffff)) throw this.error('BAD_TAPS');
-      return { p, rule: 'taps', tapCount: n, beta: given('beta') ? parameters.beta : this.constants.KAISER_BETA };
+      if (!(Number.isInteger(n) && Math.abs(n) <= 0x7fffffff)) throw this.error('BAD_TAPS', 'tapCount');
+      request.tapCount = n;
     }
-    if (given('beta')) return { p, rule: 'beta', tapCount: null, beta: parameters.beta };
-    return { p, rule: 'host', tapCount: null, beta: p.window === kaiser ? this.constants.KAISER_BETA : null };
+    for (const key of ['beta', 'atten']) {
+      if (!given(key)) continue;
+      if (typeof parameters[key] !== 'number') throw this.error(FIELD_STATUS[key], key);
+      request[key] = parameters[key];
+    }
+    request.rule = given('atten') ? 'atten' : given('tapCount') ? 'taps' : given('beta') ? 'beta' : 'host';
+    return request;
+  }
+
+  // The library's answer to a request: {status, field, design} with the
+  // design {window, tapCount, beta, latency, hostRule, minimumPhase}; with
+  // `out` (a pointer and capacity), the taps designed there.
+  resolve(request, out = 0, capacity = 0) {
+    const at = this.writeParameters(request.p);
+    const designAt = this.scratch + DESIGN_OFFSET;
+    const fieldAt = this.scratch + FIELD_OFFSET;
+    const status = this.x.quenzel_web_design(at, request.given, request.tapCount, request.beta, request.atten,
+      request.minimumPhase ? 1 : 0, out, capacity, designAt, fieldAt);
+    const i32 = this.view(Int32Array);
+    const d = designAt >> 2;
+    const field = this.string(this.x.quenzel_field_name(i32[fieldAt >> 2]));
+    return {
+      status,
+      field: field ? (FIELD_KEYS[field] ?? field) : null,
+      design: {
+        window: i32[d], tapCount: i32[d + 1], beta: this.view(Float32Array)[d + 2], latency: i32[d + 3],
+        hostRule: i32[d + 4] !== 0, minimumPhase: i32[d + 5] === 1,
+      },
+    };
+  }
+
+  // The taps a request means, and its design; a QuenzelError for a refusal.
+  designed(request) {
+    const resolved = this.resolve(request);
+    if (resolved.status !== 0) throw this.fromResolution(resolved);
+    const n = resolved.design.tapCount;
+    const x = this.x;
+    const at = x.malloc(n * 4);
+    if (!at) throw this.error('NO_MEMORY', null);
+    try {
+      const made = this.resolve(request, at, n);
+      if (made.status !== 0) throw this.fromResolution(made);
+      return { taps: this.view(Float32Array).slice(at >> 2, (at >> 2) + n), design: made.design };
+    } finally {
+      x.free(at);
+    }
   }
 
   writeParameters(p) {
@@ -310,37 +302,13 @@ export class Quenzel {
     return this.scratch;
   }
 
-  statusAt() { return this.scratch + FILTER_PARAMETERS_BYTES; }
+  statusAt() { return this.scratch + STATUS_OFFSET; }
 
-  // A filter handle for a set, or a QuenzelError. `rule.beta` with no tap
-  // count takes the host rule's count.
+  // A filter handle for a set and what it resolved to, or a QuenzelError.
   open(parameters) {
-    const rule = this.normalise(parameters);
-    const at = this.writeParameters(rule.p);
-    const x = this.x;
-    const statusAt = this.statusAt();
-    let tapCount = rule.tapCount;
-    if (rule.rule === 'beta') {
-      const status = x.quenzel_judge(at, statusAt);
-      if (status !== 0) throw this.fromStatus(status, rule);
-      tapCount = this.view(Int32Array)[statusAt >> 2];
-    }
-    this.view(Int32Array)[statusAt >> 2] = 0;
-    const handle = tapCount === null
-      ? x.quenzel_filter_create(at, statusAt)
-      : x.quenzel_filter_create_designed(at, tapCount, rule.beta, statusAt);
-    if (!handle) throw this.fromStatus(this.view(Int32Array)[statusAt >> 2], rule);
-    const designed = { ...rule, tapCount: x.quenzel_filter_tap_count(handle) };
-    if (!rule.minimumPhase) return { handle, rule: designed };
-    // The same magnitude with the energy as early as it can come: the
-    // library's minimum-phase kernel, in a filter of its own.
-    let taps;
-    try {
-      taps = this.minimumPhase(this.tapsOf(handle));
-    } finally {
-      x.quenzel_filter_free(handle);
-    }
-    return { handle: this.filterWithTaps(taps, rule.p.channels), rule: designed };
+    const request = this.normalise(parameters);
+    const { taps, design } = this.designed(request);
+    return { handle: this.filterWithTaps(taps, request.p.channels), request, design };
   }
 
   // A filter of explicit taps, or a QuenzelError.
@@ -353,9 +321,10 @@ export class Quenzel {
       const statusAt = this.statusAt();
       const handle = x.quenzel_filter_create_with_taps(at, taps.length, channels, statusAt);
       if (!handle) {
-        const error = this.fromStatus(this.view(Int32Array)[statusAt >> 2], { rule: 'taps' });
-        if (error.statusName === 'BAD_TAPS') error.field = 'taps';
-        throw error;
+        const status = this.view(Int32Array)[statusAt >> 2];
+        const name = this.statusNames[status] ?? 'BAD_ARGUMENT';
+        throw new QuenzelError(this.statusMessage(status), status, name,
+          name === 'BAD_TAPS' ? 'taps' : name === 'TOO_LONG' ? 'tapCount' : fieldOfStatus(name));
       }
       return handle;
     } finally {
@@ -376,9 +345,8 @@ export class Quenzel {
       this.view(Float32Array).set(taps, at >> 2);
       const status = x.quenzel_minimum_phase(at, n, at);
       if (status !== 0) {
-        const error = this.fromStatus(status, { rule: 'taps' });
-        error.field = 'minimumPhase';
-        throw error;
+        throw new QuenzelError(this.statusMessage(status), status, this.statusNames[status] ?? 'BAD_ARGUMENT',
+          'minimumPhase');
       }
       return this.view(Float32Array).slice(at >> 2, (at >> 2) + n);
     } finally {
@@ -386,23 +354,30 @@ export class Quenzel {
     }
   }
 
-  // The library's status, named for the field the user set: a tap count
-  // or β that came from an attenuation is about the attenuation.
-  fromStatus(status, rule) {
+  // The library's refusal, with the field it concerns; the two refusals of
+  // options that contradict each other say what to change.
+  fromResolution({ status, field }) {
     const name = this.statusNames[status] ?? 'BAD_ARGUMENT';
-    let field = STATUS_FIELDS[name] ?? null;
-    if (rule.rule === 'atten' && (name === 'BAD_BETA' || name === 'BAD_TAPS')) field = 'atten';
-    if (rule.rule === 'taps' && name === 'TOO_LONG') field = 'tapCount';
-    return new QuenzelError(this.statusMessage(status), status, name, field);
+    let message = this.statusMessage(status);
+    if (name === 'BAD_WINDOW' && field === 'beta') {
+      message = 'β shapes the Kaiser window only: set window to "kaiser" or leave β out.';
+    } else if (name === 'BAD_WINDOW' && field === 'atten') {
+      message = 'Kaiser\'s estimates are for the Kaiser window: leave the window out or make it "kaiser".';
+    } else if (field === 'atten' && (name === 'BAD_ATTENUATION' || name === 'BAD_BETA')) {
+      // Both bounds at once: below the formulas' range, or a β beyond the window's.
+      message = `Wrong stopband attenuation specified.\n\nCONDITION: ${this.constants.MIN_ATTENUATION} <= ` +
+        `attenuation (dB) <= ${Math.floor(this.maxAttenuation * 10) / 10}`;
+    }
+    return new QuenzelError(message, status, name, field);
   }
 
   // The library's verdict without throwing: {ok, status, statusName, field,
   // message, tapCount}.
   judge(parameters) {
     try {
-      const { handle, rule } = this.open(parameters);
-      this.x.quenzel_filter_free(handle);
-      return { ok: true, status: 0, statusName: 'OK', field: null, message: this.statusMessage(0), tapCount: rule.tapCount };
+      const { status, field, design } = this.resolve(this.normalise(parameters));
+      if (status !== 0) throw this.fromResolution({ status, field });
+      return { ok: true, status: 0, statusName: 'OK', field: null, message: this.statusMessage(0), tapCount: design.tapCount };
     } catch (e) {
       if (!(e instanceof QuenzelError)) throw e;
       return { ok: false, status: e.status, statusName: e.statusName, field: e.field, message: e.message, tapCount: 0 };
@@ -412,16 +387,39 @@ export class Quenzel {
   // {taps, latency, tapCount, beta, window, rule, parameters} of an accepted
   // set; a QuenzelError otherwise.
   design(parameters) {
-    const { handle, rule } = this.open(parameters);
-    try {
-      return {
-        taps: this.tapsOf(handle), latency: rule.minimumPhase ? 0 : this.x.quenzel_filter_latency(handle),
-        tapCount: rule.tapCount, beta: rule.p.window === this.windowFromName('kaiser') ? rule.beta : null,
-        rule: rule.rule, minimumPhase: rule.minimumPhase, parameters: { ...rule.p },
-      };
-    } finally {
-      this.x.quenzel_filter_free(handle);
+    const request = this.normalise(parameters);
+    const { taps, design } = this.designed(request);
+    return {
+      taps, latency: design.latency, tapCount: design.tapCount,
+      beta: design.window === this.windowFromName('kaiser') ? design.beta : null,
+      rule: request.rule, minimumPhase: design.minimumPhase, parameters: { ...request.p, window: design.window },
+    };
+  }
+
+  // Kaiser's tap count and β for `atten` dB within `df` Hz at `fs` Hz (the
+  // library's quenzel_kaiser_order, as scipy.signal.kaiserord, the count
+  // made odd); the count is NaN where the formulas give none.
+  kaiserOrder(atten, df, fs) {
+    const countAt = this.scratch + STATUS_OFFSET;
+    const betaAt = this.scratch + STATUS_OFFSET + 8;
+    const status = this.x.quenzel_kaiser_order(Number(atten), Number(df), Number(fs), countAt, betaAt);
+    return {
+      tapCount: status === 0 ? this.view(Int32Array)[countAt >> 2] : NaN,
+      beta: this.x.quenzel_kaiser_beta(Number(atten)),
+    };
+  }
+
+  // The largest attenuation whose Kaiser β the library accepts, dB (β grows
+  // with the attenuation).
+  largestAttenuation() {
+    let low = this.constants.MIN_ATTENUATION;
+    let high = 1e4;
+    for (let i = 0; i < 60; ++i) {
+      const middle = (low + high) / 2;
+      if (Math.fround(this.x.quenzel_kaiser_beta(middle)) <= this.constants.MAX_KAISER_BETA) low = middle;
+      else high = middle;
     }
+    return low;
   }
 
   tapsOf(handle) {
@@ -489,10 +487,10 @@ export class Filter {
       this.beta = null;
       this.minimumPhase = false;
     } else {
-      const { handle, rule } = engine.open(p);
+      const { handle, design } = engine.open(p);
       this.handle = handle;
-      this.beta = rule.p.window === engine.windowFromName('kaiser') ? rule.beta : null;
-      this.minimumPhase = rule.minimumPhase;
+      this.beta = design.window === engine.windowFromName('kaiser') ? design.beta : null;
+      this.minimumPhase = design.minimumPhase;
     }
     this.channels = x.quenzel_filter_channels(this.handle);
     this.tapCount = x.quenzel_filter_tap_count(this.handle);

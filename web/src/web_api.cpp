@@ -1,34 +1,34 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
-// What JavaScript cannot read from the C header: its constants, the names of
-// its status codes, and which convolution this module was compiled with.
+// What JavaScript cannot read from the C header: its constants, a design
+// request from plain values, and which convolution this module was compiled
+// with.
 // Built on the public header alone.
 #include "quenzel_engine.h"
 
 #define QUENZEL_WEB_API extern "C" __attribute__((visibility("default")))
 
-// "BAD_FC1" … for each status; a status added to the header without a name
-// here is a -Wswitch warning, so the two cannot drift apart.
-QUENZEL_WEB_API const char* quenzel_web_status_name(int32_t status) noexcept {
-    switch (static_cast<QuenzelStatus>(status)) {
-    case QUENZEL_OK: return "OK";
-    case QUENZEL_BAD_FC1: return "BAD_FC1";
-    case QUENZEL_BAD_FC2: return "BAD_FC2";
-    case QUENZEL_BAD_DF: return "BAD_DF";
-    case QUENZEL_BAD_TYPE: return "BAD_TYPE";
-    case QUENZEL_BAD_FS: return "BAD_FS";
-    case QUENZEL_BAD_GAIN: return "BAD_GAIN";
-    case QUENZEL_BAD_WINDOW: return "BAD_WINDOW";
-    case QUENZEL_BAD_CHANNELS: return "BAD_CHANNELS";
-    case QUENZEL_TOO_LONG: return "TOO_LONG";
-    case QUENZEL_NOT_NORMALISABLE: return "NOT_NORMALISABLE";
-    case QUENZEL_BAD_TAPS: return "BAD_TAPS";
-    case QUENZEL_BAD_BETA: return "BAD_BETA";
-    case QUENZEL_BAD_ARGUMENT: return "BAD_ARGUMENT";
-    case QUENZEL_NO_MEMORY: return "NO_MEMORY";
-    case QUENZEL_UNSUPPORTED: return "UNSUPPORTED";
-    }
-    return nullptr;
+// A design request from the page's values, resolved (out NULL) or designed
+// into `out` (quenzel_design_into): JavaScript hands scalars over more
+// easily than the request record, whose layout has padding.
+QUENZEL_WEB_API int32_t quenzel_web_design(const FilterParameters* parameters, uint32_t given,
+                                           int32_t tapCount, float beta, double attenuation,
+                                           int32_t phase, float* out, int32_t capacity,
+                                           QuenzelDesign* design, int32_t* field) noexcept {
+    if (parameters == nullptr) return QUENZEL_BAD_ARGUMENT;
+    QuenzelDesignRequest request{};
+    request.parameters = *parameters;
+    request.given = given;
+    request.tap_count = tapCount;
+    request.beta = beta;
+    request.attenuation = attenuation;
+    request.phase = phase;
+    QuenzelField concerned = QUENZEL_FIELD_NONE;
+    const QuenzelStatus status =
+        out == nullptr ? quenzel_resolve(&request, design, &concerned)
+                       : quenzel_design_into(&request, out, capacity, design, &concerned);
+    if (field != nullptr) *field = concerned;
+    return status;
 }
 
 // The header's limits, by name, as doubles (every one is exact in a double).
@@ -41,6 +41,8 @@ enum WebConstant : int32_t {
     kWindowCount,
     kTypeCount,
     kMaxMinimumPhaseTaps,
+    kMinAttenuation,
+    kAutoFftTaps,
 };
 
 QUENZEL_WEB_API double quenzel_web_constant(int32_t which) noexcept {
@@ -53,6 +55,8 @@ QUENZEL_WEB_API double quenzel_web_constant(int32_t which) noexcept {
     case kWindowCount: return QUENZEL_WINDOW_COUNT;
     case kTypeCount: return QUENZEL_TYPE_COUNT;
     case kMaxMinimumPhaseTaps: return QUENZEL_MAX_MINIMUM_PHASE_TAPS;
+    case kMinAttenuation: return QUENZEL_MIN_ATTENUATION;
+    case kAutoFftTaps: return QUENZEL_AUTO_FFT_TAPS;
     default: return -1;
     }
 }

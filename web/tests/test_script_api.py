@@ -78,7 +78,7 @@ def page_designs(browser, sets):
         return arguments[0].map((given) => {
           const p = Object.fromEntries(Object.entries(given).map(([k, v]) => [k, number(v)]));
           const r = quenzel.design(p);
-          return {ok: r.ok, status: r.status, field: r.field, message: r.message, latency: r.latency,
+          return {ok: r.ok, status: r.status, statusName: r.statusName, field: r.field, message: r.message, latency: r.latency,
                   taps: __toB64(r.taps)}; });""",
         [json_safe(p) for p in sets])
 
@@ -136,9 +136,10 @@ def test_attenuation_picks_kaisers_estimates(browser, base_url, native):
         page = page_designs(browser, [{**p, "atten": atten}])[0]
         want = native.design({**p, "tapCount": order["tapCount"], "beta": order["beta"]})
         assert page["ok"] and from_b64(page["taps"]).size == want["taps"].size
-    for atten in (7.0, 1000.0):
+    # Below 8 dB, and an attenuation whose β would pass 80.
+    for atten, status in ((7.0, "BAD_ATTENUATION"), (1000.0, "BAD_BETA")):
         refused = page_designs(browser, [{"atten": atten}])[0]
-        assert not refused["ok"] and "attenuation" in refused["message"] and refused["field"] == "atten"
+        assert not refused["ok"] and refused["statusName"] == status and refused["field"] == "atten"
 
 
 # What the script API used to take silently, each refused with the library's
@@ -151,7 +152,7 @@ def test_the_script_api_takes_names_and_refuses_bad_input(browser, base_url, nat
     assert run({"window": "kaiser"})["taps"] == run({"window": 4})["taps"] != run({"window": 0})["taps"]
     assert run({"window": 4, "beta": 8})["taps"] != run({"window": 4})["taps"], "β shapes the host rule's Kaiser window"
     for p, status, field in [({"type": "notch"}, "BAD_TYPE", "type"), ({"channels": 2 ** 32 + 1}, "BAD_CHANNELS", "channels"),
-                             ({"window": 0, "beta": 8}, "BAD_BETA", "beta"), ({"window": 4, "tapCount": 101, "beta": 95}, "BAD_BETA", "beta"),
+                             ({"window": 0, "beta": 8}, "BAD_WINDOW", "beta"), ({"window": 4, "tapCount": 101, "beta": 95}, "BAD_BETA", "beta"),
                              ({"frequency": 3}, "BAD_ARGUMENT", "frequency")]:
         assert run(p) == {"ok": False, "status": status, "field": field, "taps": ""}, p
     # filter() without channels takes the set's, as documented.

@@ -151,9 +151,13 @@ TEST(DesignExplicit, TapsAndBetaGiveTheEnginesExplicitDesign) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.out, "") << "-q";
         const int32_t taps = c.taps != 0 ? c.taps : DesignFilter(c.p).taps();
-        const FilterDesign design = DesignFilter(c.p, taps, c.beta);
-        ASSERT_TRUE(design.accepted());
-        EXPECT_TRUE(SameBits(ReadTapsText(dir / "t.txt"), design.kernel)) << c.args[1];
+        QuenzelFilter* design = quenzel_filter_create_designed(&c.p, taps, c.beta, nullptr);
+        ASSERT_NE(design, nullptr);
+        const float* kernel = quenzel_filter_taps(design);
+        EXPECT_TRUE(SameBits(ReadTapsText(dir / "t.txt"),
+                             std::vector<float>(kernel, kernel + quenzel_filter_tap_count(design))))
+            << c.args[1];
+        quenzel_filter_free(design);
     }
 }
 

@@ -5,8 +5,9 @@
 // through its four entry points over a table of parameter sets and writes
 // what it sees: whether each set was accepted, the kernel an impulse
 // reveals, and a filtered stream. Comparing the two reports shows what the
-// platform changes: only the last bits of coefficients may differ (its
-// sinf/cosf); validation, tap counts and the convolution may not.
+// platform changes, which must be nothing: the library computes its own
+// sine and cosine, so validation, tap counts, every coefficient's bits and
+// the convolution are the same everywhere.
 //
 //   quenzel_probe report            the report, on stdout
 //   quenzel_probe compare A B       compares two reports (B is checked
@@ -269,11 +270,6 @@ std::int64_t UlpDistance(float a, float b) {
     return d < 0 ? -d : d;
 }
 
-// Coefficients may differ in their last bits only: each within 2^-20 of the
-// largest tap (a few ulp of it, far below any audible or design-relevant
-// change). Larger gaps mean a different design, not a different sinf.
-constexpr double CoefficientTolerance = 0x1p-20;
-
 int Compare(const char* basePath, const char* otherPath) {
     std::vector<Observation> base, other;
     if (!ReadReport(basePath, base) || !ReadReport(otherPath, other)) return 2;
@@ -317,7 +313,6 @@ int Compare(const char* basePath, const char* otherPath) {
         for (std::size_t k = 0; k < a.kernel.size(); ++k) {
             ++totalTaps;
             if (Bits(a.kernel[k]) == Bits(b.kernel[k])) continue;
-            identical = false;
             ++differingTaps;
             const double relative =
                 std::fabs(static_cast<double>(a.kernel[k]) - static_cast<double>(b.kernel[k])) /
@@ -325,13 +320,13 @@ int Compare(const char* basePath, const char* otherPath) {
             if (relative > maxRelative) maxRelative = relative;
             const std::int64_t ulp = UlpDistance(a.kernel[k], b.kernel[k]);
             if (ulp > maxUlp) maxUlp = ulp;
-            if (!(relative <= CoefficientTolerance)) {
+            if (identical) {
                 std::printf("case %u: tap %u is %a against %a\n", static_cast<unsigned>(i),
                             static_cast<unsigned>(a.first + k), static_cast<double>(a.kernel[k]),
                             static_cast<double>(b.kernel[k]));
                 ++failures;
-                break;
             }
+            identical = false;
         }
         if (identical) ++identicalKernels;
 
@@ -358,8 +353,8 @@ int Compare(const char* basePath, const char* otherPath) {
         static_cast<unsigned>(identicalKernels), static_cast<unsigned>(accepted),
         static_cast<unsigned>(differingTaps), static_cast<unsigned>(totalTaps),
         static_cast<long long>(maxUlp), maxRelative);
-    std::printf("%s\n",
-                failures == 0 ? "tap counts, validation and convolution match" : "MISMATCH");
+    std::printf("%s\n", failures == 0 ? "tap counts, validation, coefficients and convolution match"
+                                      : "MISMATCH");
     return failures == 0 ? 0 : 1;
 }
 

@@ -50,7 +50,8 @@ test('loads in Node, both builds, with the library version and kernels', async (
 });
 
 test('status codes, constants and names are the header\'s', () => {
-  const codes = Object.fromEntries([...header.matchAll(/QUENZEL_([A-Z_0-9]+) = (\d+)/g)].map((m) => [m[1], Number(m[2])]));
+  const statuses = header.slice(header.indexOf('typedef enum QuenzelStatus {'), header.indexOf('} QuenzelStatus;'));
+  const codes = Object.fromEntries([...statuses.matchAll(/QUENZEL_([A-Z_0-9]+) = (\d+)/g)].map((m) => [m[1], Number(m[2])]));
   assert.deepEqual({ ...q.status }, codes);
   for (const [name, value] of Object.entries(q.constants)) {
     const m = header.match(new RegExp(`#define QUENZEL_${name} ([0-9.]+)f?\\b`));
@@ -100,16 +101,17 @@ const REFUSED = [
   [{ fs: '44100' }, 'BAD_FS', 'fs'],
   [{ fc1: 30000 }, 'BAD_FC1', 'fc1'],
   [{ df: 1 }, 'BAD_DF', 'df'],
-  [{ window: 'hamming', beta: 8 }, 'BAD_BETA', 'beta'],
+  [{ window: 'hamming', beta: 8 }, 'BAD_WINDOW', 'beta'],
   [{ window: 'kaiser', tapCount: 101, beta: 95 }, 'BAD_BETA', 'beta'],
   [{ window: 'kaiser', tapCount: 101, beta: 1e30 }, 'BAD_BETA', 'beta'],
   [{ window: 'kaiser', tapCount: 101, beta: Infinity }, 'BAD_BETA', 'beta'],
   [{ window: 'kaiser', tapCount: 101, beta: NaN }, 'BAD_BETA', 'beta'],
   [{ window: 'kaiser', tapCount: 101, beta: -1 }, 'BAD_BETA', 'beta'],
   [{ tapCount: 100 }, 'BAD_TAPS', 'tapCount'],
-  [{ atten: 1000 }, 'BAD_ARGUMENT', 'atten'],
-  [{ atten: 5 }, 'BAD_ARGUMENT', 'atten'],
-  [{ atten: 60, window: 'hann' }, 'BAD_WINDOW', 'window'],
+  [{ atten: 1000 }, 'BAD_BETA', 'atten'],
+  [{ atten: 5 }, 'BAD_ATTENUATION', 'atten'],
+  [{ atten: 60, window: 'hann' }, 'BAD_WINDOW', 'atten'],
+  [{ atten: 60, df: 0 }, 'BAD_DF', 'df'],
   [{ cutoff: 100 }, 'BAD_ARGUMENT', 'cutoff'],
 ];
 
@@ -121,8 +123,7 @@ test('refuses what it cannot take, with the library\'s status and the field', ()
       assert.equal(e.statusName, statusName, JSON.stringify(p));
       assert.equal(e.status, q.status[statusName]);
       assert.equal(e.field, field, JSON.stringify(p));
-      if (statusName !== 'BAD_ARGUMENT' && !(statusName === 'BAD_BETA' && p.window === 'hamming') &&
-          !(statusName === 'BAD_WINDOW' && p.atten)) {
+      if (statusName !== 'BAD_ARGUMENT' && !(statusName === 'BAD_WINDOW' && field !== 'window') && field !== 'atten') {
         assert.equal(e.message, q.statusMessage(statusName), 'the library\'s own message');
       }
       return true;

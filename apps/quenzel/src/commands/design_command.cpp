@@ -259,7 +259,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
         throw UsageError("--json prints to standard output; give the file a name");
 
     const DesignPlan plan = c.filter.Plan(p);
-    const FilterDesign design = DesignFor(p, plan);
+    const FilterDesign design = DesignFor(plan);
     const std::string hint =
         design.accepted() ? "" : RejectionHint(design.status, p, c.filter, origin, plan);
     std::FILE* report = toStdout > 0 ? stderr : stdout;

@@ -31,11 +31,10 @@ constexpr int64_t LargestBlockSamples = int64_t{1} << 26;
 const std::map<std::string, int> DitherNames = {{"tpdf", 1}, {"none", 0}};
 
 // How the kernel is applied: the direct form (exact, the default), by FFT
-// (offline, long kernels), or FFT from AutoFftTaps taps up.
+// (offline, long kernels), or FFT from the library's QUENZEL_AUTO_FFT_TAPS up.
 enum FilterMethod { MethodDirect = 0, MethodFft = 1, MethodAuto = 2 };
 const std::map<std::string, int> MethodNames = {
     {"direct", MethodDirect}, {"fft", MethodFft}, {"auto", MethodAuto}};
-constexpr int32_t AutoFftTaps = 1024;
 // Below this many taps the file's reading and writing outweigh the
 // convolution, and one thread on host-sized blocks is fastest.
 constexpr int32_t ThreadedFromTaps = 128;
@@ -146,7 +145,7 @@ void AddSpeedOptions(CLI::App& sub, FilterCommand& c) {
     sub.add_option("--method", c.method,
                    "direct: the exact direct form (default); fft: overlap-save FFT convolution, "
                    "fast for long kernels but not bit-exact; auto: fft from " +
-                       std::to_string(AutoFftTaps) + " taps up")
+                       std::to_string(QUENZEL_AUTO_FFT_TAPS) + " taps up")
         ->transform(NamedValue(MethodNames, "method"))
         ->option_text("METHOD")
         ->group(speed);
@@ -223,15 +222,15 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
     } else {
         const StreamOrigin origin{"IN's rate", "IN's channels"};
         s.plan = c.filter.Plan(p);
-        s.design = DesignFor(p, s.plan);
+        s.design = DesignFor(s.plan);
         if (!s.design.accepted())
             throw Rejected(s.design.rejection,
                            RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
     }
 
-    const bool fft =
-        c.method == MethodFft || (c.method == MethodAuto && s.design.taps() >= AutoFftTaps);
+    const bool fft = c.method == MethodFft ||
+                     (c.method == MethodAuto && s.design.taps() >= QUENZEL_AUTO_FFT_TAPS);
     if (fft) {
         const char* message = nullptr;
         const ExitOnInterrupt planning;
@@ -240,6 +239,10 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
         if (s.fft == nullptr && c.method == MethodFft)
             throw UsageError("--method fft: " +
                              OneLine(message != nullptr ? message : "no FFT filter"));
+    }
+    if (s.fft == nullptr && s.design.filter == nullptr) {
+        MakeFilter(s.design, info.channels);
+        if (!s.design.accepted()) throw Rejected(s.design.rejection, "");
     }
     s.filter = s.fft != nullptr ? s.fft.get() : s.design.filter.get();
     const bool threadsGiven = c.threadsOption != nullptr && c.threadsOption->count() > 0;

@@ -30,25 +30,14 @@ FilterDesign DesignFilter(const FilterParameters& p) {
     return From(made, status);
 }
 
-FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta) {
+void MakeFilter(FilterDesign& design, int32_t channels) {
     QuenzelStatus status = QUENZEL_OK;
-    const ExitOnInterrupt designing;
-    QuenzelFilter* made = quenzel_filter_create_designed(&p, taps, beta, &status);
-    return From(made, status);
-}
-
-FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels) {
-    FilterDesign design;
-    std::vector<float> taps(linear.kernel.size());
-    const ExitOnInterrupt designing;
-    const QuenzelStatus status =
-        quenzel_minimum_phase(linear.kernel.data(), linear.taps(), taps.data());
-    if (status != QUENZEL_OK) return From(nullptr, status);
-    QuenzelStatus made = QUENZEL_OK;
-    design =
-        From(quenzel_filter_create_with_taps(taps.data(), linear.taps(), channels, &made), made);
-    design.minimumPhase = design.accepted();
-    return design;
+    design.filter.reset(
+        quenzel_filter_create_with_taps(design.kernel.data(), design.taps(), channels, &status));
+    if (design.filter == nullptr) {
+        design.status = status;
+        design.rejection = quenzel_status_message(status);
+    }
 }
 
 FilterParameters LoadTimeDefaults() {

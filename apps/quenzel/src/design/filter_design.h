@@ -37,17 +37,14 @@ struct FilterDesign {
     int32_t latency() const { return accepted() && !minimumPhase ? (taps() - 1) / 2 : 0; }
 };
 
-// The minimum-phase kernel of an accepted design's magnitude, as a filter
-// of `channels` channels (quenzel_minimum_phase); rejected with the
-// library's message when it cannot be made.
-FilterDesign MinimumPhaseOf(FilterDesign linear, int32_t channels);
-
 // The host's rule: the tap count from dF, Kaiser beta QUENZEL_KAISER_BETA. Judged exactly as
 // fnFiltersSetParameters judges it.
 FilterDesign DesignFilter(const FilterParameters& p);
 
-// The same designers with an explicit odd tap count and Kaiser beta.
-FilterDesign DesignFilter(const FilterParameters& p, int32_t taps, float beta);
+// A filter of an accepted design's kernel over `channels` channels, in
+// design.filter; the design rejected with the library's message when it
+// cannot be made.
+void MakeFilter(FilterDesign& design, int32_t channels);
 
 // The set the host library holds right after load.
 FilterParameters LoadTimeDefaults();

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <utility>
 
-#include "design/kaiser_order.h"
 #include "support/errors.h"
+#include "support/interrupt.h"
 #include "support/quantity_text.h"
 
 namespace quenzel::cli {
@@ -207,12 +207,6 @@ const std::string& FilterOptions::Text(FilterOption option) const {
 FilterParameters FilterOptions::Apply(FilterParameters p) const {
     for (const Row& row : Rows)
         if (row.put != nullptr && Given(row.option)) row.put(p, Text(row.option));
-    return WithImpliedWindow(p);
-}
-
-FilterParameters FilterOptions::WithImpliedWindow(FilterParameters p) const {
-    if (!Given(FilterOption::Window) && (Given(FilterOption::Atten) || Given(FilterOption::Beta)))
-        p.WindowType = Kaiser;
     return p;
 }
 
@@ -230,55 +224,63 @@ std::string FilterOptions::OriginOf(Field field, const StreamOrigin& stream) con
     return "the default";
 }
 
-DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
+QuenzelDesignRequest FilterOptions::Request(const FilterParameters& p) const {
+    QuenzelDesignRequest r{};
+    r.parameters = p;
+    const auto put = [&](FilterOption option, uint32_t bit) {
+        if (Given(option)) r.given |= bit;
+    };
+    put(FilterOption::Window, QUENZEL_GIVEN_WINDOW);
+    put(FilterOption::Taps, QUENZEL_GIVEN_TAP_COUNT);
+    put(FilterOption::Beta, QUENZEL_GIVEN_BETA);
+    put(FilterOption::Atten, QUENZEL_GIVEN_ATTENUATION);
+    if (Given(FilterOption::Taps)) r.tap_count = AsInt(Text(FilterOption::Taps));
+    if (Given(FilterOption::Beta)) r.beta = AsFloat(Text(FilterOption::Beta));
+    if (Given(FilterOption::Atten)) r.attenuation = AsDouble(Text(FilterOption::Atten));
+    r.phase = Given(FilterOption::Phase) ? AsInt(Text(FilterOption::Phase)) : QUENZEL_LINEAR_PHASE;
+    return r;
+}
+
+DesignPlan FilterOptions::Plan(FilterParameters& p) const {
     DesignPlan plan;
-    plan.minimumPhase = Given(FilterOption::Phase) && AsInt(Text(FilterOption::Phase)) == 1;
+    plan.request = Request(p);
+    QuenzelDesign& d = plan.design;
+    QuenzelField field = QUENZEL_FIELD_NONE;
+    plan.status = quenzel_resolve(&plan.request, &d, &field);
+    plan.minimumPhase = plan.request.phase == QUENZEL_MINIMUM_PHASE;
     const bool taps = Given(FilterOption::Taps);
     const bool beta = Given(FilterOption::Beta);
     const bool atten = Given(FilterOption::Atten);
-    const double attenDb = atten ? AsDouble(Text(FilterOption::Atten)) : 0.0;
-    if (!taps && !beta && !atten) return plan;
-    if ((beta || atten) && p.WindowType != Kaiser)
-        throw UsageError(std::string(atten ? "--atten" : "--beta") +
+    const double attenDb = plan.request.attenuation;
+    // The refusals of options that contradict each other or cannot give a
+    // design are the user's to fix on the command line.
+    if (plan.status == QUENZEL_BAD_WINDOW && field != QUENZEL_FIELD_WINDOW)
+        throw UsageError(std::string(field == QUENZEL_FIELD_ATTENUATION ? "--atten" : "--beta") +
                          " designs with the Kaiser window; leave out --window " +
                          WindowName(p.WindowType) + " or give --window kaiser");
+    if (plan.status == QUENZEL_BAD_ATTENUATION)
+        throw UsageError("--atten " + Number(attenDb) + ": Kaiser's formulas hold from " +
+                         Number(QUENZEL_MIN_ATTENUATION) + " dB up; give at least " +
+                         Number(QUENZEL_MIN_ATTENUATION));
+    if (plan.status == QUENZEL_BAD_DF && atten && !taps)
+        throw UsageError("--atten needs 0 < dF <= Fs/2: dF is " + FormatFloat(p.dF) + " Hz, Fs " +
+                         FormatFloat(p.Fs) + " Hz");
+    p.WindowType = d.window;
+    if (!taps && !beta && !atten) return plan;
     plan.hostRule = false;
-    std::string how;
-    if (atten) {
-        const auto order =
-            KaiserOrderFor(attenDb, static_cast<double>(p.dF), static_cast<double>(p.Fs));
-        if (!order) {
-            if (!(attenDb >= 8.0))
-                throw UsageError("--atten " + Number(attenDb) +
-                                 ": Kaiser's formulas hold from 8 dB up; give at least 8");
-            throw UsageError("--atten needs 0 < dF <= Fs/2: dF is " + FormatFloat(p.dF) +
-                             " Hz, Fs " + FormatFloat(p.Fs) + " Hz");
-        }
-        plan.taps = order->taps;
-        plan.beta = static_cast<float>(order->beta);
-        how = "--atten " + Number(attenDb) + " dB within dF " + FormatFloat(p.dF) + " Hz";
+    plan.taps = d.tap_count != 0 ? d.tap_count : plan.request.tap_count;
+    plan.beta = beta ? plan.request.beta : d.beta;
+    if (plan.status != QUENZEL_OK && !taps && !atten && d.tap_count == 0) {
+        // β alone, refused by the host rule it takes its count from: the
+        // rule's verdict, with its message.
+        plan.hostRule = true;
+        return plan;
     }
-    if (taps) plan.taps = AsInt(Text(FilterOption::Taps));
-    if (beta) plan.beta = AsFloat(Text(FilterOption::Beta));
-    if (!atten && !taps) {
-        // --beta alone: the count the host's rule gives for this dF (in mono,
-        // since the explicit design's history is larger). A set the rule
-        // rejects for another reason is left to it, with its message.
-        FilterParameters mono = p;
-        mono.Channels = 1;
-        const FilterDesign host = DesignFilter(mono);
-        if (!host.accepted()) {
-            DesignPlan rejected;
-            rejected.minimumPhase = plan.minimumPhase;
-            return rejected;
-        }
-        plan.taps = host.taps();
-    }
-    plan.description = std::to_string(plan.taps) + " taps (" +
-                       (taps    ? std::string("--taps")
-                        : atten ? how
-                                : std::string("from dF")) +
-                       ")";
+    const std::string how =
+        taps    ? std::string("--taps")
+        : atten ? "--atten " + Number(attenDb) + " dB within dF " + FormatFloat(p.dF) + " Hz"
+                : std::string("from dF");
+    plan.description = std::to_string(plan.taps) + " taps (" + how + ")";
     if (p.WindowType == Kaiser)
         plan.description += ", Kaiser beta " + FormatFloat(plan.beta) +
                             (beta    ? " (--beta)"
@@ -287,10 +289,22 @@ DesignPlan FilterOptions::Plan(const FilterParameters& p) const {
     return plan;
 }
 
-FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan) {
-    FilterDesign design = plan.hostRule ? DesignFilter(p) : DesignFilter(p, plan.taps, plan.beta);
-    if (plan.minimumPhase && design.accepted())
-        return MinimumPhaseOf(std::move(design), p.Channels);
+FilterDesign DesignFor(const DesignPlan& plan) {
+    FilterDesign design;
+    QuenzelDesign d = plan.design;
+    const ExitOnInterrupt designing;
+    QuenzelStatus status = plan.status;
+    if (status == QUENZEL_OK) {
+        design.kernel.resize(static_cast<std::size_t>(d.tap_count));
+        status = quenzel_design_into(&plan.request, design.kernel.data(), d.tap_count, &d, nullptr);
+    }
+    if (status != QUENZEL_OK) {
+        design.kernel.clear();
+        design.status = status;
+        design.rejection = quenzel_status_message(status);
+        return design;
+    }
+    design.minimumPhase = d.phase == QUENZEL_MINIMUM_PHASE;
     return design;
 }
 

@@ -34,6 +34,10 @@ struct StreamOrigin {
 // How the kernel is made: the host's rule (taps from dF, QUENZEL_KAISER_BETA), or an
 // explicit count and beta from --taps, --beta and --atten.
 struct DesignPlan {
+    // What the options ask the library for, and its answer.
+    QuenzelDesignRequest request{};
+    QuenzelStatus status = QUENZEL_OK;
+    QuenzelDesign design{};
     bool hostRule = true;
     int32_t taps = 0;
     float beta = HostKaiserBeta;
@@ -70,11 +74,13 @@ public:
     std::string OriginOf(Field field, const StreamOrigin& stream) const;
     bool Given(Field field) const;
     bool Given(FilterOption option) const;
-    // The plan for `p` (after Apply). Throws a usage error for options
-    // that contradict each other or cannot give a design.
-    DesignPlan Plan(const FilterParameters& p) const;
-    // The window --atten and --beta imply, put into `p` when none was given.
-    FilterParameters WithImpliedWindow(FilterParameters p) const;
+    // The plan for `p` (after Apply), as the library resolves the options;
+    // `p` gets the window the design uses (Kaiser for --atten and --beta).
+    // Throws a usage error for options that contradict each other or cannot
+    // give a design.
+    DesignPlan Plan(FilterParameters& p) const;
+    // The library's request for `p` and the options given.
+    QuenzelDesignRequest Request(const FilterParameters& p) const;
 
 private:
     static constexpr std::size_t Count = static_cast<std::size_t>(FilterOption::Phase) + 1;
@@ -85,8 +91,8 @@ private:
     std::array<CLI::Option*, Count> options_{};
 };
 
-// The design `plan` describes for `p`.
-FilterDesign DesignFor(const FilterParameters& p, const DesignPlan& plan);
+// The kernel `plan` describes, designed into an array (no filter made).
+FilterDesign DesignFor(const DesignPlan& plan);
 
 // A transform for an option taking one of `names` in any case: the name is
 // replaced by its value's digits, or the option fails listing the names.
