@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "common/set_filter.h"
+
 namespace quenzel::plugin {
 namespace {
 
@@ -44,18 +46,21 @@ KernelDesign* DesignKernel(const FilterControls& controls, int32_t channels, flo
     const bool silent = controls.gain == 0.0f;
     if (silent) p.Gain = 1.0f;  // the set's latency, of a kernel never run
     const int32_t phase = EnumerationCode(controls.phase);
-    const int32_t method = EnumerationCode(controls.method);
+    int32_t method = EnumerationCode(controls.method);
     const bool known = (phase == Linear || phase == Minimum) && (method == Exact || method == Fast);
-    // The host rule's design, minimum-phase when asked, made by the library
-    // into an array: the filter is then made once, by the chosen method.
+    // The set's design within the engine's limits (set_filter), minimum-phase
+    // when asked, made by the library into an array: the filter is then made
+    // once, by the chosen method, or the fast one for a kernel too long for
+    // the direct form in a live period.
     QuenzelDesignRequest request{};
     request.parameters = p;
     request.phase = phase == Minimum ? QUENZEL_MINIMUM_PHASE : QUENZEL_LINEAR_PHASE;
     QuenzelDesign design{};
     QuenzelFilter* filter = nullptr;
     int32_t latency = bypassLatency;
-    if (known && quenzel_resolve(&request, &design, nullptr) == QUENZEL_OK) {
+    if (known && ResolveSet(request, design) == QUENZEL_OK) {
         const int32_t n = design.tap_count;
+        if (int64_t{n} * channels > ExactMethodSamples) method = Fast;
         std::unique_ptr<float[]> taps(new (std::nothrow) float[static_cast<std::size_t>(n)]);
         if (taps != nullptr &&
             quenzel_design_into(&request, taps.get(), n, &design, nullptr) == QUENZEL_OK) {

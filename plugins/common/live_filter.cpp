@@ -9,6 +9,8 @@
 #include <new>
 #include <thread>
 
+#include "common/set_filter.h"
+
 namespace quenzel::plugin {
 namespace {
 
@@ -19,9 +21,9 @@ constexpr std::size_t ChunkFrames = 1024;
 // waits this long at most before its design starts.
 constexpr auto PollInterval = std::chrono::milliseconds(2);
 
-std::size_t RingFrames(int32_t channels) {
-    // Every kernel a set can give has taps x channels within this.
-    return static_cast<std::size_t>(QUENZEL_HISTORY_CAPACITY / channels);
+std::size_t RingFrames(int32_t) {
+    // Every kernel a set can give has this many taps at most.
+    return static_cast<std::size_t>(MaxKernelTaps);
 }
 
 }  // namespace

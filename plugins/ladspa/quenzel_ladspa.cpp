@@ -8,13 +8,14 @@
 // finished design in, crossfading to it. run's time does not depend on the
 // controls, so the plugins are LADSPA_PROPERTY_HARD_RT_CAPABLE.
 //
-// The frequency ranges are fractions of the sample rate
-// (LADSPA_HINT_SAMPLE_RATE), on logarithmic scales. LADSPA can only express
-// a default as a point of the range (a quarter, a half, three quarters, on
-// the logarithmic scale), so the defaults are those points: fc1 0.0141 Fs
-// (624 Hz at 44.1 kHz, 679 at 48), fc2 0.0841 Fs (3.7 and 4.0 kHz: a valid
-// band as soon as a band type is chosen), df 0.0151 Fs (664 and 723 Hz). Values outside a range are
-// passed on all the same, and the library judges them.
+// The ports are the port table's (plugins/common/port_table.h), but for
+// valid and enabled, which LADSPA hosts have no use for. Its frequencies are
+// absolute Hz on logarithmic scales. LADSPA can only express a default as a
+// point of the range (a quarter, a half, three quarters, on the logarithmic
+// scale) or a round number, so fc1's default is 3557 Hz (three quarters of
+// 20 Hz to 20 kHz), fc2's 20 kHz and df's 632 Hz (the middle): a valid band as soon as a
+// band type is chosen. Values outside a range are passed on all the same,
+// and the library judges them.
 #include <ladspa.h>
 
 #include <cstdint>
@@ -22,15 +23,26 @@
 
 #include "common/filter_controls.h"
 #include "common/live_filter.h"
+#include "common/port_table.h"
 
 namespace quenzel::plugin {
 namespace {
 
 constexpr unsigned long MaxChannels = 2;
-// The audio ports, six controls (type, window, fc1, fc2, df, gain), the
-// latency output, then phase and method.
+
+// The table's positions of the LADSPA control ports, in port order.
+struct LadspaControls {
+    uint32_t position[ControlPortCount] = {};
+    unsigned long count = 0;
+    constexpr LadspaControls() {
+        for (uint32_t k = 0; k < ControlPortCount; ++k)
+            if (ControlPorts[k].ladspa) position[count++] = k;
+    }
+};
+constexpr LadspaControls Controls;
+
 constexpr unsigned long PortCount(unsigned long channels) {
-    return 2 * channels + 9;
+    return 2 * channels + Controls.count;
 }
 
 struct Instance {
@@ -48,36 +60,33 @@ struct Instance {
 
 constexpr LADSPA_PortDescriptor AudioIn = LADSPA_PORT_INPUT | LADSPA_PORT_AUDIO;
 constexpr LADSPA_PortDescriptor AudioOut = LADSPA_PORT_OUTPUT | LADSPA_PORT_AUDIO;
-constexpr LADSPA_PortDescriptor ControlIn = LADSPA_PORT_INPUT | LADSPA_PORT_CONTROL;
-constexpr LADSPA_PortDescriptor ControlOut = LADSPA_PORT_OUTPUT | LADSPA_PORT_CONTROL;
-
-constexpr LADSPA_PortRangeHintDescriptor Bounded =
-    LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_BOUNDED_ABOVE;
-constexpr LADSPA_PortRangeHintDescriptor Frequency =
-    Bounded | LADSPA_HINT_SAMPLE_RATE | LADSPA_HINT_LOGARITHMIC;
 constexpr LADSPA_PortRangeHint NoHint = {0, 0.0f, 0.0f};
 
-// From a little above 0 Hz (the logarithmic scale needs it; 17.6 Hz at
-// 44.1 kHz) to Nyquist; df from 20 Hz at 44.1 kHz, the library's minimum.
-constexpr float LowestCorner = 0.0004f;
-constexpr float NarrowestWidth = 0.000454f;
+constexpr LADSPA_PortRangeHintDescriptor DefaultHint(LadspaDefault d) {
+    switch (d) {
+    case LadspaDefault::Minimum: return LADSPA_HINT_DEFAULT_MINIMUM;
+    case LadspaDefault::Low: return LADSPA_HINT_DEFAULT_LOW;
+    case LadspaDefault::Middle: return LADSPA_HINT_DEFAULT_MIDDLE;
+    case LadspaDefault::High: return LADSPA_HINT_DEFAULT_HIGH;
+    case LadspaDefault::Maximum: return LADSPA_HINT_DEFAULT_MAXIMUM;
+    case LadspaDefault::Zero: return LADSPA_HINT_DEFAULT_0;
+    case LadspaDefault::One: return LADSPA_HINT_DEFAULT_1;
+    case LadspaDefault::Hundred: return LADSPA_HINT_DEFAULT_100;
+    case LadspaDefault::None: break;
+    }
+    return LADSPA_HINT_DEFAULT_NONE;
+}
 
-// type, window, fc1, fc2, df, gain; then latency; then phase.
-constexpr LADSPA_PortRangeHint ControlHints[6] = {
-    {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0, 0.0f, 3.0f},
-    {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_HIGH, 0.0f, 4.0f},  // 3: rectangular
-    {Frequency | LADSPA_HINT_DEFAULT_MIDDLE, LowestCorner, 0.5f},
-    {Frequency | LADSPA_HINT_DEFAULT_HIGH, LowestCorner, 0.5f},
-    {Frequency | LADSPA_HINT_DEFAULT_MIDDLE, NarrowestWidth, 0.5f},
-    {Bounded | LADSPA_HINT_DEFAULT_1, 0.0f, 4.0f},  // 0: silence
-};
-constexpr LADSPA_PortRangeHint LatencyHint = {LADSPA_HINT_BOUNDED_BELOW | LADSPA_HINT_INTEGER, 0.0f,
-                                              0.0f};
-constexpr LADSPA_PortRangeHint PhaseHint = {Bounded | LADSPA_HINT_INTEGER | LADSPA_HINT_DEFAULT_0,
-                                            0.0f, 1.0f};  // 0 linear, 1 minimum
-constexpr LADSPA_PortRangeHint MethodHint = PhaseHint;    // 0 exact, 1 fast
-
-const char* const ControlNames[6] = {"type", "window", "fc1", "fc2", "df", "gain"};
+// An output's range is open above: LADSPA has no maximum for a count.
+constexpr LADSPA_PortRangeHint HintOf(const ControlPort& p) {
+    const bool output = p.direction == PortDirection::Output;
+    LADSPA_PortRangeHintDescriptor d = LADSPA_HINT_BOUNDED_BELOW | DefaultHint(p.ladspaDefault);
+    if (!output) d |= LADSPA_HINT_BOUNDED_ABOVE;
+    if (p.integer) d |= LADSPA_HINT_INTEGER;
+    if (p.toggled) d |= LADSPA_HINT_TOGGLED;
+    if (p.logarithmic) d |= LADSPA_HINT_LOGARITHMIC;
+    return {d, p.minimum, output ? 0.0f : p.maximum};
+}
 
 // The port tables of one channel count, filled once.
 template <unsigned long C>
@@ -91,11 +100,12 @@ struct PortTables {
             Set(c, AudioIn, inNames[c], NoHint);
             Set(C + c, AudioOut, outNames[c], NoHint);
         }
-        for (unsigned long k = 0; k < 6; ++k)
-            Set(2 * C + k, ControlIn, ControlNames[k], ControlHints[k]);
-        Set(2 * C + 6, ControlOut, "latency", LatencyHint);
-        Set(2 * C + 7, ControlIn, "phase", PhaseHint);
-        Set(2 * C + 8, ControlIn, "method", MethodHint);
+        for (unsigned long k = 0; k < Controls.count; ++k) {
+            const ControlPort& p = ControlPorts[Controls.position[k]];
+            const LADSPA_PortDescriptor direction =
+                p.direction == PortDirection::Input ? LADSPA_PORT_INPUT : LADSPA_PORT_OUTPUT;
+            Set(2 * C + k, direction | LADSPA_PORT_CONTROL, p.symbol, HintOf(p));
+        }
     }
     void Set(unsigned long port, LADSPA_PortDescriptor d, const char* name,
              LADSPA_PortRangeHint hint) {
@@ -109,7 +119,7 @@ const PortTables<1> MonoPorts({"Input"}, {"Output"});
 const PortTables<2> StereoPorts({"Input L", "Input R"}, {"Output L", "Output R"});
 
 LADSPA_Handle Instantiate(const LADSPA_Descriptor* descriptor, unsigned long rate) {
-    const unsigned long channels = (descriptor->PortCount - 9) / 2;
+    const unsigned long channels = (descriptor->PortCount - Controls.count) / 2;
     auto* self = new (std::nothrow) Instance{channels, nullptr};
     if (self == nullptr) return nullptr;
     self->filter = LiveFilter::Create(static_cast<int32_t>(channels), static_cast<float>(rate),
@@ -128,14 +138,12 @@ void ConnectPort(LADSPA_Handle handle, unsigned long port, LADSPA_Data* data) {
         self->in[port] = data;
     } else if (port < 2 * C) {
         self->out[port - C] = data;
-    } else if (port < 2 * C + 6) {
-        self->control[port - 2 * C] = data;
-    } else if (port == 2 * C + 6) {
-        self->latency = data;
-    } else if (port == 2 * C + 7) {
-        self->control[6] = data;
-    } else if (port == 2 * C + 8) {
-        self->control[8] = data;
+    } else if (port < PortCount(C)) {
+        const ControlPort& p = ControlPorts[Controls.position[port - 2 * C]];
+        if (p.slot >= 0)
+            self->control[p.slot] = data;
+        else if (p.role == Role::Latency)
+            self->latency = data;
     }
 }
 
@@ -145,9 +153,10 @@ void Activate(LADSPA_Handle handle) {
     self->requested = ReadControls(self->control);
     self->filter->Restart(self->requested);
     self->controlsAfterActivation = false;
-    // Every control but enabled, which LADSPA has no port for.
-    for (uint32_t k = 0; k < ControlCount; ++k)
-        self->controlsAfterActivation |= k != 7 && self->control[k] == nullptr;
+    // Every control LADSPA has a port for.
+    for (const ControlPort& p : ControlPorts)
+        self->controlsAfterActivation |=
+            p.ladspa && p.slot >= 0 && self->control[p.slot] == nullptr;
 }
 
 void Run(LADSPA_Handle handle, unsigned long frames) {

@@ -16,21 +16,16 @@
 
 #include "common/filter_controls.h"
 #include "common/live_filter.h"
+#include "common/port_table.h"
 
 namespace quenzel::plugin {
 namespace {
 
-// Ports: the audio inputs, the audio outputs, six controls (type, window,
-// fc1, fc2, df, gain), the latency and valid outputs, then phase, enabled
-// and method, in this order, for 1 or 2 channels.
+// Ports: the audio inputs, the audio outputs, then the port table's
+// controls in its order, for 1 or 2 channels.
 struct PortLayout {
     uint32_t channels;
     uint32_t firstControl() const { return 2 * channels; }
-    uint32_t latency() const { return firstControl() + 6; }
-    uint32_t valid() const { return latency() + 1; }
-    uint32_t phase() const { return valid() + 1; }
-    uint32_t enabled() const { return phase() + 1; }
-    uint32_t method() const { return enabled() + 1; }
 };
 
 // The message from run to the worker.
@@ -95,18 +90,14 @@ void ConnectPort(LV2_Handle handle, uint32_t port, void* data) {
         self->in[port] = buffer;
     } else if (port < l.firstControl()) {
         self->out[port - l.channels] = buffer;
-    } else if (port < l.latency()) {
-        self->control[port - l.firstControl()] = buffer;
-    } else if (port == l.latency()) {
-        self->latency = buffer;
-    } else if (port == l.valid()) {
-        self->valid = buffer;
-    } else if (port == l.phase()) {
-        self->control[6] = buffer;
-    } else if (port == l.enabled()) {
-        self->control[7] = buffer;
-    } else if (port == l.method()) {
-        self->control[8] = buffer;
+    } else if (port - l.firstControl() < ControlPortCount) {
+        const ControlPort& p = ControlPorts[port - l.firstControl()];
+        if (p.slot >= 0)
+            self->control[p.slot] = buffer;
+        else if (p.role == Role::Latency)
+            self->latency = buffer;
+        else if (p.role == Role::Valid)
+            self->valid = buffer;
     }
 }
 

@@ -21,11 +21,13 @@
 //       Writes the set's mono kernel at RATE Hz as a 32-bit float WAV of
 //       its taps: the impulse response another convolver can load.
 //
-//   engine_reference compare A.wav B.wav [--tolerance T]
+//   engine_reference compare A.wav B.wav [--tolerance T] [--frames FROM TO]
 //       Same channels and frames, and every sample within T (bit-identical
 //       without T, any NaN matching any NaN). Prints the largest difference.
+//       --frames compares frames FROM to TO (exclusive) alone.
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -183,23 +185,32 @@ int FilterCommand(int argc, char** argv) {
 int CompareCommand(int argc, char** argv) {
     std::vector<std::string> files;
     double tolerance = -1.0;  // bit for bit
+    std::size_t from = 0, to = SIZE_MAX;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--tolerance" && i + 1 < argc)
+        if (a == "--tolerance" && i + 1 < argc) {
             tolerance = std::strtod(argv[++i], nullptr);
-        else
+        } else if (a == "--frames" && i + 2 < argc) {
+            from = std::strtoull(argv[i + 1], nullptr, 10);
+            to = std::strtoull(argv[i + 2], nullptr, 10);
+            i += 2;
+        } else {
             files.push_back(a);
+        }
     }
-    if (files.size() != 2) Fail("usage: compare A B [--tolerance T]");
+    if (files.size() != 2) Fail("usage: compare A B [--tolerance T] [--frames FROM TO]");
     const Audio a = Read(files[0]), b = Read(files[1]);
     if (a.channels != b.channels || a.frames() != b.frames()) {
         std::printf("differ in shape: %d x %zu against %d x %zu frames\n", a.channels, a.frames(),
                     b.channels, b.frames());
         return 1;
     }
+    to = std::min(to, a.frames());
+    if (from >= to) Fail("--frames: no frames to compare");
     double largest = 0.0;
     std::size_t mismatches = 0, first = 0;
-    for (std::size_t i = 0; i < a.samples.size(); ++i) {
+    const auto C = static_cast<std::size_t>(a.channels);
+    for (std::size_t i = from * C; i < to * C; ++i) {
         const float x = a.samples[i], y = b.samples[i];
         if (std::isnan(x) && std::isnan(y)) continue;
         const double d = std::fabs(static_cast<double>(x) - static_cast<double>(y));
@@ -208,7 +219,7 @@ int CompareCommand(int argc, char** argv) {
         if (d > largest || std::isnan(d)) largest = d;
     }
     std::printf("%d channels x %zu frames, largest difference %.3g, %zu samples %s\n", a.channels,
-                a.frames(), largest, mismatches,
+                to - from, largest, mismatches,
                 tolerance < 0.0 ? "not bit-identical" : "beyond the tolerance");
     if (mismatches > 0)
         std::printf("first at frame %zu, channel %zu: %.9g against %.9g\n",

@@ -123,6 +123,18 @@ grep -q "quenzel_ladspa.so" "$work/ladspa" || fail "listplugins does not find qu
 grep -q "Quenzel FIR filter (stereo)" "$work/ladspa" || fail "listplugins lacks the stereo plugin"
 grep -hE "urn:quenzel|quenzel_ladspa|Quenzel FIR" "$work/lv2" "$work/ladspa" | sed 's/^/   /'
 
+echo "== Ardour's VST3 scanner, the CLAP entry"
+# The scanner Ardour runs on every bundle it finds in /usr/lib/vst3.
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+[ -x "$scanner" ] || fail "no $scanner (Debian: ardour)"
+(cd "$work" && HOME=$work LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" /usr/lib/vst3/quenzel.vst3 >"$work/vst3" 2>&1) ||
+  { cat "$work/vst3" >&2; fail "Ardour's VST3 scanner fails on /usr/lib/vst3/quenzel.vst3"; }
+for name in "Quenzel FIR filter (mono)" "Quenzel FIR filter (stereo)"; do
+  grep -rqF "$name" "$work" --include='*.v3i' || fail "Ardour's VST3 scanner does not list $name"
+done
+nm -D --defined-only /usr/lib/clap/quenzel.clap | grep -qw clap_entry || fail "/usr/lib/clap/quenzel.clap exports no clap_entry"
+echo "   /usr/lib/vst3/quenzel.vst3: both plugins scanned; /usr/lib/clap/quenzel.clap: clap_entry"
+
 echo "== apt-get purge"
 apt-get -o DPkg::Lock::Timeout=900 purge -y -qq "${packages[@]}" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; fail "apt-get purge"; }

@@ -26,6 +26,18 @@ for f in Quenzel.dll Quenzel.lib libquenzel.dll.a quenzel.def \
 done
 x86_64-w64-mingw32-objdump -p "$tree/quenzel_engine.dll" | grep -q "DLL Name: .*fftw" &&
   fail "quenzel_engine.dll imports FFTW"
+# The plugins: each exports its format's entry points alone and imports
+# system DLLs alone (the GCC runtime is inside).
+vst3=plugins/quenzel.vst3/Contents/x86_64-win/quenzel.vst3
+for plugin in "$vst3:ExitDll GetPluginFactory InitDll" "plugins/quenzel.clap:clap_entry"; do
+  file=${plugin%%:*}
+  [ -s "$tree/$file" ] || fail "$(basename "$tree")/$file is missing"
+  table=$(x86_64-w64-mingw32-objdump -p "$tree/$file")
+  exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$table" | awk '/^[[:space:]]+\[ *[0-9]+\]/ { print $NF }' | sort | xargs)
+  [ "$exports" = "${plugin#*:}" ] || fail "$file exports '$exports', not '${plugin#*:}'"
+  imports=$(awk '/DLL Name:/ { print $3 }' <<<"$table" | sort | xargs)
+  [ "$imports" = "KERNEL32.dll msvcrt.dll" ] || fail "$file imports $imports"
+done
 
 # The GNU linker's line as README.txt gives it, run from the unzipped tree.
 line=$(tr -d '\r' <"$tree/README.txt" | sed -n 's/^ *x86_64-w64-mingw32-gcc host\.c //p')

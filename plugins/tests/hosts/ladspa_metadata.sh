@@ -3,8 +3,8 @@
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
 # analyseplugin (the LADSPA SDK) reads both plugins: labels, hard real-time
 # capability and licence, ports in the order audio inputs, audio outputs,
-# the six controls with their ranges (the frequencies relative to the
-# sample rate, logarithmic) and defaults (fc1 below fc2: a valid band), the
+# the six controls with their ranges (the frequencies in absolute Hz,
+# logarithmic) and defaults (fc1 below fc2: a valid band), the
 # latency output, then phase and method.
 source "$(dirname "$0")/common.sh"
 require analyseplugin listplugins
@@ -14,9 +14,9 @@ grep -q 'quenzel_mono' host.log && grep -q 'quenzel_stereo' host.log || fail "li
 
 controls='	"type" input, control, 0 to 3, default 0, integer
 	"window" input, control, 0 to 4, default 3, integer
-	"fc1" input, control, 0.0004*srate to 0.5*srate, default 0.0141421*srate, logarithmic
-	"fc2" input, control, 0.0004*srate to 0.5*srate, default 0.0840896*srate, logarithmic
-	"df" input, control, 0.000454*srate to 0.5*srate, default 0.0150665*srate, logarithmic
+	"fc1" input, control, 20 to 20000, default 3556.56, logarithmic
+	"fc2" input, control, 20 to 20000, default 20000, logarithmic
+	"df" input, control, 20 to 20000, default 632.456, logarithmic
 	"gain" input, control, 0 to 4, default 1
 	"latency" output, control, 0 to ..., integer
 	"phase" input, control, 0 to 1, default 0, integer

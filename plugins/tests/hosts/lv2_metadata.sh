@@ -25,11 +25,11 @@ ports() {
 
 controls='type 0 3 0
 window 0 4 3
-fc1 0.0004 0.5 3000
-fc2 0.0004 0.5 6000
-df 0.000454 0.5 2000
+fc1 20 20000 3000
+fc2 20 20000 6000
+df 20 20000 2000
 gain 0 4 1
-latency 0 32767 -
+latency 0 131071 -
 valid 0 1 -
 phase 0 1 0
 enabled 0 1 1
@@ -66,10 +66,11 @@ check_plugin() {  # URI AUDIO-PORT-SYMBOLS...
   # The host's bypass: the enabled port, the last.
   awk -v p="$(( $# + 9 ))" '$0 ~ "^\tPort "p":" {on=1} on' info.txt >enabled.txt
   grep -q 'Designation: http://lv2plug.in/ns/lv2core#enabled' enabled.txt || fail "$uri: no lv2:enabled port"
-  # Every frequency's range is relative to the sample rate, on a logarithmic scale.
+  # Every frequency's range is absolute Hz (hosts scale lv2:sampleRate
+  # defaults differently), on a logarithmic scale.
   for symbol in fc1 fc2 df; do
     awk -v s="$symbol" '/^\tPort / {on=0} $0 ~ "Symbol: *"s"$" {on=1} on' info.txt >port.txt
-    grep -q 'lv2core#sampleRate' port.txt || fail "$uri: $symbol is not relative to the sample rate"
+    if grep -q 'lv2core#sampleRate' port.txt; then fail "$uri: $symbol is relative to the sample rate"; fi
     grep -q 'port-props#logarithmic' port.txt || fail "$uri: $symbol is not logarithmic"
   done
   [ "$(grep -c 'Group: ' info.txt)" -eq $(( $# + 8 )) ] || fail "$uri: not every audio and shape port is in a group"

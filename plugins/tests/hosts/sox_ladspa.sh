@@ -21,10 +21,11 @@ run sox stereo.wav out.wav ladspa -r -l quenzel_ladspa.so quenzel_mono 2 0 800 6
 reference type=2 window=0 fc1=800 fc2=6000 df=400 gain=1.5 --per-channel --aligned stereo.wav ref.wav
 same out.wav ref.wav --tolerance $rounding
 
-# No control arguments: sox takes the plugin's defaults, which must be the
-# library's load-time set exactly.
+# No control arguments: sox takes the plugin's LADSPA defaults, the points
+# of the absolute ranges the port table names (fc1 three quarters of 20 Hz
+# to 20 kHz on the logarithmic scale, fc2 its top, df its middle).
 run sox stereo.wav out.wav ladspa -r -l quenzel_ladspa.so quenzel_mono
-reference --per-channel --aligned stereo.wav ref.wav
+reference fc1=3556.5588 fc2=20000 df=632.45553 --per-channel --aligned stereo.wav ref.wav
 same out.wav ref.wav --tolerance $rounding
 
 # The stereo plugin: one filter over both channels interleaved.
