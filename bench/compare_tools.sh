@@ -22,7 +22,7 @@
 #             exact (direct form) on every core
 #   fft22051  the same with dF 20 Hz, 22051 taps, quenzel --method fft
 # sox convolves by FFT; ffmpeg's afir (partitioned FFT) takes the kernel as a
-# mono impulse response, its gain left alone; scipy (Debian's
+# stereo impulse response (the same taps per channel), its gain left alone; scipy (Debian's
 # /usr/bin/python3) runs oaconvolve.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,13 +43,15 @@ if [ ! -f "$out/in16.wav" ] || [ "$(soxi -D "$out/in16.wav")" != "$(printf '%.6f
   sox "$out/in16.wav" -e floating-point -b 32 "$out/inf32.wav"
 fi
 
-# The kernels as impulse responses for afir, designed by quenzel itself.
+# The kernels as impulse responses for afir, designed by quenzel itself: one
+# channel of the kernel per channel of the sound, so that afir writes stereo
+# from stereo as the others do (irfmt=mono would write one channel).
 impulse_response() {
   local name=$1; shift
-  [ -f "$out/$name.wav" ] && return
+  [ -f "$out/$name-stereo.wav" ] && return
   "$quenzel" design -q --fs 44100 "$@" --save-taps "$out/$name.npy"
-  "$python" -c "import sys, numpy, soundfile; soundfile.write(sys.argv[2], numpy.load(sys.argv[1]), 44100, subtype='FLOAT')" \
-    "$out/$name.npy" "$out/$name.wav"
+  "$python" -c "import sys, numpy, soundfile; h = numpy.load(sys.argv[1]); soundfile.write(sys.argv[2], numpy.stack([h, h], 1), 44100, subtype='FLOAT')" \
+    "$out/$name.npy" "$out/$name-stereo.wav"
 }
 impulse_response ir45
 impulse_response ir2205 --window kaiser --df 200
@@ -73,7 +75,7 @@ measure() {
     names+=("sndfile-convert") cmds+=("sndfile-convert $input $out/c.wav")
   else
     names+=("sox") cmds+=("sox $input $encoding $out/s.wav sinc $sincargs")
-    names+=("ffmpeg afir") cmds+=("ffmpeg -nostdin -loglevel error -y -i $input -i $out/$ir.wav -lavfi '[0:a][1:a]afir=gtype=none:irfmt=mono' -c:a $codec $out/f.wav")
+    names+=("ffmpeg afir") cmds+=("ffmpeg -nostdin -loglevel error -y -i $input -i $out/$ir-stereo.wav -lavfi '[0:a][1:a]afir=gtype=none:irfmt=input' -c:a $codec $out/f.wav")
     names+=("scipy oaconvolve") cmds+=("$python $scipy_script oaconvolve $taps $input $out/p.wav")
   fi
   local args=()
@@ -99,7 +101,7 @@ def mean(job, fmt, name):
     results = json.load(open(f"{out}/{job}-{fmt}.json"))["results"]
     return next(r["mean"] for r in results if r["command"] == name)
 targets = [
-    ("copy", "sndfile-convert", 1.1, "at most 1.1x sndfile-convert's time"),
+    ("copy", "sndfile-convert", 0.7, "at most 0.7x sndfile-convert's time"),
     ("default", "sox", 0.7, "at most 0.7x sox's time"),
     ("kaiser2205", "sox", 1.0, "exact on all cores, no slower than sox"),
     ("fft22051", "sox", 0.5, "--method fft at least 2x faster than sox"),

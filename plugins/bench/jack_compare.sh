@@ -4,7 +4,8 @@
 # The plugins in real time beside jconvolver, on a JACK server with the dummy
 # driver at 44.1 kHz and 64-frame periods: the same 22051-tap stereo kernel
 # (Kaiser lowpass, dF 20 Hz) in Quenzel's stereo LV2 plugin under jalv, by
-# the exact and the fast method, and in jconvolver (zita-convolver). For one
+# the exact and the fast method, in jconvolver (zita-convolver) and in x42's
+# zero-latency convolver (zeroconvolv, x42-plugins) under jalv. For one
 # instance and for a chain of four: the server's xruns, its mean and peak
 # DSP load, and the CPU time the hosts' processes took. Then the xruns while
 # a running instance changes from a short kernel to the 22051-tap one.
@@ -57,9 +58,13 @@ fi
 set_words=(type=0 window=4 fc1=1000 df=20)
 "$reference" kernel 44100 "${set_words[@]}" kernel.wav >/dev/null
 
+# Port names: zeroconvolv numbers its ports, the others name the sides.
+in_port() { case $1 in zc*) echo "$1:in_$2" ;; *) echo "$1:in_$([ "$2" = 1 ] && echo l || echo r)" ;; esac; }
+out_port() { case $1 in zc*) echo "$1:out_$2" ;; *) echo "$1:out_$([ "$2" = 1 ] && echo l || echo r)" ;; esac; }
+
 wait_ports() {  # CLIENT
   for _ in $(seq 100); do
-    jack_lsp 2>/dev/null | grep -q "^$1:out_r\$" && return 0
+    jack_lsp 2>/dev/null | grep -qx "$(out_port "$1" 2)" && return 0
     sleep 0.1
   done
   echo "$1 did not register its ports" >&2
@@ -96,12 +101,40 @@ CONF
   wait_ports "$1"
 }
 
+# x42's zero-latency convolver, its impulse response given as the state
+# jalv loads (-l): the same kernel, one channel applied to both sides.
+zeroconvolv=http://gareus.org/oss/lv2/zeroconvolv#Stereo
+start_zeroconvolv() {  # NAME
+  mkdir -p zc-state
+  cat >zc-state/manifest.ttl <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+<state.ttl> a pset:Preset ; lv2:appliesTo <$zeroconvolv> ; rdfs:seeAlso <state.ttl> .
+TTL
+  cat >zc-state/state.ttl <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+<> a pset:Preset ; lv2:appliesTo <$zeroconvolv> ;
+  state:state [ <http://gareus.org/oss/lv2/zeroconvolv#ir> <file://$work/kernel.wav> ] .
+TTL
+  # jalv quits at the end of its console's input: a pipe kept open.
+  rm -f "$1.console"; mkfifo "$1.console"
+  jalv -x -n "$1" -l "$work/zc-state" "$zeroconvolv" <"$1.console" >"$1.log" 2>&1 &
+  pids+=($!)
+  local fd
+  exec {fd}>"$1.console"
+  consoles+=("$fd")
+  wait_ports "$1"
+}
+
 chain() {  # CLIENTS...: system capture through each in turn to system playback
   local from=(system:capture_1 system:capture_2)
   for client in "$@"; do
-    jack_connect "${from[0]}" "$client:in_l"
-    jack_connect "${from[1]}" "$client:in_r"
-    from=("$client:out_l" "$client:out_r")
+    jack_connect "${from[0]}" "$(in_port "$client" 1)"
+    jack_connect "${from[1]}" "$(in_port "$client" 2)"
+    from=("$(out_port "$client" 1)" "$(out_port "$client" 2)")
   done
   jack_connect "${from[0]}" system:playback_1
   jack_connect "${from[1]}" system:playback_2
@@ -131,17 +164,23 @@ echo "JACK dummy driver, 44100 Hz, 64 frames per period ($mode), ${seconds} s ea
 echo
 echo "| host | DSP load, mean | DSP load, peak | CPU time | xruns |"
 echo "|---|---|---|---|---|"
-for row in exact fast jconvolver; do
+rows=(exact fast jconvolver)
+if [ -e /usr/lib/lv2/zeroconvo.lv2/manifest.ttl ]; then rows+=(zeroconvolv); fi
+for row in "${rows[@]}"; do
   for count in 1 4; do
     names=()
     for i in $(seq "$count"); do
-      name=q${row}${count}x$i
-      if [ "$row" = jconvolver ]; then start_jconvolver "$name"; else start_jalv "$name" $([ "$row" = fast ] && echo 1 || echo 0); fi
+      case $row in
+        jconvolver) name=q${row}${count}x$i; start_jconvolver "$name" ;;
+        zeroconvolv) name=zc${count}x$i; start_zeroconvolv "$name" ;;
+        *) name=q${row}${count}x$i; start_jalv "$name" $([ "$row" = fast ] && echo 1 || echo 0) ;;
+      esac
       names+=("$name")
     done
     chain "${names[@]}"
     label="Quenzel, $row"
     [ "$row" = jconvolver ] && label="jconvolver"
+    [ "$row" = zeroconvolv ] && label="x42 zeroconvolv"
     [ "$count" -gt 1 ] && label="$label, $count chained"
     measure "$label"
     stop_all

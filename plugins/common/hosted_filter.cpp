@@ -140,16 +140,22 @@ double HostedFilter::Value(uint32_t id) const noexcept {
 
 void HostedFilter::Process(const float* const* inputs, float* const* outputs,
                            std::size_t frames) noexcept {
+    // A design asked for within Process (offline) hands over at once.
+    const LiveFilter::RunScope scope(live_);
     const FilterControls now = Controls();
+    live_->FollowGain(now.gain);
     if (!now.SameAs(requested_)) {
         if (Offline()) {
             // The design of the last real-time request, if any, is in first.
             while (mailbox_.load(std::memory_order_acquire) != Idle)
                 std::this_thread::sleep_for(PollInterval);
-            live_->DesignForAudioThread(now);
-            requested_ = now;
-        } else if (mailbox_.load(std::memory_order_acquire) == Idle) {
+            if (live_->BeginDesign()) {
+                live_->DesignForAudioThread(now, live_->Frame());
+                requested_ = now;
+            }
+        } else if (mailbox_.load(std::memory_order_acquire) == Idle && live_->BeginDesign()) {
             request_ = now;
+            requestFrame_ = live_->Frame();
             mailbox_.store(Requested, std::memory_order_release);
             requested_ = now;
         }
@@ -161,7 +167,7 @@ void HostedFilter::DesignLoop() noexcept {
     while (!stop_.load(std::memory_order_relaxed)) {
         if (mailbox_.load(std::memory_order_acquire) == Requested) {
             mailbox_.store(Busy, std::memory_order_relaxed);
-            live_->DesignForAudioThread(request_);
+            live_->DesignForAudioThread(request_, requestFrame_);
             mailbox_.store(Idle, std::memory_order_release);
         }
         std::this_thread::sleep_for(PollInterval);

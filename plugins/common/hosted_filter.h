@@ -95,6 +95,7 @@ private:
     enum : int { Idle, Requested, Busy };
     std::atomic<int> mailbox_{Idle};
     FilterControls request_ = DefaultControls;
+    int64_t requestFrame_ = 0;  // the stream frame it was asked for at
     std::atomic<bool> stop_{false};
     pthread_t thread_{};
     bool ownThread_ = false;

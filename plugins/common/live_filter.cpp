@@ -9,6 +9,7 @@
 #include <new>
 #include <thread>
 
+#include "common/denormal_flush.h"
 #include "common/set_filter.h"
 
 namespace quenzel::plugin {
@@ -17,32 +18,54 @@ namespace {
 // Host buffers are gathered into interleaved chunks of this many frames.
 constexpr std::size_t ChunkFrames = 1024;
 
-// How often the instance's own design thread looks for a request: a change
-// waits this long at most before its design starts.
-constexpr auto PollInterval = std::chrono::milliseconds(2);
+// How often the instance's own design thread looks for a request.
+constexpr auto PollInterval = std::chrono::milliseconds(1);
+// How often a designer brings a prepared design up to date, so that the
+// audio thread has only a few frames to feed it when it takes it over.
+constexpr auto RefreshInterval = std::chrono::microseconds(250);
+// A stream that has not moved for this long has stopped: its design is
+// left for the audio thread to bring up to date.
+constexpr auto StalledAfter = std::chrono::milliseconds(100);
 
-std::size_t RingFrames(int32_t) {
-    // Every kernel a set can give has this many taps at most.
-    return static_cast<std::size_t>(MaxKernelTaps);
+// The input kept: a new kernel's history, the delay that aligns it in a
+// fade, and slack for a designer that runs late.
+std::size_t RingFrames() {
+    return 4 * static_cast<std::size_t>(MaxKernelTaps);
 }
+
+// A kernel that starts with the stream has output silence before it, as
+// far back as any delay reaches.
+constexpr int64_t StreamStart = INT64_MIN / 2;
 
 }  // namespace
 
-LiveFilter::LiveFilter(int32_t channels, float sampleRate) noexcept
+LiveFilter::RunScope::RunScope(LiveFilter* filter) noexcept : filter_(filter) {
+    filter->runThread_.store(pthread_self(), std::memory_order_relaxed);
+    filter->inRun_.store(true, std::memory_order_release);
+}
+
+LiveFilter::RunScope::~RunScope() {
+    filter_->inRun_.store(false, std::memory_order_release);
+}
+
+LiveFilter::LiveFilter(int32_t channels, float sampleRate, Designer designer) noexcept
     : channels_(channels),
       sampleRate_(sampleRate),
+      designer_(designer),
       fadeFrames_(std::max<std::size_t>(
           1, static_cast<std::size_t>(
                  std::lround(CrossfadeSeconds * static_cast<double>(sampleRate))))),
-      input_(RingFrames(channels), static_cast<std::size_t>(channels)) {
+      allowanceFrames_(std::lround(DesignAllowanceSeconds * static_cast<double>(sampleRate))),
+      input_(RingFrames(), static_cast<std::size_t>(channels)) {
     const auto C = static_cast<std::size_t>(channels);
-    prime_.reset(new (std::nothrow) float[RingFrames(channels) * C]);
+    prime_.reset(new (std::nothrow) float[static_cast<std::size_t>(MaxKernelFrames(channels)) * C]);
     chunkIn_.reset(new (std::nothrow) float[ChunkFrames * C]);
     chunkOld_.reset(new (std::nothrow) float[ChunkFrames * C]);
     chunkNew_.reset(new (std::nothrow) float[ChunkFrames * C]);
 }
 
 LiveFilter::~LiveFilter() {
+    StopDesigners();
     stop_.store(true, std::memory_order_relaxed);
     if (ownThread_) pthread_join(thread_, nullptr);
     FreeKernel(current_);
@@ -58,14 +81,17 @@ bool LiveFilter::Allocated() const noexcept {
 LiveFilter* LiveFilter::Create(int32_t channels, float sampleRate, Designer designer,
                                const FilterControls& initial) noexcept {
     if (channels < 1 || channels > QUENZEL_HISTORY_CAPACITY) return nullptr;
-    auto* filter = new (std::nothrow) LiveFilter(channels, sampleRate);
+    auto* filter = new (std::nothrow) LiveFilter(channels, sampleRate, designer);
     if (filter == nullptr) return nullptr;
-    filter->current_ = DesignKernel(initial, channels, sampleRate, 0);
+    filter->current_ = DesignKernel(initial, channels, sampleRate, 0, ChunkFrames);
     if (!filter->Allocated() || filter->current_ == nullptr || filter->current_->refused) {
         delete filter;
         return nullptr;
     }
     filter->latencyInForce_.store(filter->current_->latency);
+    filter->current_->outputsFrom = StreamStart;
+    filter->gainFrom_ = filter->gainTo_ = initial.gain;
+    filter->gainDone_ = filter->fadeFrames_;
     if (designer == Designer::Own) {
         // pthread_create rather than std::thread, which reports failure by throwing.
         const auto loop = [](void* self) -> void* {
@@ -85,36 +111,128 @@ void LiveFilter::Destroy(LiveFilter* filter) noexcept {
     delete filter;
 }
 
-void LiveFilter::DesignForAudioThread(const FilterControls& controls) noexcept {
-    CollectRetired();
-    Publish(controls);
+// ---- Designers -------------------------------------------------------------
+
+void LiveFilter::Prime(KernelDesign& d, int64_t at, float* history) noexcept {
+    const auto taps = static_cast<std::size_t>(quenzel_filter_tap_count(d.filter));
+    // When the input before `at` is no longer kept: from now on, still
+    // d.lead frames early for the fade's delay (which the record holds).
+    for (;; at = input_.written() - d.lead) {
+        if (input_.Copy(at - static_cast<int64_t>(taps - 1), taps - 1, history)) break;
+    }
+    quenzel_filter_prime(d.filter, history, taps - 1);
+    d.position = at;
+    d.outputsFrom = at;
+    d.outputs->StartAt(at);
 }
 
-void LiveFilter::Publish(const FilterControls& controls) noexcept {
-    KernelDesign* design = DesignKernel(controls, channels_, sampleRate_,
-                                        latencyInForce_.load(std::memory_order_relaxed));
-    if (design == nullptr) return;  // out of memory: the set in force stays
-    // A design the audio thread has not taken yet is superseded.
-    FreeKernel(ready_.exchange(design, std::memory_order_acq_rel));
+bool LiveFilter::CatchUp(KernelDesign& d, int64_t to, float* in, float* out) noexcept {
+    while (d.position < to) {
+        const auto n = static_cast<std::size_t>(
+            std::min<int64_t>(to - d.position, static_cast<int64_t>(ChunkFrames)));
+        if (!input_.Copy(d.position, n, in)) return false;
+        quenzel_filter_process(d.filter, in, out, n);
+        d.outputs->Write(out, n);
+        d.position += static_cast<int64_t>(n);
+    }
+    return true;
+}
+
+KernelDesign* LiveFilter::Prepare(const FilterControls& controls, int64_t frame) noexcept {
+    const int32_t inForce = latencyInForce_.load(std::memory_order_relaxed);
+    KernelDesign* d = DesignKernel(controls, channels_, sampleRate_, inForce, ChunkFrames);
+    if (d == nullptr) return nullptr;
+    DenormalFlush flush;
+    // A shorter latency is delayed to the one in force during the fade: the
+    // kernel starts that much earlier, so that its output is there.
+    d->lead = std::max(0, inForce - d->latency);
+    Prime(*d, frame - d->lead, d->scratchIn.get());
+    while (!CatchUp(*d, input_.written(), d->scratchIn.get(), d->scratchOut.get()))
+        Prime(*d, input_.written() - d->lead, d->scratchIn.get());  // far behind: from now on
+    return d;
+}
+
+void LiveFilter::HandOver(KernelDesign* d, bool wait) noexcept {
+    if (d == nullptr) {
+        failed_.store(true, std::memory_order_release);
+        return;
+    }
+    handing_.fetch_add(1, std::memory_order_acq_rel);
+    ready_.store(d, std::memory_order_release);
+    // Until the audio thread takes it over, bring it up to date now and
+    // then: it then feeds it only the frames since the last time.
+    int64_t seen = input_.written();
+    auto moved = std::chrono::steady_clock::now();
+    while (wait && !cancel_.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(RefreshInterval);
+        KernelDesign* back = ready_.exchange(nullptr, std::memory_order_acq_rel);
+        if (back == nullptr) break;  // taken over
+        const int64_t now = input_.written();
+        {
+            DenormalFlush flush;
+            if (!CatchUp(*back, now, back->scratchIn.get(), back->scratchOut.get()))
+                Prime(*back, now - back->lead, back->scratchIn.get());
+        }
+        ready_.store(back, std::memory_order_release);
+        const auto t = std::chrono::steady_clock::now();
+        if (now != seen) {
+            seen = now;
+            moved = t;
+        } else if (t - moved > StalledAfter) {
+            break;
+        }
+    }
+    handing_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void LiveFilter::DesignForAudioThread(const FilterControls& controls, int64_t frame) noexcept {
+    CollectRetired();
+    // Called from within run (an inline worker), it must not wait for the
+    // audio thread, which is this one.
+    const bool inline_ =
+        inRun_.load(std::memory_order_acquire) &&
+        pthread_equal(runThread_.load(std::memory_order_relaxed), pthread_self()) != 0;
+    HandOver(Prepare(controls, frame), !inline_);
+}
+
+bool LiveFilter::BeginDesign() noexcept {
+    if (inFlight_) return false;
+    inFlight_ = true;
+    return true;
 }
 
 bool LiveFilter::RequestDesign(const FilterControls& controls) noexcept {
-    if (mailbox_.load(std::memory_order_acquire) != Idle) return false;
+    if (inFlight_) return false;
     request_ = controls;
-    mailbox_.store(Requested, std::memory_order_release);
+    requestFrame_ = input_.written();
+    due_ = requestFrame_ + allowanceFrames_;
+    inFlight_ = true;
+    requested_.store(true, std::memory_order_release);
     return true;
 }
 
 void LiveFilter::DesignLoop() noexcept {
     while (!stop_.load(std::memory_order_relaxed)) {
-        if (mailbox_.load(std::memory_order_acquire) == Requested) {
-            mailbox_.store(Busy, std::memory_order_relaxed);
-            Publish(request_);
-            mailbox_.store(Idle, std::memory_order_release);
+        // Busy before the request is taken, so that StopDesigners, which
+        // reads them in the other order, never sees neither.
+        if (requested_.load()) {
+            designing_.store(true);
+            if (requested_.exchange(false)) {
+                const FilterControls controls = request_;
+                HandOver(Prepare(controls, requestFrame_), true);
+            }
+            designing_.store(false);
         }
         CollectRetired();
         std::this_thread::sleep_for(PollInterval);
     }
+}
+
+void LiveFilter::StopDesigners() noexcept {
+    cancel_.store(true, std::memory_order_release);
+    while (requested_.load() || designing_.load() || handing_.load() != 0)
+        std::this_thread::sleep_for(PollInterval);
+    cancel_.store(false, std::memory_order_release);
 }
 
 bool LiveFilter::Retire(KernelDesign* design) noexcept {
@@ -132,54 +250,127 @@ void LiveFilter::CollectRetired() noexcept {
     retiredRead_.store(r, std::memory_order_release);
 }
 
-void LiveFilter::Adopt(KernelDesign* design) noexcept {
-    if (design->refused) {
-        // Nothing audible changes: the set in force goes on.
-        valid_ = false;
-        Retire(design);
-        return;
-    }
-    if (design->filter != nullptr) {
-        const auto frames = static_cast<std::size_t>(quenzel_filter_tap_count(design->filter));
-        input_.CopyLast(frames, prime_.get());
-        quenzel_filter_prime(design->filter, prime_.get(), frames);
-    }
-    fading_ = current_;
-    fadeDone_ = 0;
-    current_ = design;
-    valid_ = true;
-    latencyInForce_.store(design->latency, std::memory_order_relaxed);
+// ---- Audio thread -----------------------------------------------------------
+
+void LiveFilter::FollowGain(float gain) noexcept {
+    followGain_ = true;
+    if (!(gain >= 0.0f && std::isfinite(gain)) || gain == gainTo_) return;
+    // From wherever the ramp is now.
+    const float t = static_cast<float>(gainDone_) / static_cast<float>(fadeFrames_);
+    gainFrom_ = gainDone_ >= fadeFrames_ ? gainTo_ : gainFrom_ + (gainTo_ - gainFrom_) * t;
+    gainTo_ = gain;
+    gainDone_ = 0;
 }
 
-void LiveFilter::Run(const KernelDesign* design, std::size_t frames, float* out) noexcept {
-    const std::size_t n = frames * static_cast<std::size_t>(channels_);
-    if (design->filter != nullptr)
-        quenzel_filter_process(design->filter, chunkIn_.get(), out, frames);
-    else
-        std::memset(out, 0, n * sizeof(float));  // gain 0
+void LiveFilter::TakeOver(int64_t at) noexcept {
+    if (!inFlight_) return;
+    if (failed_.exchange(false, std::memory_order_acq_rel)) {
+        inFlight_ = false;  // out of memory: the set in force stays
+        return;
+    }
+    // Room for the design the fade's end retires.
+    if (retiredWritten_.load(std::memory_order_relaxed) -
+            retiredRead_.load(std::memory_order_acquire) >=
+        RetiredCapacity)
+        return;
+    const bool due = designer_ == Designer::Own;
+    if (due && at < due_) return;
+    KernelDesign* d = ready_.load(std::memory_order_acquire);
+    // Without a host worker the render must not depend on the designer's
+    // speed: at its frame, the design is waited for.
+    while (d == nullptr && due) {
+        if (failed_.exchange(false, std::memory_order_acq_rel)) {
+            inFlight_ = false;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+        d = ready_.load(std::memory_order_acquire);
+    }
+    if (d == nullptr) return;
+    // A longer latency delays the current kernel's output by the
+    // difference: its own output since then must be at hand.
+    const int32_t rise = d->latency - current_->latency;
+    if (rise > 0 && at - rise < current_->outputsFrom) return;
+    d = ready_.exchange(nullptr, std::memory_order_acq_rel);
+    while (d == nullptr && due) {  // the designer has it for a moment
+        std::this_thread::yield();
+        d = ready_.exchange(nullptr, std::memory_order_acq_rel);
+    }
+    if (d == nullptr) return;
+    if (!CatchUp(*d, at, chunkIn_.get(), chunkNew_.get())) {
+        // The designer fell further behind than the input kept: from the
+        // frames its delay in the fade needs on.
+        Prime(*d, at - d->lead, prime_.get());
+        CatchUp(*d, at, chunkIn_.get(), chunkNew_.get());
+    }
+    const int32_t fadeLatency = std::max(current_->latency, d->latency);
+    fading_ = current_;
+    fadingDelay_ = fadeLatency - fading_->latency;
+    current_ = d;
+    currentDelay_ = fadeLatency - d->latency;
+    fadeDone_ = 0;
+    valid_ = !d->refused;
+    latencyInForce_.store(d->latency, std::memory_order_relaxed);
+    inFlight_ = false;
+}
+
+void LiveFilter::RunLane(KernelDesign& lane, int32_t delay, std::size_t frames, int64_t at,
+                         float* out) noexcept {
+    quenzel_filter_process(lane.filter, chunkIn_.get(), out, frames);
+    lane.outputs->Write(out, frames);
+    lane.position += static_cast<int64_t>(frames);
+    if (delay > 0) lane.outputs->Copy(at - delay, frames, out);
+}
+
+void LiveFilter::ScaleLane(const KernelDesign& lane, std::size_t frames,
+                           float* out) const noexcept {
+    if (lane.kernelGain == 0.0f) return;  // the gain does not act on it
+    const auto C = static_cast<std::size_t>(channels_);
+    if (!followGain_ || gainDone_ >= fadeFrames_) {
+        const float factor = (followGain_ ? gainTo_ : lane.gain) / lane.kernelGain;
+        if (factor == 1.0f) return;  // the engine's output, bit for bit
+        if (factor == 0.0f) {
+            std::fill(out, out + frames * C, 0.0f);
+            return;
+        }
+        for (std::size_t i = 0; i < frames * C; ++i) out[i] *= factor;
+        return;
+    }
+    const auto F = static_cast<float>(fadeFrames_);
+    for (std::size_t f = 0; f < frames; ++f) {
+        const std::size_t k = std::min(gainDone_ + f + 1, fadeFrames_);
+        const float gain = gainFrom_ + (gainTo_ - gainFrom_) * (static_cast<float>(k) / F);
+        const float factor = gain / lane.kernelGain;
+        for (std::size_t c = 0; c < C; ++c) out[f * C + c] *= factor;
+    }
 }
 
 void LiveFilter::Process(const float* const* inputs, float* const* outputs,
                          std::size_t frames) noexcept {
-    // Room for the two designs a takeover and its fade's end retire.
-    if (fading_ == nullptr && ready_.load(std::memory_order_relaxed) != nullptr &&
-        retiredWritten_.load(std::memory_order_relaxed) -
-                retiredRead_.load(std::memory_order_acquire) + 2 <=
-            RetiredCapacity) {
-        KernelDesign* design = ready_.exchange(nullptr, std::memory_order_acq_rel);
-        if (design != nullptr) Adopt(design);
+    DenormalFlush flush;
+    if (dropDelay_) {
+        // The fade to a shorter latency ended in the last block, which was
+        // reported at the longer one.
+        currentDelay_ = 0;
+        dropDelay_ = false;
     }
+    if (fading_ == nullptr) TakeOver(input_.written());
     const auto C = static_cast<std::size_t>(channels_);
     float* in = chunkIn_.get();
+    bool fadeEnded = false;
     for (std::size_t done = 0; done < frames;) {
         const std::size_t n = std::min(frames - done, ChunkFrames);
+        const int64_t at = input_.written();
         for (std::size_t c = 0; c < C; ++c)
             for (std::size_t f = 0; f < n; ++f) in[f * C + c] = inputs[c][done + f];
+        input_.Write(in, n);
         float* result = chunkNew_.get();
-        Run(current_, n, result);
+        RunLane(*current_, currentDelay_, n, at, result);
+        ScaleLane(*current_, n, result);
         if (fading_ != nullptr) {
             float* old = chunkOld_.get();
-            Run(fading_, n, old);
+            RunLane(*fading_, fadingDelay_, n, at, old);
+            ScaleLane(*fading_, n, old);
             const std::size_t fadeFrames = std::min(n, fadeFrames_ - fadeDone_);
             const auto F = static_cast<float>(fadeFrames_);
             for (std::size_t f = 0; f < fadeFrames; ++f) {
@@ -196,36 +387,44 @@ void LiveFilter::Process(const float* const* inputs, float* const* outputs,
                 // Room was made for it before the takeover.
                 Retire(fading_);
                 fading_ = nullptr;
+                fadeEnded = true;
             }
         }
+        gainDone_ = std::min(gainDone_ + n, fadeFrames_);
         for (std::size_t c = 0; c < C; ++c)
             for (std::size_t f = 0; f < n; ++f) outputs[c][done + f] = result[f * C + c];
-        input_.Write(in, n);
         done += n;
     }
+    // A shorter new latency takes effect from the next block, whose
+    // latency the host reads after it.
+    dropDelay_ = fadeEnded && currentDelay_ > 0;
 }
 
 void LiveFilter::Restart(const FilterControls& controls) noexcept {
-    while (mailbox_.load(std::memory_order_acquire) != Idle)
-        std::this_thread::sleep_for(PollInterval);
-    Publish(controls);
+    StopDesigners();
+    FreeKernel(ready_.exchange(nullptr, std::memory_order_acq_rel));
+    failed_.store(false, std::memory_order_relaxed);
+    inFlight_ = false;
+    CollectRetired();
+    KernelDesign* d = DesignKernel(controls, channels_, sampleRate_,
+                                   latencyInForce_.load(std::memory_order_relaxed), ChunkFrames);
     input_.Clear();
-    if (fading_ != nullptr) {
-        FreeKernel(fading_);
-        fading_ = nullptr;
-    }
-    KernelDesign* design = ready_.exchange(nullptr, std::memory_order_acq_rel);
-    if (design == nullptr) return;
-    if (design->refused) {
-        valid_ = false;
-        FreeKernel(design);
-    } else {
+    FreeKernel(fading_);
+    fading_ = nullptr;
+    currentDelay_ = 0;
+    dropDelay_ = false;
+    if (d != nullptr) {
         FreeKernel(current_);
-        current_ = design;
-        valid_ = true;
-        latencyInForce_.store(design->latency, std::memory_order_relaxed);
+        current_ = d;
+        valid_ = !d->refused;
+        latencyInForce_.store(d->latency, std::memory_order_relaxed);
     }
-    if (current_->filter != nullptr) quenzel_filter_reset(current_->filter);
+    quenzel_filter_reset(current_->filter);
+    current_->outputs->Clear();
+    current_->position = 0;
+    current_->outputsFrom = StreamStart;
+    if (controls.gain >= 0.0f && std::isfinite(controls.gain)) gainFrom_ = gainTo_ = controls.gain;
+    gainDone_ = fadeFrames_;
 }
 
 }  // namespace quenzel::plugin

@@ -5,8 +5,10 @@
 //
 // LADSPA has no worker: each instance designs a changed control set on a
 // thread of its own, and run only hands the request over and takes the
-// finished design in, crossfading to it. run's time does not depend on the
-// controls, so the plugins are LADSPA_PROPERTY_HARD_RT_CAPABLE.
+// finished design in, crossfading to it. A change asked for at frame F comes
+// in from F + 50 ms on, whatever the host's speed, so a render is the same
+// every time; run waits only for a design not ready by then (a long
+// minimum-phase one in real time).
 //
 // The ports are the port table's (plugins/common/port_table.h), but for
 // valid and enabled, which LADSPA hosts have no use for. Its frequencies are
@@ -171,6 +173,7 @@ void Run(LADSPA_Handle handle, unsigned long frames) {
             self->filter->Restart(now);
         }
     }
+    self->filter->FollowGain(now.gain);
     if (!now.SameAs(self->requested) && self->filter->RequestDesign(now)) self->requested = now;
     self->filter->Process(self->in, self->out, frames);
     if (self->latency != nullptr) *self->latency = static_cast<float>(self->filter->Latency());

@@ -5,8 +5,11 @@
 //
 // A changed control set is designed off the audio thread: through the
 // host's worker (work:schedule) where the host offers one, else on a thread
-// the instance owns. run only hands the request over and takes the finished
-// design in, crossfading to it; it never designs, allocates or locks.
+// the instance owns, which a change asked for at frame F comes in from
+// F + 50 ms on, whatever the host's speed. run only hands the request over
+// and takes the finished design in, crossfading to it; it never designs or
+// allocates (without a worker it waits for a design that is not ready at
+// its frame).
 #include <lv2/core/lv2.h>
 #include <lv2/worker/worker.h>
 
@@ -31,6 +34,7 @@ struct PortLayout {
 // The message from run to the worker.
 struct DesignRequest {
     FilterControls controls;
+    int64_t frame;  // the stream frame it was asked for at
 };
 
 struct Instance {
@@ -43,7 +47,6 @@ struct Instance {
     float* latency = nullptr;
     float* valid = nullptr;
     FilterControls requested = DefaultControls;  // the set last sent to be designed
-    bool designInFlight = false;
     // Activated with a control port not yet connected, and not run since:
     // the first run brings the controls in.
     bool controlsAfterActivation = false;
@@ -113,18 +116,18 @@ void Activate(LV2_Handle handle) {
     self->filter->Restart(self->requested);
 }
 
-// Asks for a design when the controls have changed since the last request
-// and no design is under way.
+// Follows the gain at once, and asks for a design when the controls have
+// changed since the last request and no design is under way.
 void FollowControls(Instance& self) {
-    if (self.designInFlight) return;
     const FilterControls now = ReadControls(self.control);
+    self.filter->FollowGain(now.gain);
     if (now.SameAs(self.requested)) return;
     if (self.worker != nullptr) {
-        self.designInFlight = true;  // an inline worker answers within the call
-        const DesignRequest request{now};
+        if (!self.filter->BeginDesign()) return;
+        const DesignRequest request{now, self.filter->Frame()};
         if (self.worker->schedule_work(self.worker->handle, sizeof request, &request) !=
             LV2_WORKER_SUCCESS) {
-            self.designInFlight = false;
+            self.filter->CancelDesign();
             return;  // the queue is full: ask again next block
         }
         self.requested = now;
@@ -135,7 +138,8 @@ void FollowControls(Instance& self) {
 
 void Run(LV2_Handle handle, uint32_t frames) {
     auto* self = static_cast<Instance*>(handle);
-    if (self->controlsAfterActivation && !self->designInFlight) {
+    const LiveFilter::RunScope scope(self->filter);  // an inline worker runs within
+    if (self->controlsAfterActivation) {
         // A host that connects the controls only after activating (lv2file
         // does) gets them from the first frame: designed here, once, before
         // any output. Live hosts connect every port first.
@@ -164,14 +168,13 @@ LV2_Worker_Status Work(LV2_Handle handle, LV2_Worker_Respond_Function respond,
     if (size != sizeof(DesignRequest)) return LV2_WORKER_ERR_UNKNOWN;
     DesignRequest request;
     std::memcpy(&request, data, sizeof request);
-    self->filter->DesignForAudioThread(request.controls);
+    self->filter->DesignForAudioThread(request.controls, request.frame);
     const uint32_t done = 1;
     return respond(respondHandle, sizeof done, &done);
 }
 
-// The audio thread: the design is in; the next change may be asked for.
-LV2_Worker_Status WorkResponse(LV2_Handle handle, uint32_t, const void*) {
-    static_cast<Instance*>(handle)->designInFlight = false;
+// The audio thread: the design has been handed over already.
+LV2_Worker_Status WorkResponse(LV2_Handle, uint32_t, const void*) {
     return LV2_WORKER_SUCCESS;
 }
 

@@ -71,10 +71,6 @@ const Controls MinimumPhase{1, 1, 5000, 0, 1000, 2, 1};
 const Controls Silent{0, 2, 2000, 0, 500, 0};             // 529 taps, gain 0
 const Controls Disabled{0, 2, 2000, 0, 300, 0.5f, 0, 0};  // 881 taps' latency
 
-bool operator<(const Controls& a, const Controls& b) {
-    return std::memcmp(&a, &b, sizeof a) < 0;
-}
-
 FilterParameters ToParameters(const Controls& c, int channels) {
     return FilterParameters{channels,
                             static_cast<int32_t>(c.type),
@@ -145,6 +141,8 @@ public:
     // The plugin's own thread designs (no host worker): a change comes in
     // a few milliseconds later, at a block the host cannot predict.
     virtual bool DesignsOnItsOwn() const = 0;
+    // A host's worker thread is still working on a request.
+    virtual bool WorkerBusy() const { return false; }
 
     void Set(const Controls& c) {
         controls_ = {c.type, c.window, c.fc1, c.fc2, c.df, c.gain, c.phase, c.enabled, c.method};
@@ -168,7 +166,9 @@ class Lv2Host : public Host {
 public:
     enum class Worker { None, Inline, Thread };
 
-    Lv2Host(int channels, bool inPlace, Worker worker) : Host(channels, inPlace), mode_(worker) {
+    Lv2Host(int channels, bool inPlace, Worker worker, const Controls& initial)
+        : Host(channels, inPlace), mode_(worker) {
+        Set(initial);
         world_ = lilv_world_new();
         lilv_world_load_all(world_);
         LilvNode* uri =
@@ -210,15 +210,29 @@ public:
     bool Loaded() const { return instance_ != nullptr && worker_ != nullptr; }
     bool ReportsValid() const override { return true; }
     bool DesignsOnItsOwn() const override { return mode_ == Worker::None; }
+    bool WorkerBusy() const override {
+        return mode_ == Worker::Thread && mailbox_.load(std::memory_order_acquire) == Requested;
+    }
 
-    // One cycle as jalv runs it: run, then the worker's answers, in the
-    // audio thread. Work scheduled in the run is waited for, so that its
-    // answer comes at the end of this very cycle, as an idle worker's does.
+    // One cycle as jalv runs it: run, then the worker's answers that have
+    // come in, in the audio thread. A threaded worker works on while the
+    // audio thread goes on, as jalv's does.
     void Run(uint32_t frames) override {
         lilv_instance_run(instance_, frames);
-        if (mailbox_.load(std::memory_order_acquire) != Idle) {
-            while (mailbox_.load(std::memory_order_acquire) != Answered) std::this_thread::yield();
-            mailbox_.store(Idle, std::memory_order_relaxed);
+        if (scheduled_) {
+            // As a real-time host's next periods would come: the worker has
+            // the design ready by then, however slow the build (sanitizers)
+            // or busy the machine. It hands the design over and, the stream
+            // standing still, stops keeping it up to date.
+            scheduled_ = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (int k = 0; k < 2000 && WorkerBusy(); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (mailbox_.load(std::memory_order_acquire) == Answered) {
+            mailbox_.store(Idle, std::memory_order_release);
+            const uint32_t done = 1;
+            worker_->work_response(lilv_instance_get_handle(instance_), sizeof done, &done);
         }
         for (std::size_t i = 0; i < responseCount_; ++i)
             worker_->work_response(lilv_instance_get_handle(instance_), responses_[i].size,
@@ -250,11 +264,15 @@ private:
         if (self->mode_ == Worker::Inline)
             return self->worker_->work(lilv_instance_get_handle(self->instance_), &Lv2Host::Respond,
                                        self, size, data);
-        if (size > self->request_.size() || self->mailbox_.load() != Idle)
-            return LV2_WORKER_ERR_NO_SPACE;
+        if (size > self->request_.size()) return LV2_WORKER_ERR_NO_SPACE;
+        // A host's worker queues requests: the last one, taken over
+        // already, is finishing.
+        while (self->mailbox_.load(std::memory_order_acquire) == Requested)
+            std::this_thread::yield();
         std::memcpy(self->request_.data(), data, size);
         self->requestSize_ = size;
         self->mailbox_.store(Requested, std::memory_order_release);
+        self->scheduled_ = true;
         return LV2_WORKER_SUCCESS;
     }
     void WorkerThread() {
@@ -263,10 +281,14 @@ private:
                 std::this_thread::yield();
                 continue;
             }
-            worker_->work(lilv_instance_get_handle(instance_), &Lv2Host::Respond, this,
+            worker_->work(lilv_instance_get_handle(instance_), &Lv2Host::RespondLater, this,
                           requestSize_, request_.data());
             mailbox_.store(Answered, std::memory_order_release);
         }
+    }
+    // From the worker thread: the answer is delivered by the next cycle.
+    static LV2_Worker_Status RespondLater(LV2_Worker_Respond_Handle, uint32_t, const void*) {
+        return LV2_WORKER_SUCCESS;
     }
     static LV2_Worker_Status Respond(LV2_Worker_Respond_Handle handle, uint32_t size,
                                      const void* data) {
@@ -290,6 +312,7 @@ private:
     Worker mode_;
     enum : int { Idle, Requested, Answered };
     std::atomic<int> mailbox_{Idle};
+    bool scheduled_ = false;  // by the run in hand
     std::array<unsigned char, 64> request_{};
     uint32_t requestSize_ = 0;
     std::atomic<bool> stop_{false};
@@ -299,7 +322,8 @@ private:
 // LADSPA through dlopen, ports by index in the documented order.
 class LadspaHost : public Host {
 public:
-    LadspaHost(int channels, bool inPlace) : Host(channels, inPlace) {
+    LadspaHost(int channels, bool inPlace, const Controls& initial) : Host(channels, inPlace) {
+        Set(initial);
         library_ = dlopen(QUENZEL_LADSPA_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (library_ == nullptr) return;
         auto describe =
@@ -357,9 +381,10 @@ void PrintTo(const Case& c, std::ostream* os) {
     *os << Name(c);
 }
 
-std::unique_ptr<Host> MakeHost(const Case& c) {
+// The controls are set to `initial` before activation.
+std::unique_ptr<Host> MakeHost(const Case& c, const Controls& initial = Defaults) {
     if (c.kind == Kind::Ladspa) {
-        auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace);
+        auto h = std::make_unique<LadspaHost>(c.channels, c.inPlace, initial);
         EXPECT_TRUE(h->Loaded()) << QUENZEL_LADSPA_LIBRARY << ": " << dlerror();
         if (!h->Loaded()) return nullptr;
         if (quenzel::testing::RealtimeCountersSeeAllocations()) {
@@ -371,7 +396,7 @@ std::unique_ptr<Host> MakeHost(const Case& c) {
     const Lv2Host::Worker w = c.kind == Kind::Lv2ThreadWorker   ? Lv2Host::Worker::Thread
                               : c.kind == Kind::Lv2InlineWorker ? Lv2Host::Worker::Inline
                                                                 : Lv2Host::Worker::None;
-    auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, w);
+    auto h = std::make_unique<Lv2Host>(c.channels, c.inPlace, w, initial);
     EXPECT_TRUE(h->Loaded()) << "lilv cannot load the bundle from LV2_PATH";
     if (!h->Loaded()) return nullptr;
     return h;
@@ -410,8 +435,9 @@ struct RunRecord {
 };
 
 // Drives `host` through `steps` with `input`, returning its output; after a
-// run that saw a change (with `settle` > 0), waits until a design thread
-// has finished it.
+// run that saw a change, sleeps `settle` and then, however busy the machine,
+// until a host's worker thread has finished (it designs meanwhile, as in
+// real time; the plugin's own thread must not need it).
 std::vector<float> Drive(Host& host, int channels, const std::vector<float>& input,
                          const std::vector<Step>& steps, std::chrono::milliseconds settle,
                          std::vector<RunRecord>& runs, long& allocations, long& locks) {
@@ -434,144 +460,195 @@ std::vector<float> Drive(Host& host, int channels, const std::vector<float>& inp
         runs.push_back({frame, s.frames, host.latency, host.valid});
         frame += s.frames;
         if (s.change && settle.count() > 0) {
-            // A set of another latency is in once the latency output says
-            // so (empty runs take it in without moving the stream); else wait.
-            const std::optional<Reference> r = EngineReference(*s.change, channels);
-            if (r && static_cast<float>(r->latency) != host.latency) {
-                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                while (host.latency != static_cast<float>(r->latency) &&
-                       std::chrono::steady_clock::now() < limit) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                    host.Run(0);
-                }
-            } else {
-                std::this_thread::sleep_for(settle);
-            }
+            std::this_thread::sleep_for(settle);
+            for (int k = 0; k < 2000 && host.WorkerBusy(); ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     return output;
 }
 
+// No settle: a host's worker thread is given its time by the host itself
+// (Lv2Host::Run), and the plugin's own thread must not need any.
+std::chrono::milliseconds SettleFor(const Host&) {
+    return std::chrono::milliseconds(0);
+}
+
+// The input delayed by `latency` frames: a refused set's pass-through.
+std::vector<float> Delayed(const std::vector<float>& input, int latency, int channels) {
+    const auto delay = static_cast<std::ptrdiff_t>(latency) * channels;
+    std::vector<float> out(input.size(), 0.0f);
+    std::copy(input.begin(), input.end() - delay, out.begin() + delay);
+    return out;
+}
+
+// The plan as long segments, one set each, in blocks of every size the
+// plan has: each change is in and its fade over well before the next, with
+// a worker or without.
+std::vector<Step> Segments(const std::vector<Controls>& sets, std::size_t segmentFrames) {
+    const uint32_t sizes[] = {1, 700, 2500, 128, 0, 1024, 333, 400, 77, MaxBlock, 64, 5};
+    std::vector<Step> steps;
+    std::size_t k = 0;
+    for (const Controls& set : sets) {
+        steps.push_back({256, set});
+        for (std::size_t done = 256; done < segmentFrames;) {
+            const uint32_t n = std::min<uint32_t>(sizes[k++ % std::size(sizes)],
+                                                  static_cast<uint32_t>(segmentFrames - done));
+            steps.push_back({n, std::nullopt});
+            done += n;
+        }
+    }
+    return steps;
+}
+
 class LiveChange : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LiveChange, CrossfadesFromABlockBoundaryThenExact) {
+// Every set of the plan, once it is in: bit for bit the engine's output for
+// it on the whole stream (the new kernel started from the real input
+// history), its latency reported; a refused set the input, delayed by the
+// latency in force; gain 0 silence; disabled the input delayed by the
+// set's latency. No run allocates or takes a lock.
+TEST_P(LiveChange, EachSetIsTheEnginesOutputOnceItIsIn) {
     const Case c = GetParam();
     const auto C = static_cast<std::size_t>(c.channels);
     std::unique_ptr<Host> host = MakeHost(c);
     ASSERT_NE(host, nullptr);
-    std::vector<Step> steps;
-    for (const Step& s : Plan)  // LADSPA has no enabled port
-        if (!(c.kind == Kind::Ladspa && s.change && s.change->enabled == 0.0f)) steps.push_back(s);
-    std::size_t total = 0;
-    for (const Step& s : steps) total += s.frames;
-    const std::vector<float> input = Noise(total * C, 99u + static_cast<uint32_t>(C));
-
+    std::vector<Controls> sets = {LongBandpass, ShortHighpass, Rejected, Blackman,
+                                  Silent,       MinimumPhase,  Disabled, Defaults};
+    if (c.kind == Kind::Ladspa)  // no enabled port
+        sets.erase(std::find_if(sets.begin(), sets.end(),
+                                [](const Controls& s) { return s.enabled == 0.0f; }));
+    constexpr std::size_t Segment = 9000;
+    const std::vector<Step> steps = Segments(sets, Segment);
+    const std::vector<float> input =
+        Noise(sets.size() * Segment * C, 99u + static_cast<uint32_t>(C));
     std::vector<RunRecord> runs;
     long allocations = 0, locks = 0;
-    const std::vector<float> output = Drive(
-        *host, c.channels, input, steps,
-        std::chrono::milliseconds(host->DesignsOnItsOwn() ? 50 : 0), runs, allocations, locks);
+    const std::vector<float> output =
+        Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
     // An inline worker is the host choosing to design in its audio thread.
     if (c.kind != Kind::Lv2InlineWorker) {
         EXPECT_EQ(allocations, 0) << "run allocated";
     }
     EXPECT_EQ(locks, 0) << "run took a lock";
 
-    std::map<Controls, std::vector<float>> outputs;
-    const auto expected = [&](const Controls& set) -> const std::vector<float>& {
-        auto it = outputs.find(set);
-        if (it == outputs.end())
-            it = outputs.emplace(set, EngineOutput(set, c.channels, input)).first;
-        return it->second;
-    };
-    const auto same = [&](const std::vector<float>& want, std::size_t from, std::size_t to,
-                          const char* what) {
-        for (std::size_t i = from * C; i < to * C; ++i)
-            if (std::memcmp(&output[i], &want[i], sizeof(float)) != 0) {
-                ADD_FAILURE() << what << ": frame " << i / C << ", channel " << i % C << ": "
-                              << output[i] << " against " << want[i];
-                return false;
+    int inForce = EngineReference(Defaults, c.channels)->latency;
+    for (std::size_t k = 0; k < sets.size(); ++k) {
+        const std::optional<Reference> r = EngineReference(sets[k], c.channels);
+        const int latency = r ? r->latency : inForce;
+        const std::vector<float> want =
+            r ? EngineOutput(sets[k], c.channels, input) : Delayed(input, inForce, c.channels);
+        // The last 2000 frames of the segment.
+        const std::size_t end = (k + 1) * Segment;
+        const auto last = std::find_if(runs.rbegin(), runs.rend(), [&](const RunRecord& run) {
+            return run.start < end && run.frames > 0;
+        });
+        for (std::size_t i = (end - 2000) * C; i < end * C; ++i)
+            ASSERT_EQ(std::memcmp(&output[i], &want[i], sizeof(float)), 0)
+                << Name(c) << ", set " << k << ", frame " << i / C << " (latency " << last->latency
+                << "): " << output[i] << " against " << want[i];
+        std::size_t in = 0;
+        for (const RunRecord& run : runs)
+            if (run.start >= k * Segment && run.latency == static_cast<float>(latency)) {
+                in = run.start;
+                break;
             }
-        return true;
-    };
-
-    // Each accepted change: where its fade starts, found as the first block
-    // whose output leaves the set in force, then checked to the bit.
-    Controls inForce = Defaults;
-    std::size_t exactFrom = 0;
-    std::vector<std::pair<std::size_t, int>> latencyFrom = {
-        {0, EngineReference(Defaults, c.channels)->latency}};
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-        if (!steps[k].change) continue;
-        const Controls next = *steps[k].change;
-        const std::optional<Reference> r = EngineReference(next, c.channels);
-        if (!r) continue;  // refused: nothing changes
-        const std::vector<float>& old = expected(inForce);
-        const std::vector<float>& now = expected(next);
-        std::size_t run = k;
-        while (run < runs.size() &&
-               (runs[run].start < exactFrom || runs[run].frames == 0 ||
-                std::memcmp(&output[runs[run].start * C], &old[runs[run].start * C],
-                            runs[run].frames * C * sizeof(float)) == 0))
-            ++run;
-        ASSERT_LT(run, runs.size()) << "set " << k << " never came in";
-        const std::size_t a = runs[run].start;
-        if (c.kind == Kind::Lv2InlineWorker) {
-            EXPECT_EQ(a, runs[k].start) << "set " << k;
-        } else if (c.kind == Kind::Lv2ThreadWorker) {
-            EXPECT_EQ(a, runs[k].start + runs[k].frames) << "set " << k;
+        EXPECT_EQ(last->latency, static_cast<float>(latency)) << "set " << k << ", in at " << in;
+        if (host->ReportsValid()) {
+            EXPECT_EQ(last->valid, r ? 1.0f : 0.0f) << "set " << k;
         }
-        if (!same(old, exactFrom, a, "before a change")) return;
-        const std::size_t end = std::min(a + FadeFrames, total);
-        for (std::size_t i = a * C; i < end * C; ++i) {
-            const float g = static_cast<float>(i / C - a + 1) / static_cast<float>(FadeFrames);
-            const float want = old[i] * (1.0f - g) + now[i] * g;
-            ASSERT_EQ(std::memcmp(&output[i], &want, sizeof want), 0)
-                << "crossfade to set " << k << ", frame " << i / C << ": " << output[i]
-                << " against " << want;
-        }
-        latencyFrom.push_back({a, r->latency});
-        inForce = next;
-        exactFrom = end;
-    }
-    same(expected(inForce), exactFrom, total, "after the last change");
-
-    // The latency output: the kernel fading in, from the run it came in.
-    for (const RunRecord& run : runs) {
-        int want = 0;
-        for (const auto& [from, latency] : latencyFrom)
-            if (from <= run.start) want = latency;
-        if (run.frames > 0) {
-            EXPECT_EQ(run.latency, static_cast<float>(want)) << "after the run at " << run.start;
-        }
+        inForce = latency;
     }
 }
 
-TEST_P(LiveChange, ARefusedSetIsReportedAndChangesNothing) {
+// Without a host worker the render does not depend on the machine's speed:
+// a change asked for at frame F comes in at the first block from F + 50 ms
+// on, and a render with the host sleeping between blocks (as in real time)
+// is the same, bit for bit, as one flat out.
+TEST_P(LiveChange, WithoutAWorkerEveryRenderIsTheSame) {
     const Case c = GetParam();
-    std::unique_ptr<Host> host = MakeHost(c);
-    ASSERT_NE(host, nullptr);
+    if (!(c.kind == Kind::Lv2NoWorker || c.kind == Kind::Ladspa)) GTEST_SKIP();
     const auto C = static_cast<std::size_t>(c.channels);
-    const std::vector<float> input = Noise(6000 * C, 7u);
-    const std::vector<Step> steps = {{1000, Blackman},
-                                     {2000, std::nullopt},
-                                     {500, Rejected},
-                                     {1000, std::nullopt},
-                                     {1500, std::nullopt}};
-    std::vector<RunRecord> runs;
-    long allocations = 0, locks = 0;
-    const std::vector<float> output = Drive(
-        *host, c.channels, input, steps, std::chrono::milliseconds(50), runs, allocations, locks);
-    // Blackman came in during the first run; the refusal changed nothing.
-    const std::vector<float> want = EngineOutput(Blackman, c.channels, input);
-    for (std::size_t i = 3000 * C; i < output.size(); ++i)
-        ASSERT_EQ(std::memcmp(&output[i], &want[i], sizeof(float)), 0) << "frame " << i / C;
-    if (host->ReportsValid()) {
-        EXPECT_EQ(runs[1].valid, 1.0f);
-        EXPECT_EQ(runs.back().valid, 0.0f);
+    const std::vector<Step> steps = Segments({LongBandpass, MinimumPhase, Blackman}, 6000);
+    std::size_t total = 0;
+    for (const Step& s : steps) total += s.frames;
+    const std::vector<float> input = Noise(total * C, 11u);
+    std::vector<float> renders[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        std::unique_ptr<Host> host = MakeHost(c);
+        ASSERT_NE(host, nullptr);
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        // The second pass sleeps after every change: its design is ready long before its frame.
+        renders[pass] =
+            Drive(*host, c.channels, input, steps, std::chrono::milliseconds(pass == 0 ? 0 : 150),
+                  runs, allocations, locks);
     }
-    EXPECT_EQ(runs.back().latency,
-              static_cast<float>(EngineReference(Blackman, c.channels)->latency));
+    ASSERT_EQ(renders[0].size(), renders[1].size());
+    for (std::size_t i = 0; i < renders[0].size(); ++i)
+        ASSERT_EQ(std::memcmp(&renders[0][i], &renders[1][i], sizeof(float)), 0)
+            << Name(c) << ": the renders differ at frame " << i / C;
+    // The first change: asked for at frame 0 of its segment (256), in at the
+    // first block from 256 + 2400 on, where the output leaves the load-time set's.
+    const std::vector<float> old = EngineOutput(Defaults, c.channels, input);
+    std::size_t frame = 0, due = 0;
+    for (const Step& s : steps) {
+        if (frame >= 256 + 2400) {
+            due = frame;
+            break;
+        }
+        frame += s.frames;
+    }
+    for (std::size_t i = 0; i < due * C; ++i)
+        ASSERT_EQ(std::memcmp(&renders[0][i], &old[i], sizeof(float)), 0) << "frame " << i / C;
+    EXPECT_NE(std::memcmp(&renders[0][due * C], &old[due * C], 64 * C * sizeof(float)), 0)
+        << "the change did not come in at frame " << due;
+}
+
+// A refused set, in mid-stream or given before activation (a saved session
+// reloaded): the input passes through, delayed by the latency in force,
+// never another filter, and `valid` says so.
+TEST_P(LiveChange, ARefusedSetPassesTheInputThrough) {
+    const Case c = GetParam();
+    const auto C = static_cast<std::size_t>(c.channels);
+    {
+        std::unique_ptr<Host> host = MakeHost(c);
+        ASSERT_NE(host, nullptr);
+        const std::vector<Step> steps = Segments({Blackman, Rejected}, 9000);
+        const std::vector<float> input = Noise(18000 * C, 7u);
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        const std::vector<float> output =
+            Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
+        const int latency = EngineReference(Blackman, c.channels)->latency;
+        const std::vector<float> want = Delayed(input, latency, c.channels);
+        for (std::size_t i = 16000 * C; i < output.size(); ++i)
+            ASSERT_EQ(std::memcmp(&output[i], &want[i], sizeof(float)), 0) << "frame " << i / C;
+        if (host->ReportsValid()) {
+            EXPECT_EQ(runs[1].valid, 1.0f);
+            EXPECT_EQ(runs.back().valid, 0.0f);
+        }
+        EXPECT_EQ(runs.back().latency, static_cast<float>(latency));
+    }
+    {
+        // Set before activation: the instance never plays the load-time set.
+        std::unique_ptr<Host> host = MakeHost(c, Rejected);
+        ASSERT_NE(host, nullptr);
+        const std::vector<float> input = Noise(4096 * C, 5u);
+        for (std::size_t ch = 0; ch < C; ++ch)
+            for (std::size_t f = 0; f < 4096; ++f)
+                host->In(static_cast<int>(ch))[f] = input[f * C + ch];
+        host->Run(4096);
+        const int latency = EngineReference(Defaults, c.channels)->latency;
+        const std::vector<float> want = Delayed(input, latency, c.channels);
+        for (std::size_t ch = 0; ch < C; ++ch)
+            for (std::size_t f = 0; f < 4096; ++f)
+                ASSERT_EQ(host->Out(static_cast<int>(ch))[f], want[f * C + ch]) << "frame " << f;
+        EXPECT_EQ(host->latency, static_cast<float>(latency));
+        if (host->ReportsValid()) {
+            EXPECT_EQ(host->valid, 0.0f);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -615,8 +692,7 @@ TEST_P(Spike, AChangeIsNoLouderThanOneAndAHalfTimesTheSteadyState) {
         std::vector<RunRecord> runs;
         long allocations = 0, locks = 0;
         const std::vector<float> out =
-            Drive(*host, c.channels, input, steps, std::chrono::milliseconds(20), runs, allocations,
-                  locks);
+            Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
         EXPECT_EQ(allocations + locks, 0) << change.what;
         const auto peak = [&](std::size_t from, std::size_t to) {
             float m = 0.0f;
@@ -642,6 +718,78 @@ INSTANTIATE_TEST_SUITE_P(Hosts, Spike,
                                            Case{Kind::Lv2NoWorker, 2, false},
                                            Case{Kind::Ladspa, 1, false}),
                          [](const ::testing::TestParamInfo<Case>& i) { return Name(i.param); });
+
+// A 1 kHz tone through changes of latency, in 64-frame blocks: its
+// envelope (the loudest sample of each 1 ms, one period) never drops more
+// than 1 dB below the steady state's during the change, and every block is
+// the tone delayed by the latency that block reports (the two kernels of a
+// fade are aligned, the shorter one delayed; linear-phase sets only, whose
+// passband passes the tone in phase).
+TEST_P(Spike, AChangeOfLatencyMakesNoDip) {
+    const Case c = GetParam();
+    const struct {
+        const char* what;
+        Controls from, to;
+        bool linear;
+    } changes[] = {
+        {"df 2000 to 200", {0, 3, 3000, 6000, 2000, 1}, {0, 3, 3000, 6000, 200, 1}, true},
+        {"df 200 to 2000", {0, 3, 3000, 6000, 200, 1}, {0, 3, 3000, 6000, 2000, 1}, true},
+        {"linear to minimum phase",
+         {0, 4, 3000, 6000, 500, 1},
+         {0, 4, 3000, 6000, 500, 1, 1},
+         false},
+        {"minimum to linear phase",
+         {0, 4, 3000, 6000, 500, 1, 1},
+         {0, 4, 3000, 6000, 500, 1},
+         false},
+    };
+    const auto C = static_cast<std::size_t>(c.channels);
+    constexpr uint32_t Block = 64;
+    constexpr std::size_t Frames = 48000;
+    for (const auto& change : changes) {
+        std::unique_ptr<Host> host = MakeHost(c, change.from);
+        ASSERT_NE(host, nullptr);
+        std::vector<float> tone(Frames), input(Frames * C);
+        for (std::size_t f = 0; f < Frames; ++f) {
+            tone[f] = static_cast<float>(
+                0.5 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(f) / Rate));
+            for (std::size_t ch = 0; ch < C; ++ch) input[f * C + ch] = tone[f];
+        }
+        std::vector<Step> steps(Frames / Block, Step{Block, std::nullopt});
+        const std::size_t at = Frames / 4;
+        steps[at / Block].change = change.to;
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        const std::vector<float> out =
+            Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
+        const auto envelope = [&](std::size_t from) {
+            float m = 0.0f;
+            for (std::size_t i = from * C; i < (from + 48) * C; ++i)
+                m = std::max(m, std::fabs(out[i]));
+            return m;
+        };
+        const float steady = std::min(envelope(at - 960), envelope(Frames - 96));
+        float lowest = steady;
+        for (std::size_t f = at; f + 48 < Frames; f += 8) lowest = std::min(lowest, envelope(f));
+        const double dip = 20.0 * std::log10(static_cast<double>(lowest / steady));
+        std::printf("%s, %s: deepest dip %.2f dB (%.1f %% of the steady envelope)\n",
+                    Name(c).c_str(), change.what, dip,
+                    100.0 * static_cast<double>(lowest / steady));
+        EXPECT_GE(dip, -1.0) << Name(c) << ", " << change.what;
+        if (!change.linear) continue;
+        // Each block against the tone delayed by the latency it reports.
+        float worst = 0.0f;
+        for (const RunRecord& run : runs) {
+            if (run.start < 2048 || run.frames == 0) continue;
+            const auto L = static_cast<std::size_t>(run.latency);
+            for (std::size_t f = run.start; f < run.start + run.frames; ++f)
+                worst = std::max(worst, std::fabs(out[f * C] - tone[f - L]));
+        }
+        EXPECT_LT(worst, 0.1f) << Name(c) << ", " << change.what
+                               << ": a block is not the tone delayed by the latency it reports ("
+                               << worst << " off)";
+    }
+}
 
 // The fast method on long kernels, in 64-frame blocks: once the fade is
 // over, within the partitioned method's stated error (1e-6 of the output's
@@ -763,8 +911,7 @@ TEST(Presets, EachIsASetTheEngineFiltersWith) {
             std::vector<RunRecord> runs;
             long allocations = 0, locks = 0;
             const std::vector<float> out =
-                Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs,
-                      allocations, locks);
+                Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
             const std::vector<float> want = EngineOutput(set, c.channels, input);
             // In from the second block; the fade is over by the fourth.
             for (std::size_t k = 4 * 480 * C; k < out.size(); ++k)
@@ -779,30 +926,109 @@ TEST(Presets, EachIsASetTheEngineFiltersWith) {
     lilv_world_free(world);
 }
 
-// A host that runs with flush-to-zero and denormals-are-zero keeps them
-// through run, and the plugin computes with them: input at the 1e-38 level
-// (below 2^-126) comes out as silence, as in every plugin that respects them.
-TEST(HostFloatingPointMode, FlushToZeroIsKept) {
+// Subnormal input (below 2^-126) is read as zero whatever the host's mode,
+// so it costs no more than any other (plugins/bench: SubnormalBlock), and
+// run gives the host its own mode back, flush-to-zero set or not. Input of
+// normal size gives the engine's output bit for bit (the tests above).
+TEST(HostFloatingPointMode, SubnormalsAreFlushedInEitherMode) {
     for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
         std::unique_ptr<Host> host = MakeHost(c);
         ASSERT_NE(host, nullptr);
         const unsigned saved = _mm_getcsr();
-        const unsigned hostMode = saved | 0x8040u;  // FTZ and DAZ
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (uint32_t f = 0; f < 512; ++f) host->In(ch)[f] = (f % 2 ? 1.0f : -1.0f) * 3e-39f;
-        _mm_setcsr(hostMode);
-        host->Run(512);
-        const unsigned after = _mm_getcsr();
-        _mm_setcsr(saved);
-        EXPECT_EQ(after & 0xFFC0u, hostMode & 0xFFC0u) << Name(c) << ": the mode came back changed";
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (uint32_t f = 0; f < 512; ++f)
-                ASSERT_EQ(host->Out(ch)[f], 0.0f) << Name(c) << ", frame " << f;
-        // Without the modes the same input gives the exact, non-zero output.
-        host->Run(512);
-        bool any = false;
-        for (uint32_t f = 0; f < 512; ++f) any = any || host->Out(0)[f] != 0.0f;
-        EXPECT_TRUE(any) << Name(c);
+        for (const unsigned hostMode : {saved & ~0x8040u, saved | 0x8040u}) {
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (uint32_t f = 0; f < 512; ++f)
+                    host->In(ch)[f] = (f % 2 ? 1.0f : -1.0f) * 3e-39f;
+            _mm_setcsr(hostMode);
+            host->Run(512);
+            const unsigned after = _mm_getcsr();
+            _mm_setcsr(saved);
+            EXPECT_EQ(after & 0xFFC0u, hostMode & 0xFFC0u)
+                << Name(c) << ": the mode came back changed";
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (uint32_t f = 0; f < 512; ++f)
+                    ASSERT_EQ(host->Out(ch)[f], 0.0f) << Name(c) << ", frame " << f;
+        }
+    }
+}
+
+// Gain automated on a long minimum-phase design: the output follows within
+// one crossfade (20 ms) of the change, long before the redesign at the new
+// gain comes in, which then changes nothing audible; once it is in, the
+// output is the engine's for the new set, bit for bit.
+TEST(GainChange, FollowsWithinOneCrossfadeOnMinimumPhase) {
+    const Controls before{2, 2, 300, 3400, 60, 1, 1, 1, 0};  // 4401 taps, minimum phase
+    Controls after = before;
+    after.gain = 0.25f;
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 1, false}, Case{Kind::Ladspa, 2, false}}) {
+        std::unique_ptr<Host> host = MakeHost(c, before);
+        ASSERT_NE(host, nullptr);
+        const auto C = static_cast<std::size_t>(c.channels);
+        constexpr std::size_t Frames = 48000;
+        const std::vector<float> input = Noise(Frames * C, 21u);
+        std::vector<Step> steps(Frames / 64, Step{64, std::nullopt});
+        constexpr std::size_t At = 8192;
+        steps[At / 64].change = after;
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        // No settle: the design of 4401 taps takes longer than the fade.
+        const std::vector<float> out =
+            Drive(*host, c.channels, input, steps, std::chrono::milliseconds(0), runs, allocations,
+                  locks);
+        EXPECT_EQ(allocations + locks, 0) << Name(c);
+        const std::vector<float> old = EngineOutput(before, c.channels, input);
+        const std::vector<float> now = EngineOutput(after, c.channels, input);
+        float scale = 0.0f, worst = 0.0f;
+        for (float y : old) scale = std::max(scale, std::fabs(y));
+        // From the end of the gain's fade: a quarter of the old output, then
+        // the new set's, the same within rounding.
+        for (std::size_t i = (At + FadeFrames) * C; i < (At + 4800) * C; ++i)
+            worst = std::max(worst, std::fabs(out[i] - 0.25f * old[i]));
+        EXPECT_LT(worst, 1e-5f * scale) << Name(c) << ": the gain did not follow within the fade";
+        for (std::size_t i = (Frames - 8000) * C; i < Frames * C; ++i)
+            ASSERT_EQ(std::memcmp(&out[i], &now[i], sizeof(float)), 0)
+                << Name(c) << ", frame " << i / C;
+    }
+}
+
+// The fast method's takeover: the design is primed and brought up to date
+// off the audio thread; the audio thread feeds it only the frames since.
+// The result is bit for bit a partitioned filter of the same taps primed
+// with the history at the frame the change was asked for and run from there.
+TEST(FastMethod, TakeoverIsBitExact) {
+    const Controls set{0, 4, 1000, 0, 20, 1, 0, 1, 1};  // 24001 taps
+    for (const Case c : {Case{Kind::Lv2ThreadWorker, 2, false}, Case{Kind::Lv2NoWorker, 1, false},
+                         Case{Kind::Ladspa, 2, false}}) {
+        std::unique_ptr<Host> host = MakeHost(c);
+        ASSERT_NE(host, nullptr);
+        const auto C = static_cast<std::size_t>(c.channels);
+        constexpr std::size_t Frames = 96000;
+        const std::vector<float> input = Noise(Frames * C, 31u);
+        std::vector<Step> steps(Frames / 64, Step{64, std::nullopt});
+        constexpr std::size_t At = 30016;
+        steps[At / 64].change = set;
+        std::vector<RunRecord> runs;
+        long allocations = 0, locks = 0;
+        const std::vector<float> out =
+            Drive(*host, c.channels, input, steps, SettleFor(*host), runs, allocations, locks);
+        EXPECT_EQ(allocations + locks, 0) << Name(c);
+        Controls exact = set;
+        exact.method = 0;
+        std::optional<Reference> r = EngineReference(exact, c.channels);
+        const int n = quenzel_filter_tap_count(r->filter.get());
+        QuenzelFilter* f = quenzel_filter_new_partitioned(quenzel_filter_taps(r->filter.get()), n,
+                                                          c.channels, 64, nullptr);
+        ASSERT_NE(f, nullptr);
+        quenzel_filter_keep_caller_denormal_mode(f, 1);
+        const std::size_t history = static_cast<std::size_t>(n) - 1;
+        quenzel_filter_prime(f, input.data() + (At - history) * C, history);
+        std::vector<float> want(input.size(), 0.0f);
+        quenzel_filter_process(f, input.data() + At * C, want.data() + At * C, Frames - At);
+        quenzel_filter_free(f);
+        for (std::size_t i = (At + 4800) * C; i < Frames * C; ++i)
+            ASSERT_EQ(std::memcmp(&out[i], &want[i], sizeof(float)), 0)
+                << Name(c) << ", frame " << i / C;
+        EXPECT_EQ(runs.back().latency, static_cast<float>(r->latency));
     }
 }
 

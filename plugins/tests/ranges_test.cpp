@@ -119,7 +119,7 @@ TEST(Ranges, TheirEndsAreAcceptedAtEveryRate) {
                                            0.0f,
                                            1.0f,
                                            0.0f};
-                    KernelDesign* d = DesignKernel(c, channels, fs, 0);
+                    KernelDesign* d = DesignKernel(c, channels, fs, 0, 1024);
                     ASSERT_NE(d, nullptr);
                     EXPECT_FALSE(d->refused) << fs << " Hz, " << channels << " channels, window "
                                              << w << ", type " << type;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "offline_change.h"
 #include "plugin_module.h"
 #include "quenzel_engine.h"
 #include "vst3/vst3_results.h"
@@ -532,8 +533,9 @@ TEST_F(Vst3, ValuesSetBeforeActivationAreTheEnginesOutputFromTheFirstFrame) {
 TEST_F(Vst3, OfflineChangeTakesEffectAtItsFrameInEveryRun) {
     constexpr uint32_t F = 44100, Block = 1000, Frames = 60000;
     const std::vector<float> in = Noise(2 * Frames, 11u);
-    const std::vector<float> before = Engine(Defaults, 2, in);
-    const std::vector<float> after = Engine(Highpass, 2, in);
+    int32_t beforeLatency = 0, afterLatency = 0;
+    const std::vector<float> before = Engine(Defaults, 2, in, &beforeLatency);
+    const std::vector<float> after = Engine(Highpass, 2, in, &afterLatency);
     std::vector<float> first;
     for (int run = 0; run < 3; ++run) {
         Host host(factory_, 2);
@@ -548,16 +550,11 @@ TEST_F(Vst3, OfflineChangeTakesEffectAtItsFrameInEveryRun) {
             host.Run(in, out, at, Block, changes);
             changes.Clear();
         }
-        for (uint32_t f = 0; f < Frames; ++f)
-            for (uint32_t c = 0; c < 2; ++c) {
-                const std::size_t k = 2 * f + c;
-                float want = f < F ? before[k] : after[k];
-                if (f >= F && f < F + FadeFrames) {
-                    const float g = static_cast<float>(f - F + 1) / static_cast<float>(FadeFrames);
-                    want = before[k] * (1.0f - g) + after[k] * g;
-                }
-                ASSERT_EQ(out[k], want) << "run " << run << ", frame " << f;
-            }
+        const std::vector<float> want = quenzel::test::OutputAroundAChange(
+            {before, beforeLatency, Defaults.gain}, {after, afterLatency, Highpass.gain}, 2, F,
+            FadeFrames, Block);
+        for (std::size_t k = 0; k < out.size(); ++k)
+            ASSERT_EQ(out[k], want[k]) << "run " << run << ", frame " << k / 2;
         if (run == 0) first = out;
         EXPECT_EQ(first, out) << "run " << run;
     }

@@ -81,7 +81,7 @@ async function handle({ id, parameters, view, overlay }) {
   const hz = frequencyGrid(p.fs, points, view.log);
   const shown = await seriesOf(id, design.taps, p.fs, hz, view);
   const other = overlay ? await seriesOf(id, overlay.taps, p.fs, hz, view) : null;
-  self.postMessage({ id, verdict, design, hz, shown, other });
+  self.postMessage({ id, verdict, design, hz, shown, other, view });
   await pause(id);
   const fig = await figures(async (f) => (await respond(id, design.taps, p.fs, f, false)).magnitude, design.taps.length, p);
   self.postMessage({ id, figures: fig });

@@ -7,6 +7,12 @@ import { load } from '../package/quenzel.js';
 
 let engine = null;
 
+// From this many taps the partitioned FFT method filters (below it, the
+// exact direct form): in wasm it is no faster than the direct form at 1,000
+// taps, about twice as fast at 2,000 and eight times at 16,000 (3 s of
+// stereo under Node, SIMD build).
+const PARTITIONED_FROM_TAPS = 2048;
+
 // The whole stream, then `latency` frames of silence: the output's first
 // `frames` frames are what a host hears (the latency kept), frames
 // latency … latency + frames - 1 the stream lined up with its input, as
@@ -14,12 +20,18 @@ let engine = null;
 self.onmessage = async ({ data }) => {
   if (data.module) {
     engine = load({ module: data.module, build: data.build });  // the page's module, compiled once
+    await engine;
+    self.postMessage({ ready: true });  // every script loaded: it filters offline now
     return;
   }
-  const { id, parameters, samples, channels } = data;
+  const { id, parameters, samples, channels, exact } = data;
   try {
     engine = await engine;
-    const f = new engine.Filter({ ...parameters, channels });
+    let f = new engine.Filter({ ...parameters, channels });
+    if (!exact && f.tapCount >= PARTITIONED_FROM_TAPS) {
+      f.free();
+      f = new engine.Filter({ ...parameters, channels }, { method: 'partitioned' });
+    }
     try {
       const output = new Float32Array(samples.length + f.latency * channels);
       let last = 0;
@@ -31,7 +43,7 @@ self.onmessage = async ({ data }) => {
         }
       });
       f.process(new Float32Array(f.latency * channels), output.subarray(samples.length));
-      self.postMessage({ id, output, latency: f.latency, tapCount: f.tapCount }, [output.buffer]);
+      self.postMessage({ id, output, latency: f.latency, tapCount: f.tapCount, method: f.method }, [output.buffer]);
     } finally {
       f.free();
     }

@@ -7,7 +7,7 @@ import { QuenzelError, compile, hasSimd, load } from '../package/quenzel.js';
 import { advice } from './advice.js';
 import { Plot, magnitudeRange, paddedRange } from './plots.js';
 import { decodeSoundFile, encodeWav } from './sound-file.js';
-import { TAP_FORMATS } from './taps-format.js';
+import { TAP_FORMATS, saturatedCount } from './taps-format.js';
 import { TapTable } from './tap-table.js';
 import { readDesign, writeDesign } from './url-state.js';
 
@@ -39,13 +39,39 @@ designWorker.postMessage({ module, build });
 let designRequest = 0;
 
 let filterWorker = null;
+let filterWorkerFailed = false;
+let filterWorkerReady = null;  // resolves once the worker has loaded (or failed to)
 const pending = new Map();
 let nextFilterRequest = 1;
 
+// Started before it is needed (at load, and again as soon as one is ended),
+// so that a file dropped after the network is gone is still filtered. A
+// worker whose script cannot load fails its requests rather than leave them
+// waiting.
 function startFilterWorker() {
+  filterWorkerFailed = false;
   filterWorker = new Worker(new URL('./filter-worker.js', import.meta.url), { type: 'module' });
   filterWorker.postMessage({ module, build });
+  let loaded;
+  filterWorkerReady = new Promise((resolve) => { loaded = resolve; });
+  const failed = () => {
+    loaded();
+    filterWorkerFailed = true;
+    for (const { reject } of pending.values()) {
+      reject(new Error('the filter could not start (its script did not load: is the page offline?)'));
+    }
+    pending.clear();
+  };
+  filterWorker.onerror = (event) => {
+    event.preventDefault();
+    failed();
+  };
+  filterWorker.onmessageerror = failed;
   filterWorker.onmessage = ({ data }) => {
+    if (data.ready) {
+      loaded();
+      return;
+    }
     const request = pending.get(data.id);
     if (!request) return;
     if (data.progress !== undefined) {
@@ -58,25 +84,32 @@ function startFilterWorker() {
   };
 }
 
-// Ends whatever the filter worker is doing: its requests reject.
+// Ends whatever the filter worker is doing: its requests reject. An idle
+// worker is kept (it may be the only one left once the page is offline).
 function cancelFiltering() {
-  if (!filterWorker) return;
+  if (!filterWorker || pending.size === 0) return;
   filterWorker.terminate();
   filterWorker = null;
   for (const { reject } of pending.values()) reject(new Error('cancelled'));
   pending.clear();
+  startFilterWorker();
 }
 
-// {output (the stream and `latency` frames of flush), latency, tapCount}.
-function filterInWorker(parameters, samples, channels, onProgress = () => {}) {
-  if (!filterWorker) startFilterWorker();
+// {output (the stream and `latency` frames of flush), latency, tapCount,
+// method}: long kernels by the partitioned method unless `exact`.
+function filterInWorker(parameters, samples, channels, onProgress = () => {}, exact = false) {
+  if (!filterWorker || filterWorkerFailed) {
+    filterWorker?.terminate();
+    startFilterWorker();
+  }
   return new Promise((resolve, reject) => {
     const id = nextFilterRequest++;
     pending.set(id, { resolve, reject, onProgress });
     const copy = Float32Array.from(samples);
-    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels }, [copy.buffer]);
+    filterWorker.postMessage({ id, parameters: { ...parameters }, samples: copy, channels, exact }, [copy.buffer]);
   });
 }
+startFilterWorker();
 
 window.quenzel = Object.freeze({
   version: engine.version,
@@ -96,10 +129,11 @@ window.quenzel = Object.freeze({
                taps: new Float32Array(0), latency: 0, tapCount: 0, beta: null };
     }
   },
-  // The stream as a host hears it: the latency kept, the input's length.
+  // The stream as a host hears it (the latency kept, the input's length), by
+  // the exact direct form whatever the kernel's length.
   async filter(p, samples, channels) {
     const c = channels ?? p?.channels ?? 1;
-    const { output } = await filterInWorker(p, samples, c);
+    const { output } = await filterInWorker(p, samples, c, undefined, true);
     return output.subarray(0, samples.length);
   },
   kaiserord: (atten, df, fs) => engine.kaiserOrder(atten, df, fs),
@@ -250,6 +284,11 @@ function overlayDesign() {
   return other ? { taps: other.taps, label: choice === 'previous' ? 'previous' : 'pinned' } : null;
 }
 
+// The plots' axes as the controls choose them; a design's series are
+// computed for one view and drawn with it, whatever the controls say since.
+const currentView = () => ({ points: plotPoints(), log: $('log-axis').checked, delay: $('phase-mode').value === 'delay',
+                             buckets: PLOT_BUCKETS });
+
 function redesign() {
   showRuleFields();
   const read = readParameters();
@@ -266,7 +305,7 @@ function redesign() {
   designRequest += 1;
   designWorker.postMessage({
     id: designRequest, parameters: read.p,
-    view: { points: plotPoints(), log: $('log-axis').checked, delay: $('phase-mode').value === 'delay', buckets: PLOT_BUCKETS },
+    view: currentView(),
     overlay: overlay ? { taps: overlay.taps } : null,
   });
   document.body.dataset.busy = 'true';
@@ -314,7 +353,7 @@ designWorker.onmessage = ({ data }) => {
   if (changed && lastGood) previous = lastGood;
   lastGood = { p, taps: design.taps, latency: design.latency, tapCount: design.tapCount, beta: design.beta,
                minimumPhase: design.minimumPhase,
-               rule: design.rule, hz: data.hz, shown: data.shown, other: data.other, figures: null,
+               rule: design.rule, hz: data.hz, shown: data.shown, other: data.other, figures: null, view: data.view,
                overlayLabel: overlayDesign()?.label ?? null, atten: readParameters().p?.atten };
   drawDesign();
   tapTable.show(design.taps);
@@ -335,8 +374,7 @@ function drawDesign() {
   if (!lastGood) return;
   const { p, taps, latency, hz: f, shown, other, overlayLabel } = lastGood;
   const x = Array.from(f);
-  const log = $('log-axis').checked;
-  const delay = $('phase-mode').value === 'delay';
+  const { log, delay } = lastGood.view;
   const withOther = (a, b) => (b ? [a, b] : [a]);
   const magnitude = [x, ...withOther(shown.db, other?.db)];
   const gainDb = 20 * Math.log10(p.gain);
@@ -350,6 +388,7 @@ function drawDesign() {
     const data = timeSeries(shown[kind], other?.[kind]);
     plots[kind].show(data, { points: taps.length <= 200, overlay, range: paddedRange(data, 1e-6, [-1, 1]) }, themeKey);
   }
+  describePlots(x, delay);
 
   $('fig-taps').textContent = String(taps.length);
   $('fig-latency').textContent = lastGood.minimumPhase
@@ -360,6 +399,41 @@ function drawDesign() {
   }
   if (lastGood.figures) showFigures(lastGood.figures);
   else for (const id of ['fig-3db', 'fig-6db', 'fig-stopband']) $(id).textContent = '…';
+}
+
+// The plots in words, for those who do not see them: what each shows, over
+// what span, between which values (the figures beside them say the rest).
+function describePlots(x, delay) {
+  const { taps, shown } = lastGood;
+  const span = (values) => {
+    let low = Infinity;
+    let high = -Infinity;
+    for (const v of values) {
+      if (v === null || !Number.isFinite(v)) continue;
+      low = Math.min(low, v);
+      high = Math.max(high, v);
+    }
+    return low <= high ? [low, high] : [NaN, NaN];
+  };
+  const g = (v, digits) => (Number.isFinite(v) ? String(+v.toFixed(digits)) : 'none');
+  const [dbLow, dbHigh] = span(shown.db);
+  const [sLow, sHigh] = span(shown.second);
+  const [hLow, hHigh] = span(shown.impulse.y);
+  const [stepLow, stepHigh] = span(shown.step.y);
+  const from = `from ${hz(x[0])} to ${hz(x[x.length - 1])}`;
+  const text = {
+    magnitude: `Magnitude response of the ${taps.length}-tap design ${from}: ${g(dbLow, 1)} to ${g(dbHigh, 2)} dB.`,
+    phase: delay ? `Group delay ${from}: ${g(sLow, 2)} to ${g(sHigh, 2)} samples.`
+      : `Phase ${from}: ${g(sLow, 1)} to ${g(sHigh, 1)} degrees.`,
+    impulse: `Impulse response, the ${taps.length} taps: values ${g(hLow, 6)} to ${g(hHigh, 6)}.`,
+    step: `Step response over ${taps.length} frames: ${g(stepLow, 6)} to ${g(stepHigh, 6)}, ending at ${g(shown.step.y[shown.step.y.length - 1], 6)}.`,
+  };
+  for (const [kind, words] of Object.entries(text)) {
+    const area = $(`plot-${kind}`);
+    area.setAttribute('role', 'img');
+    area.setAttribute('aria-label', words);
+    area.setAttribute('aria-describedby', 'figures');
+  }
 }
 
 // Impulse and step on one index axis: the two designs may differ in length.
@@ -461,13 +535,19 @@ function applyState(state) {
 
 // An edit (the keystrokes in a field, a slider's drag) is one history
 // entry: its first input pushes one, the rest replace it, and its change
-// event closes it.
+// event closes it. Each entry also holds the controls' whole state, so that
+// going back to an address that says little (the page's own, without a
+// query) restores the design it showed.
 let entryOpen = false;
 function updateAddress() {
-  const url = writeDesign(location.href, controlState(), engine);
-  if (url === location.href) return;
-  if (entryOpen) history.replaceState(null, '', url);
-  else history.pushState(null, '', url);
+  const state = controlState();
+  const url = writeDesign(location.href, state, engine);
+  if (url === location.href) {
+    history.replaceState(state, '', url);
+    return;
+  }
+  if (entryOpen) history.replaceState(state, '', url);
+  else history.pushState(state, '', url);
   entryOpen = true;
 }
 function commitToAddress() {
@@ -475,9 +555,9 @@ function commitToAddress() {
   entryOpen = false;
 }
 
-window.addEventListener('popstate', () => {
+window.addEventListener('popstate', (event) => {
   entryOpen = false;
-  applyState(readDesign(location.href, engine));
+  applyState(event.state ?? readDesign(location.href, engine).state);
   scheduleRedesign();
 });
 
@@ -487,11 +567,22 @@ function tapText() {
   const format = TAP_FORMATS[$('tap-format').value];
   return { format, text: format.render(lastGood.taps, describe(lastGood.p)) };
 }
+// Fixed point holds no tap of 1 or more: say how many were saturated.
+function saturationNote(format) {
+  const n = format.fixedBits ? saturatedCount(lastGood.taps, format.fixedBits) : 0;
+  return n === 0 ? '' : ` ${n} tap${n > 1 ? 's' : ''} of magnitude 1 or more saturated to the ` +
+    `Q${format.fixedBits - 1} range: lower the gain for exact fixed-point taps.`;
+}
 $('copy-taps').addEventListener('click', async () => {
   if (!lastGood) return;
+  const { format, text } = tapText();
+  if (format.binary) {
+    $('copy-status').textContent = `${format.label} is a binary file: use Download.`;
+    return;
+  }
   try {
-    await navigator.clipboard.writeText(tapText().text);
-    $('copy-status').textContent = 'Copied.';
+    await navigator.clipboard.writeText(text);
+    $('copy-status').textContent = `Copied.${saturationNote(format)}`;
   } catch {
     $('copy-status').textContent = 'The browser refused the clipboard; use Download.';
   }
@@ -500,6 +591,7 @@ $('download-taps').addEventListener('click', () => {
   if (!lastGood) return;
   const { format, text } = tapText();
   download(new Blob([text], { type: format.mime }), `quenzel-taps.${format.extension}`);
+  $('copy-status').textContent = saturationNote(format).trim();
 });
 
 function download(blob, name) {
@@ -571,8 +663,8 @@ async function filterSound(token = ++soundToken) {
   }
   const p = read.p;
   $('progress').value = 0;
-  sound.filtered = null;
-  sound.designAtFilter = null;
+  // A result stays until a new one replaces it: a refused or cancelled run
+  // leaves the last one to play and download.
   setSoundState('filtering', 'Filtering…');
   try {
     const result = await filterInWorker(p, sound.samples, sound.channels, (f) => { $('progress').value = f; });
@@ -580,11 +672,14 @@ async function filterSound(token = ++soundToken) {
     sound.filtered = result.output;
     sound.latency = result.latency;
     sound.designAtFilter = JSON.stringify(p);
-    setSoundState('filtered', `Filtered with ${result.tapCount} taps; the output trails the input by ` +
+    const how = result.method === 'partitioned' ? ' by partitioned FFT (not bit-exact: within about 1e-6 of full scale)' : '';
+    setSoundState('filtered', `Filtered with ${result.tapCount} taps${how}; the output trails the input by ` +
       `${result.latency} frames, as in a host. Playback lines the two up.`);
   } catch (error) {
     if (token !== soundToken) return;
-    setSoundState('failed', error.message === 'cancelled' ? 'Cancelled.' : `Not filtered: ${error.message}`);
+    const why = error.message === 'cancelled' ? 'Cancelled' : `Not filtered: ${error.message}`;
+    if (sound.filtered) setSoundState('filtered', `${why}. The last result, of the design before, stays.`);
+    else setSoundState('failed', error.message === 'cancelled' ? 'Cancelled.' : why);
   }
 }
 
@@ -597,16 +692,24 @@ function soundDesignChanged() {
     return;
   }
   const read = readParameters();
-  const changed = !sound.filtered || read.empty || JSON.stringify(read.p) !== sound.designAtFilter;
-  $('refilter').disabled = !changed;
-  if (changed && sound.filtered) $('sound-status').textContent = 'The design changed since the file was filtered: Filter again to hear it.';
+  const refused = read.empty || document.body.dataset.verdict === 'rejected';
+  const changed = !sound.filtered || refused || JSON.stringify(read.p) !== sound.designAtFilter;
+  // A refused design has nothing to filter with: the last result stays.
+  $('refilter').disabled = !changed || refused;
+  if (changed && sound.filtered) {
+    $('sound-status').textContent = refused
+      ? 'The design is refused: the result of the last accepted one stays.'
+      : 'The design changed since the file was filtered: Filter again to hear it.';
+  }
 }
 
 $('refilter').addEventListener('click', () => filterSound());
 $('cancel').addEventListener('click', () => {
   ++soundToken;
   cancelFiltering();
-  if (sound && document.body.dataset.sound === 'filtering') setSoundState('failed', 'Cancelled.');
+  if (sound?.filtered && document.body.dataset.sound === 'filtering') {
+    setSoundState('filtered', 'Cancelled. The last result, of the design before, stays.');
+  } else if (sound && document.body.dataset.sound === 'filtering') setSoundState('failed', 'Cancelled.');
   else {
     sound = null;
     setSoundState('idle', 'Cancelled.');
@@ -670,19 +773,42 @@ function toAudioBuffer(context, samples, channels, rate) {
   return buffer;
 }
 
+// Web Audio plays nothing below 3 kHz (a context or buffer at a lower rate
+// throws NotSupportedError). A slower sound is played k times as fast, its
+// samples k times as many: zeros between them and the engine's own
+// lowpass below the sound's Nyquist frequency taking the images away.
+const LOWEST_PLAYBACK_RATE = 3000;
+function playable(samples, channels, rate) {
+  const k = Math.ceil(LOWEST_PLAYBACK_RATE / rate);
+  if (k === 1) return { samples, rate };
+  const fast = rate * k;
+  const p = { ...engine.defaults(), type: engine.typeFromName('lowpass'), window: KAISER, fs: fast,
+              fc1: 0.45 * rate, df: 0.1 * rate, gain: k, channels };
+  const frames = samples.length / channels;
+  const latency = engine.design(p).latency;
+  const stuffed = new Float32Array((frames * k + latency) * channels);
+  for (let i = 0; i < frames; ++i) {
+    for (let c = 0; c < channels; ++c) stuffed[i * k * channels + c] = samples[i * channels + c];
+  }
+  const out = engine.filter(p, stuffed, { channels });
+  return { samples: out.subarray(latency * channels), rate: fast };
+}
+
 function selectedVersion() {
   return document.querySelector('input[name="ab"]:checked').value;
 }
 
 function startPlayback() {
   if (!sound?.filtered) return;
-  if (!audioContext || audioContext.sampleRate !== sound.sampleRate) {
+  const a = playable(sound.samples, sound.channels, sound.sampleRate);
+  const b = playable(sound.filtered.subarray(0, sound.samples.length), sound.channels, sound.sampleRate);
+  if (!audioContext || audioContext.sampleRate !== a.rate) {
     audioContext?.close();
-    audioContext = new AudioContext({ sampleRate: sound.sampleRate });
+    audioContext = new AudioContext({ sampleRate: a.rate });
   }
   const ctx = audioContext;
-  const original = toAudioBuffer(ctx, sound.samples, sound.channels, sound.sampleRate);
-  const filtered = toAudioBuffer(ctx, sound.filtered.subarray(0, sound.samples.length), sound.channels, sound.sampleRate);
+  const original = toAudioBuffer(ctx, a.samples, sound.channels, a.rate);
+  const filtered = toAudioBuffer(ctx, b.samples, sound.channels, b.rate);
   const start = ctx.currentTime + 0.05;
   const voices = {};
   for (const [key, buffer, offset] of [['a', original, 0], ['b', filtered, sound.latency / sound.sampleRate]]) {
@@ -709,7 +835,18 @@ function stopPlayback() {
   $('play').textContent = 'Play';
 }
 
-$('play').addEventListener('click', () => (playback ? stopPlayback() : startPlayback()));
+$('play').addEventListener('click', () => {
+  if (playback) {
+    stopPlayback();
+    return;
+  }
+  try {
+    startPlayback();
+  } catch (error) {
+    stopPlayback();
+    $('sound-status').textContent = `Could not play ${sound?.name ?? 'the file'}: ${error.message ?? error}`;
+  }
+});
 for (const radio of document.querySelectorAll('input[name="ab"]')) {
   radio.addEventListener('change', () => {
     if (!playback) return;
@@ -737,11 +874,20 @@ matchMedia('(prefers-color-scheme: dark)').addEventListener('change', () => appl
 
 // ---- start
 
-applyState(readDesign(location.href, engine));
+{
+  const { state, ignored } = readDesign(location.href, engine);
+  applyState(state);
+  history.replaceState(controlState(), '', location.href);
+  $('address-note').hidden = ignored.length === 0;
+  $('address-note').textContent = ignored.length === 0 ? '' : `The address's ${ignored.join(', ')} ` +
+    `${ignored.length > 1 ? 'are' : 'is'} not understood here and left as the page has it.`;
+}
 setSoundState('idle', '');
 applyTheme(savedTheme);
 redesign();
-// Ready once the first design is drawn (or refused).
+// Ready once the first design is drawn (or refused) and the filter's
+// worker has loaded.
+await filterWorkerReady;
 await new Promise((resolve) => {
   const check = () => (document.body.dataset.verdict ? resolve() : setTimeout(check, 5));
   check();

@@ -4,7 +4,7 @@
 // (pcm-decode.js) to exactly the floats libsndfile reads, so the page filters
 // what `quenzel filter` filters; other formats are the browser's, decoded
 // at the rate their header states so that nothing is resampled. Output is
-// WAV, float32 or 16-bit PCM.
+// WAV: float32, or 16- or 24-bit PCM.
 import { decodePcm } from './pcm-decode.js';
 
 const MP3_RATES = { 3: [44100, 48000, 32000], 2: [22050, 24000, 16000], 0: [11025, 12000, 8000] };
@@ -37,15 +37,29 @@ export function headerSampleRate(bytes) {
   return 0;
 }
 
+// The first bytes, as text where they are printable, else in hex.
+function describeStart(bytes) {
+  const b = new Uint8Array(bytes, 0, Math.min(8, bytes.byteLength));
+  const printable = b.every((c) => c >= 0x20 && c < 0x7f);
+  return printable ? `"${String.fromCharCode(...b)}"` : Array.from(b, (c) => c.toString(16).padStart(2, '0')).join(' ');
+}
+
 // {samples (interleaved), channels, sampleRate, resampled, decoder}.
 // `resampled` is true when the browser chose the rate.
 export async function decodeSoundFile(bytes) {
+  if (bytes.byteLength === 0) throw new Error('the file is empty (0 bytes)');
   const exact = decodePcm(bytes);
   if (exact) return { ...exact, resampled: false, decoder: 'page' };
   const stated = headerSampleRate(bytes);
   const rate = stated >= 3000 && stated <= 768000 ? stated : 48000;
   const context = new OfflineAudioContext(1, 1, rate);
-  const buffer = await context.decodeAudioData(bytes.slice(0));
+  let buffer;
+  try {
+    buffer = await context.decodeAudioData(bytes.slice(0));
+  } catch {
+    throw new Error(`not a sound file this page or browser can read (it begins ${describeStart(bytes)}); ` +
+      'WAV, AIFF, FLAC, and the Ogg, MP3 and other files the browser decodes are');
+  }
   const channels = buffer.numberOfChannels;
   const frames = buffer.length;
   const samples = new Float32Array(frames * channels);
@@ -56,15 +70,32 @@ export async function decodeSoundFile(bytes) {
   return { samples, channels, sampleRate: buffer.sampleRate, resampled: stated !== buffer.sampleRate, decoder: 'browser' };
 }
 
-// A WAV file of interleaved samples: IEEE float32 or 16-bit PCM, each value
-// scaled by 32768, rounded to nearest and clipped to the 16-bit range.
+// The integer code of `value` at `bits`: scaled by 2^(bits-1) (exact),
+// rounded to nearest with ties to even and clipped, as `quenzel filter
+// --dither none` writes it; NaN is 0.
+export function pcmCode(value, bits) {
+  const full = 2 ** (bits - 1);
+  const x = value * full;
+  if (Number.isNaN(x)) return 0;
+  let r = Math.round(x);  // ties toward +∞
+  if (r - x === 0.5 && r % 2 !== 0) r -= 1;
+  return r > full - 1 ? full - 1 : r < -full ? -full : r;
+}
+
+const PCM_BITS = { pcm16: 16, pcm24: 24 };
+
+// A WAV file of interleaved samples: IEEE float32, or 16- or 24-bit PCM
+// (pcmCode's codes).
 export function encodeWav(samples, channels, sampleRate, format = 'float32') {
   const float = format === 'float32';
-  const bytesPerSample = float ? 4 : 2;
+  const bits = float ? 32 : PCM_BITS[format];
+  if (!bits) throw new Error(`no WAV format ${format}`);
+  const bytesPerSample = bits / 8;
   const dataBytes = samples.length * bytesPerSample;
   const fmtBytes = 16;
   const factBytes = float ? 12 : 0;  // float WAV carries a fact chunk
-  const total = 12 + 8 + fmtBytes + factBytes + 8 + dataBytes;
+  const pad = dataBytes % 2;  // RIFF chunks are of even length
+  const total = 12 + 8 + fmtBytes + factBytes + 8 + dataBytes + pad;
   const buffer = new ArrayBuffer(total);
   const v = new DataView(buffer);
   let at = 0;
@@ -74,17 +105,20 @@ export function encodeWav(samples, channels, sampleRate, format = 'float32') {
   tag('RIFF'); u32(total - 8); tag('WAVE');
   tag('fmt '); u32(fmtBytes);
   u16(float ? 3 : 1); u16(channels); u32(sampleRate);
-  u32(sampleRate * channels * bytesPerSample); u16(channels * bytesPerSample); u16(8 * bytesPerSample);
+  u32(sampleRate * channels * bytesPerSample); u16(channels * bytesPerSample); u16(bits);
   if (float) {
     tag('fact'); u32(4); u32(samples.length / channels);
   }
   tag('data'); u32(dataBytes);
   if (float) {
     new Float32Array(buffer, at, samples.length).set(samples);  // at is 56; every browser is little-endian
+  } else if (bits === 16) {
+    for (let i = 0; i < samples.length; ++i, at += 2) v.setInt16(at, pcmCode(samples[i], 16), true);
   } else {
-    for (let i = 0; i < samples.length; ++i, at += 2) {
-      const s = Math.round(samples[i] * 32768);
-      v.setInt16(at, s > 32767 ? 32767 : s < -32768 ? -32768 : s, true);
+    for (let i = 0; i < samples.length; ++i, at += 3) {
+      const code = pcmCode(samples[i], 24);
+      v.setUint16(at, code & 0xffff, true);
+      v.setInt8(at + 2, code >> 16);
     }
   }
   return new Blob([buffer], { type: 'audio/wav' });

@@ -29,12 +29,37 @@ function cFloat(value) {
 
 // Fixed point as CMSIS-DSP's arm_float_to_q15/q31 make it: scaled by 2^15
 // or 2^31, rounded half away from zero, saturated.
+const rounded = (v, scale) => Math.trunc(v * scale + (v > 0 ? 0.5 : -0.5));
 export function quantise(taps, bits) {
   const scale = 2 ** (bits - 1);
-  return Array.from(taps, (v) => {
-    const q = Math.trunc(v * scale + (v > 0 ? 0.5 : -0.5));
-    return Math.max(-scale, Math.min(scale - 1, q));
-  });
+  return Array.from(taps, (v) => Math.max(-scale, Math.min(scale - 1, rounded(v, scale))));
+}
+
+// How many taps fixed point of `bits` cannot hold (about 1 or more, below
+// -1), which quantise() saturates.
+export function saturatedCount(taps, bits) {
+  const scale = 2 ** (bits - 1);
+  let n = 0;
+  for (const v of taps) {
+    const q = rounded(v, scale);
+    if (q > scale - 1 || q < -scale) ++n;
+  }
+  return n;
+}
+
+// numpy's .npy file (format 1.0) of little-endian float32 taps: what
+// numpy.load reads back bit for bit.
+function npy(taps) {
+  let header = `{'descr': '<f4', 'fortran_order': False, 'shape': (${taps.length},), }`;
+  const unpadded = 10 + header.length + 1;
+  header += ' '.repeat((64 - (unpadded % 64)) % 64) + '\n';
+  const bytes = new Uint8Array(10 + header.length + 4 * taps.length);
+  bytes.set([0x93, ...Array.from('NUMPY', (c) => c.charCodeAt(0)), 1, 0]);
+  bytes.set(Array.from(header, (c) => c.charCodeAt(0)), 10);
+  new DataView(bytes.buffer).setUint16(8, header.length, true);
+  const view = new DataView(bytes.buffer, 10 + header.length);
+  taps.forEach((v, i) => view.setFloat32(4 * i, v, true));
+  return bytes;
 }
 
 const lines = (values, perLine) => {
@@ -84,12 +109,16 @@ export const TAP_FORMATS = {
       return `/* ${description} */\nstatic const float quenzel_taps[${taps.length}] = {\n${lines.join('\n')}\n};\n`;
     },
   },
+  npy: {
+    label: 'numpy .npy (binary)', extension: 'npy', mime: 'application/octet-stream', binary: true,
+    render: (taps) => npy(taps),
+  },
   q15: {
-    label: 'Q15 (one per line)', extension: 'q15.txt', mime: 'text/plain',
+    label: 'Q15 (one per line)', extension: 'q15.txt', mime: 'text/plain', fixedBits: 16,
     render: (taps) => quantise(taps, 16).join('\n') + '\n',
   },
   q31: {
-    label: 'Q31 (one per line)', extension: 'q31.txt', mime: 'text/plain',
+    label: 'Q31 (one per line)', extension: 'q31.txt', mime: 'text/plain', fixedBits: 32,
     render: (taps) => quantise(taps, 32).join('\n') + '\n',
   },
   'cmsis-f32': {
@@ -97,11 +126,11 @@ export const TAP_FORMATS = {
     render: (taps, description) => cmsisArray(taps, description, 'f32'),
   },
   'cmsis-q15': {
-    label: 'CMSIS-DSP q15_t', extension: 'c', mime: 'text/x-c',
+    label: 'CMSIS-DSP q15_t', extension: 'c', mime: 'text/x-c', fixedBits: 16,
     render: (taps, description) => cmsisArray(taps, description, 'q15'),
   },
   'cmsis-q31': {
-    label: 'CMSIS-DSP q31_t', extension: 'c', mime: 'text/x-c',
+    label: 'CMSIS-DSP q31_t', extension: 'c', mime: 'text/x-c', fixedBits: 32,
     render: (taps, description) => cmsisArray(taps, description, 'q31'),
   },
   numpy: {

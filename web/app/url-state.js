@@ -26,25 +26,26 @@ export function writeDesign(href, state, engine) {
   return url.href;
 }
 
-// The controls' values an address gives; what it leaves out stays as it is.
+// {state: the controls' values an address gives (what it leaves out stays
+// as it is), ignored: what it says that names nothing, as `key=value`}.
 export function readDesign(href, engine) {
   const q = new URL(href).searchParams;
   const state = {};
-  const code = (name, lookup) => {
-    const c = lookup(name);
-    return c >= 0 ? String(c) : null;
+  const ignored = [];
+  const named = (key, lookup) => {
+    if (!q.has(key)) return;
+    const c = lookup(q.get(key));
+    if (c >= 0) state[key] = String(c);
+    else ignored.push(`${key}=${q.get(key)}`);
   };
-  if (q.has('type')) {
-    const c = code(q.get('type'), (n) => engine.typeFromName(n));
-    if (c !== null) state.type = c;
-  }
-  if (q.has('window')) {
-    const c = code(q.get('window'), (n) => engine.windowFromName(n));
-    if (c !== null) state.window = c;
-  }
+  named('type', (n) => engine.typeFromName(n));
+  named('window', (n) => engine.windowFromName(n));
   for (const key of [...NUMBERS, 'taps', 'beta', 'atten']) if (q.has(key)) state[key] = q.get(key);
   const rule = q.get('rule') ?? 'host';
+  if (!(rule in RULE_FIELDS)) ignored.push(`rule=${rule}`);
   state.rule = rule in RULE_FIELDS ? rule : 'host';
-  state.minimumPhase = q.get('phase') === 'minimum';
-  return state;
+  const phase = q.get('phase');
+  if (phase !== null && phase !== 'minimum' && phase !== 'linear') ignored.push(`phase=${phase}`);
+  state.minimumPhase = phase === 'minimum';
+  return { state, ignored };
 }

@@ -66,6 +66,10 @@ export declare class QuenzelError extends Error {
 export interface FilterOptions {
   /** Frames handed to the library per call (default 4096). */
   blockFrames?: number;
+  /** 'direct' (default): exact, bit for bit the plain loop. 'partitioned':
+   * partitioned FFT convolution for long kernels, the same latency, not
+   * bit-exact (within about 1e-6 of full scale). */
+  method?: 'direct' | 'partitioned';
 }
 
 /** One engine filter: process() continues the stream bit for bit. */
@@ -76,6 +80,7 @@ export declare class Filter {
   readonly latency: number;
   readonly beta: number | null;
   readonly minimumPhase: boolean;
+  readonly method: 'direct' | 'partitioned';
   readonly taps: Float32Array;
   /** Interleaved frames in, interleaved frames out (a new array unless `output` is given; it may be `input`). */
   process(input: Float32Array, output?: Float32Array, onProgress?: (fraction: number) => void): Float32Array;

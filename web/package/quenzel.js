@@ -84,6 +84,8 @@ export class QuenzelError extends Error {
 }
 
 const FILTER_PARAMETERS_BYTES = 32;
+// The partitioned method's shortest partition, in frames: its blocks.
+const PARTITION_BLOCK = 64;
 // Scratch: the record, then a status or count, a QuenzelDesign and a field.
 const STATUS_OFFSET = FILTER_PARAMETERS_BYTES;
 const DESIGN_OFFSET = STATUS_OFFSET + 16;
@@ -304,22 +306,27 @@ export class Quenzel {
 
   statusAt() { return this.scratch + STATUS_OFFSET; }
 
-  // A filter handle for a set and what it resolved to, or a QuenzelError.
-  open(parameters) {
+  // A filter handle for a set and what it resolved to, or a QuenzelError;
+  // `partitioned` as for filterWithTaps.
+  open(parameters, { partitioned = false } = {}) {
     const request = this.normalise(parameters);
     const { taps, design } = this.designed(request);
-    return { handle: this.filterWithTaps(taps, request.p.channels), request, design };
+    return { handle: this.filterWithTaps(taps, request.p.channels, { partitioned }), request, design };
   }
 
-  // A filter of explicit taps, or a QuenzelError.
-  filterWithTaps(taps, channels) {
+  // A filter of explicit taps, or a QuenzelError: the direct form, or with
+  // `partitioned` the partitioned FFT method (the same convolution and
+  // latency, not bit-exact: within about 1e-6 of full scale).
+  filterWithTaps(taps, channels, { partitioned = false } = {}) {
     const x = this.x;
     const at = x.malloc(Math.max(4, taps.length * 4));
     if (!at) throw this.error('NO_MEMORY', null);
     try {
       this.view(Float32Array).set(taps, at >> 2);
       const statusAt = this.statusAt();
-      const handle = x.quenzel_filter_create_with_taps(at, taps.length, channels, statusAt);
+      const handle = partitioned
+        ? x.quenzel_filter_new_partitioned(at, taps.length, channels, PARTITION_BLOCK, statusAt)
+        : x.quenzel_filter_create_with_taps(at, taps.length, channels, statusAt);
       if (!handle) {
         const status = this.view(Int32Array)[statusAt >> 2];
         const name = this.statusNames[status] ?? 'BAD_ARGUMENT';
@@ -475,23 +482,28 @@ const registry = typeof FinalizationRegistry === 'function'
 // One engine filter: a stream that continues across process() calls bit for
 // bit. process() allocates nothing in the module once the filter exists
 // when it is given an output array, so it suits a real-time callback.
+// `method`: 'direct' (exact), or 'partitioned' (FFT, for long kernels; the
+// same latency, not bit-exact).
 export class Filter {
-  constructor(engine, p, { blockFrames = 4096 } = {}) {
+  constructor(engine, p, { blockFrames = 4096, method = 'direct' } = {}) {
     this.engine = engine;
     const x = engine.x;
+    if (method !== 'direct' && method !== 'partitioned') throw new TypeError(`no method '${method}'`);
+    const partitioned = method === 'partitioned';
     if (p && p.taps !== undefined) {
       const taps = p.taps instanceof Float32Array ? p.taps : Float32Array.from(p.taps);
       const channels = p.channels ?? 1;
       if (!(Number.isInteger(channels) && channels >= 1 && channels <= 0x7fffffff)) throw engine.error('BAD_CHANNELS');
-      this.handle = engine.filterWithTaps(taps, channels);
+      this.handle = engine.filterWithTaps(taps, channels, { partitioned });
       this.beta = null;
       this.minimumPhase = false;
     } else {
-      const { handle, design } = engine.open(p);
+      const { handle, design } = engine.open(p, { partitioned });
       this.handle = handle;
       this.beta = design.window === engine.windowFromName('kaiser') ? design.beta : null;
       this.minimumPhase = design.minimumPhase;
     }
+    this.method = method;
     this.channels = x.quenzel_filter_channels(this.handle);
     this.tapCount = x.quenzel_filter_tap_count(this.handle);
     // A minimum-phase kernel has no fixed delay to speak of.

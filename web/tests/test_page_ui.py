@@ -264,7 +264,7 @@ def test_a_dropped_wav_is_filtered_by_the_engine(page, native, sox_wav):
     el(page, "download-wav").click()
     pcm_rate, pcm = scipy.io.wavfile.read(wait_for_download(page.downloads, "noise and tone-quenzel.wav"))
     assert pcm_rate == 44100 and pcm.dtype == np.int16
-    assert np.array_equal(pcm, np.clip(np.floor(y.astype(np.float64) * 32768 + 0.5), -32768, 32767).astype(np.int16))
+    assert np.array_equal(pcm, np.clip(np.rint(y.astype(np.float64) * 32768), -32768, 32767).astype(np.int16))
 
     # A/B: playing and switching is the page's business, silently.
     el(page, "play").click()

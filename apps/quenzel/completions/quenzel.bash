@@ -8,7 +8,7 @@ _quenzel() {
     done
     local filter_design="--type --fc1 --fc2 --df --gain --gain-db --window --taps --beta --atten --phase -q --quiet -h --help"
     local filter_only="--format --container --dither --host-latency --in-place --force --lenient --block --threads --method --kernel --raw -j --jobs"
-    local design_only="--fs --channels --csv --plot --save-taps --points --linear --force --json"
+    local design_only="--fs --channels --csv --plot --save-taps --kernel --points --linear --force --json"
     case $prev in
     --type) COMPREPLY=($(compgen -W "lowpass highpass bandpass bandstop" -- "$cur")); return ;;
     --window) COMPREPLY=($(compgen -W "hamming hann blackman rectangular kaiser" -- "$cur")); return ;;

@@ -55,6 +55,33 @@ const DamageCase DamageCases[] = {
      },
      "in.aiff", "is truncated: its header promises 44100 frames, it holds ",
      "is truncated: its header promises 44100 frames, "},
+    {"au_cut_short",
+     [](const ScratchDirectory& d) {
+         Sox("-n -r 44100 -c 2 -b 16 " + d / "in.au" + " " + Noise);
+         ASSERT_EQ(truncate((d / "in.au").c_str(), 100000), 0);
+     },
+     "in.au", "is truncated: its header promises 44100 frames, it holds 24989",
+     "is truncated: its header promises 44100 frames, 24989 could be read"},
+    {"w64_by_ffmpeg_cut_short",
+     [](const ScratchDirectory& d) {
+         ASSERT_EQ(
+             Shell("ffmpeg -loglevel error -f lavfi -i sine=d=1 -ac 2 -c:a pcm_s16le -f w64 '" +
+                   d / "in.w64" + "'"),
+             0);
+         ASSERT_EQ(truncate((d / "in.w64").c_str(), 100000), 0);
+     },
+     "in.w64", "is truncated: its header promises 44100 frames, it holds ",
+     "is truncated: its header promises 44100 frames, "},
+    {"rf64_by_ffmpeg_cut_short",
+     [](const ScratchDirectory& d) {
+         ASSERT_EQ(Shell("ffmpeg -loglevel error -f lavfi -i sine=d=1 -ac 2 -c:a pcm_s16le -rf64 "
+                         "always '" +
+                         d / "in.wav" + "'"),
+                   0);
+         ASSERT_EQ(truncate((d / "in.wav").c_str(), 100000), 0);
+     },
+     "in.wav", "is truncated: its header promises 44100 frames, it holds ",
+     "is truncated: its header promises 44100 frames, "},
     {"flac_cut_short",
      [](const ScratchDirectory& d) {
          Sox("-n -r 44100 -c 2 -b 16 " + d / "in.flac" + " " + Noise);
@@ -145,6 +172,37 @@ TEST(DamagedInput, ThroughAPipeIsAnErrorTooAndOutputGetsWhatCameFirst) {
                             "24989 could be read; standard output got only what came before"),
         std::string::npos)
         << ReadBytes(err);
+}
+
+// What a recorder that stopped before finishing its header leaves: a data
+// chunk that says 0 bytes, with five seconds after it.
+TEST(DamagedInput, ZeroLengthDataChunkIsNamedAndLenientReadsWhatFollows) {
+    ScratchDirectory dir;
+    Sox("-n -r 44100 -c 2 -b 16 " + dir / "whole.wav" + " synth 5 whitenoise vol 0.5");
+    std::string bytes = ReadBytes(dir / "whole.wav");
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    bytes.replace(data + 4, 4, std::string(4, '\0'));
+    bytes.replace(4, 4, std::string{static_cast<char>(data), 0, 0, 0});
+    std::ofstream(dir / "in.wav", std::ios::binary) << bytes;
+
+    const RunResult strict = RunQuenzel({"filter", "-q", dir / "in.wav", dir / "out.wav"});
+    EXPECT_EQ(strict.exitCode, 1) << strict.err;
+    EXPECT_NE(strict.err.find("says its data chunk holds 0 bytes, yet 220500 frames follow it"),
+              std::string::npos)
+        << strict.err;
+    EXPECT_FALSE(Exists(dir / "out.wav"));
+
+    const RunResult lenient = RunQuenzel(
+        {"filter", "-q", "--lenient", "--dither", "none", dir / "in.wav", dir / "out.wav"});
+    ASSERT_EQ(lenient.exitCode, 0) << lenient.err;
+    EXPECT_NE(lenient.err.find("warning: " + dir / "in.wav"), std::string::npos) << lenient.err;
+    // The same sound as the whole file's.
+    const RunResult whole =
+        RunQuenzel({"filter", "-q", "--dither", "none", dir / "whole.wav", dir / "whole-out.wav"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(ReadSound(dir / "out.wav").frames(), 220500);
+    EXPECT_EQ(WavData(ReadBytes(dir / "out.wav")), WavData(ReadBytes(dir / "whole-out.wav")));
 }
 
 TEST(OpenLengthStreams, AreNotTruncatedInAPipeOrKeptInAFile) {

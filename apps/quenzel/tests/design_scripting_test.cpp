@@ -73,6 +73,54 @@ print('ok')
     EXPECT_EQ(check, "ok\n");
 }
 
+// design --kernel: the user's taps (scipy's firwin, here as a mono sound
+// file at 44.1 kHz and as .npy) measured as numpy measures them.
+TEST(DesignKernel, ReportsYourOwnTapsAsNumpyMeasuresThem) {
+    ScratchDirectory dir;
+    ASSERT_EQ(RunPython(dir, R"(
+import sys, numpy, scipy.signal, soundfile
+d = sys.argv[1]
+h = scipy.signal.firwin(101, [2000, 6000], pass_zero=False, fs=44100).astype(numpy.float32)
+numpy.save(d + '/bp.npy', h)
+soundfile.write(d + '/bp.wav', h, 44100, subtype='FLOAT')
+print('ok')
+)"),
+              "ok\n");
+    for (const char* kernel : {"bp.wav", "bp.npy"}) {
+        SCOPED_TRACE(kernel);
+        std::vector<std::string> args = {"design", "--json",       "--kernel", dir / kernel,
+                                         "--csv",  dir / "bp.csv", "--plot",   dir / "bp.svg"};
+        // A sound file carries its rate; other forms take --fs.
+        if (std::string(kernel) == "bp.npy") args.insert(args.end(), {"--fs", "44.1k"});
+        const RunResult r = RunQuenzel(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::ofstream(dir / "report.json") << r.out;
+        EXPECT_EQ(RunPython(dir, R"(
+import json, sys, numpy
+d = sys.argv[1]
+j = json.load(open(d + '/report.json'))
+h = numpy.load(d + '/bp.npy').astype(numpy.float64)
+assert j['fs_hz'] == 44100 and j['taps'] == 101 and j['latency_frames'] == 50, j
+H = numpy.fft.rfft(h, 1 << 20)
+f = numpy.fft.rfftfreq(1 << 20, 1 / 44100)
+db = 20 * numpy.log10(numpy.maximum(abs(H), 1e-300))
+assert abs(j['level_db']['nyquist'] - db[-1]) < 0.01, (j['level_db'], db[-1])
+assert abs(j['peak_db'] - db.max()) < 0.01, (j['peak_db'], db.max())
+assert len(j['minus_6db_hz']) == 2, j
+for hz in j['minus_6db_hz']:
+    assert abs(numpy.interp(hz, f, db) - (db.max() - 6)) < 0.05, hz
+csv = numpy.genfromtxt(d + '/bp.csv', delimiter=',', names=True)
+want = 20 * numpy.log10(abs(numpy.interp(csv['frequency_hz'], f, abs(H))))
+assert numpy.max(abs(csv['magnitude_db'] - want)) < 0.01
+assert open(d + '/bp.svg').read().lstrip().startswith('<')
+print('ok')
+)"),
+                  "ok\n");
+    }
+    // Options of a design make no sense beside it.
+    EXPECT_EQ(RunQuenzel({"design", "--kernel", dir / "bp.npy", "--fc1", "1k"}).exitCode, 64);
+}
+
 TEST(DesignJson, ReportsARejectionWithTheLibrarysMessageAndTheHint) {
     ScratchDirectory dir;
     const RunResult r = RunQuenzel({"design", "--json", "--fc1", "30k"});

@@ -164,6 +164,11 @@ const ErrorCase ErrorCases[] = {
      2,
      "Wrong number of taps specified.",
      "--taps 100: the count must be odd and at least 1 (try 101)"},
+    {"rejected_minimum_phase_past_its_limit",
+     {"@/in.wav", "@/out.wav", "--phase", "minimum", "--taps", "131073"},
+     2,
+     "Wrong number of taps specified.",
+     "--phase minimum takes at most 131072 taps, and the design has 131073"},
     {"output_directory_missing",
      {"@/in.wav", "@/no/such/dir/out.wav"},
      1,
@@ -290,6 +295,11 @@ TEST(FilterWarnings, SayWhenAnAcceptedFilterDoesNothingUseful) {
          44100,
          {"--fc1", "1k", "--fc2", "5k"},
          "--fc2 5000 Hz is ignored: a lowpass has one corner, --fc1"},
+        {"atten_beyond_float_taps",
+         48000,
+         {"--atten", "500"},
+         "--atten 500 dB: the design stops only "},
+        {"atten_within_reach", 48000, {"--atten", "100"}, ""},
         {"useful_lowpass", 44100, {"--fc1", "5k"}, ""},
     };
     for (const Case& c : cases) {

@@ -470,5 +470,19 @@ TEST(FilterSpeedOptions, BadValuesAreUsageErrors) {
     }
 }
 
+// One of a thing is not "1 frames".
+TEST(FilterSummary, SaysOneOfAThingInTheSingular) {
+    ScratchDirectory dir;
+    Sox("-n -r 48000 -c 1 -b 16 " + dir / "in.wav" + " synth 1s sine 440");
+    std::ofstream(dir / "one.txt") << "1\n";
+    const RunResult r = RunQuenzel(
+        {"filter", dir / "in.wav", dir / "out.wav", "--kernel", dir / "one.txt", "--threads", "1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* said : {"1 channel, 1 frame (", "kernel:  1 tap, latency 0 frames",
+                             "direct (exact), 1 thread\n", "1 block of 512 frames"})
+        EXPECT_NE(r.out.find(said), std::string::npos) << said << "\n" << r.out;
+    EXPECT_EQ(r.out.find(" 1 taps"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace quenzel::cli

@@ -139,12 +139,14 @@ TEST(FullDisk, OnStandardOutputIsAnErrorStreamedOrSpooled) {
     ScratchDirectory dir;
     Sox("-n -r 48000 -c 2 -b 16 " + dir / "in.wav" + " synth 1 whitenoise vol 0.5");
     // WAV and Ogg go out as they come, FLAC from a temporary file at the end,
-    // a design's table through the same writer.
+    // a design's table through the same writer, its report and JSON by stdio.
     const std::vector<std::string> runs = {
         "filter -q '" + dir / "in.wav" + "' -",
         "filter -q '" + dir / "in.wav" + "' - --container ogg",
         "filter -q '" + dir / "in.wav" + "' - --container flac",
         "design -q --csv -",
+        "design --json",
+        "design",
     };
     for (const std::string& run : runs) {
         SCOPED_TRACE(run);

@@ -38,18 +38,48 @@ TEST(Progress, IsDrawnOnATerminalForLongFilesOnly) {
     const std::string program = QUENZEL_CLI_PATH;
 
     const std::string long_run =
-        OnTerminal(program + " filter -q " + dir / "long.wav" + " " + dir / "a.wav", dir);
-    EXPECT_NE(long_run.find("\r["), std::string::npos) << long_run;
-    EXPECT_NE(long_run.find("%"), std::string::npos) << long_run;
-    // The bar reaches 100 % and is wiped before the run ends, leaving the
+        OnTerminal(program + " filter " + dir / "long.wav" + " " + dir / "a.wav", dir);
+    EXPECT_NE(long_run.find("\r[" + std::string(40, '#') + "] 100%"), std::string::npos)
+        << long_run;
+    // The bar reaches 100 % and is wiped before the summary, leaving the
     // terminal's line clean.
-    EXPECT_EQ(long_run.substr(long_run.size() - 8), "100%\r\033[K") << long_run;
+    EXPECT_NE(long_run.find("100%\r\033[K" + dir / "long.wav" + " -> "), std::string::npos)
+        << long_run;
+    // -q prints nothing but errors and warnings: no bar either.
+    EXPECT_EQ(OnTerminal(program + " filter -q " + dir / "long.wav" + " " + dir / "q.wav", dir),
+              "");
 
     const std::string short_run =
         OnTerminal(program + " filter -q " + dir / "short.wav" + " " + dir / "b.wav", dir);
     EXPECT_EQ(short_run, "");
     // Not on a terminal: nothing, however long the file.
     EXPECT_EQ(RunQuenzel({"filter", "-q", dir / "long.wav", dir / "c.wav"}).err, "");
+}
+
+TEST(Progress, FitsTheTerminalAndCoversABatchOfFiles) {
+    if (std::system("command -v script > /dev/null") != 0)
+        GTEST_SKIP() << "script(1) is not installed";
+    ScratchDirectory dir;
+    for (const char* name : {"a.wav", "b.wav"})
+        WriteSound(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1,
+                   Noise(8000 * 12, 0.5f, 16, 4u));
+    ASSERT_EQ(Shell("mkdir '" + dir / "out" + "'"), 0);
+    const std::string program = QUENZEL_CLI_PATH;
+
+    // 30 columns: "\r[" 22 marks "] 100%" and no more.
+    const std::string narrow = OnTerminal(
+        "stty cols 30; " + program + " filter " + dir / "a.wav" + " " + dir / "n.wav", dir);
+    EXPECT_NE(narrow.find("\r[" + std::string(22, '#') + "] 100%"), std::string::npos) << narrow;
+    EXPECT_EQ(narrow.find(std::string(23, '#')), std::string::npos) << narrow;
+
+    const std::string batch = OnTerminal(
+        program + " filter -j 2 " + dir / "a.wav" + " " + dir / "b.wav" + " " + dir / "out", dir);
+    EXPECT_NE(batch.find("] 100%\r\033[K"), std::string::npos) << batch;
+    EXPECT_NE(batch.find("a.wav -> "), std::string::npos) << batch;
+    EXPECT_EQ(OnTerminal(program + " filter -q -j 2 --force " + dir / "a.wav" + " " +
+                             dir / "b.wav" + " " + dir / "out",
+                         dir),
+              "");
 }
 
 TEST(Interrupt, StopsARunAndLeavesNoFileWithTheSignalsExitStatus) {

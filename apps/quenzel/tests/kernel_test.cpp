@@ -35,6 +35,9 @@ with open(d + '/odd.csv', 'w') as f:
     f.write('tap\n' + '\n'.join(repr(float(v)) for v in odd) + '\n')
 with open(d + '/even.csv', 'w') as f:
     f.write(','.join(repr(float(v)) for v in even) + '\n')
+# As Notepad saves UTF-8: a byte order mark first.
+with open(d + '/bom.taps', 'w', encoding='utf-8-sig', newline='\r\n') as f:
+    f.write('\n'.join(repr(float(v)) for v in odd) + '\n')
 soundfile.write(d + '/ir.wav', odd, 48000, subtype='FLOAT')
 soundfile.write(d + '/ir.flac', numpy.round(even * 32767) / 32768, 48000, subtype='PCM_16')
 print('ok')
@@ -46,9 +49,9 @@ print('ok')
                   .exitCode,
               0);
 
-    const std::vector<std::string> kernels = {"odd.npy",  "odd64.npy", "column.npy",
-                                              "even.txt", "odd.csv",   "even.csv",
-                                              "ir.wav",   "ir.flac",   "saved.txt"};
+    const std::vector<std::string> kernels = {"odd.npy",   "odd64.npy", "column.npy", "even.txt",
+                                              "odd.csv",   "even.csv",  "ir.wav",     "ir.flac",
+                                              "saved.txt", "bom.taps"};
     std::string list;
     for (const std::string& k : kernels) {
         for (const bool hostLatency : {false, true}) {
@@ -70,6 +73,9 @@ x, _ = soundfile.read(d + '/in.wav', dtype='float32')
 def taps(name):
     if name.endswith('.npy'): return numpy.load(d + '/' + name).astype(numpy.float32).ravel()
     if name.endswith('.txt'): return numpy.loadtxt(d + '/' + name, dtype=numpy.float32)
+    if name.endswith('.taps'):
+        with open(d + '/' + name, encoding='utf-8-sig') as f:
+            return numpy.array(f.read().split(), dtype=numpy.float32)
     if name.endswith('.csv'):
         t = numpy.genfromtxt(d + '/' + name, delimiter=',', dtype=numpy.float32)
         return t[~numpy.isnan(t)].ravel()

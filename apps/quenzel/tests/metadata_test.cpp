@@ -118,6 +118,15 @@ TEST(Metadata, CuesAndInstrumentReachWavAndAreSaidToBeDroppedElsewhere) {
     ASSERT_EQ(cues.cue_count, 1u);
     EXPECT_EQ(cues.cue_points[0].sample_offset, 2205u);
 
+    // libsndfile writes no INST or MARK chunk into AIFF: named, not lost
+    // in silence.
+    const RunResult aiff = RunQuenzel({"filter", in, dir / "out.aiff"});
+    ASSERT_EQ(aiff.exitCode, 0) << aiff.err;
+    EXPECT_NE(
+        aiff.err.find("cannot hold IN's instrument (loops, root note) and cue points: dropped"),
+        std::string::npos)
+        << aiff.err;
+
     const RunResult flac = RunQuenzel({"filter", in, dir / "out.flac"});
     EXPECT_NE(
         flac.err.find("cannot hold IN's instrument (loops, root note) and cue points: dropped"),

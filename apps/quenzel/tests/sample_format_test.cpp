@@ -78,20 +78,22 @@ void ExpectBlockMatchesScalar(int bits, bool dithered) {
         return static_cast<double>(state) / 4294967296.0;
     };
     while (x.size() < 1003) x.push_back(static_cast<float>(2.4 * next() - 1.2));
-    std::vector<double> dither(x.size());
+    std::vector<float> dither(x.size());
     for (std::size_t i = 0; i < dither.size(); ++i)
-        dither[i] = i % 7 == 0 ? (i % 2 == 0 ? 0.5 : -0.5) : 2.0 * next() - 1.0;
+        dither[i] =
+            i % 7 == 0 ? (i % 2 == 0 ? 0.5f : -0.5f) : static_cast<float>(2.0 * next() - 1.0);
 
     std::vector<Code> codes(x.size());
     const int64_t clipped =
         QuantiseBlock(x.data(), dithered ? dither.data() : nullptr, codes.data(), x.size(), bits);
     int64_t expectedClipped = 0;
     for (std::size_t i = 0; i < x.size(); ++i) {
-        const Quantised q = Quantise(x[i], bits, dithered ? dither[i] : 0.0);
+        const Quantised q = Quantise(x[i], bits, dithered ? static_cast<double>(dither[i]) : 0.0);
         const auto expected =
             static_cast<Code>(q.value >> (32 - 8 * static_cast<int>(sizeof(Code))));
-        ASSERT_EQ(codes[i], expected) << "x " << x[i] << ", " << bits << " bits, dither "
-                                      << (dithered ? dither[i] : 0.0) << ", sample " << i;
+        ASSERT_EQ(codes[i], expected)
+            << "x " << x[i] << ", " << bits << " bits, dither "
+            << (dithered ? static_cast<double>(dither[i]) : 0.0) << ", sample " << i;
         expectedClipped += q.clipped ? 1 : 0;
     }
     EXPECT_EQ(clipped, expectedClipped) << bits << " bits";
@@ -107,20 +109,34 @@ TEST(QuantiseBlock, GivesTheScalarTwinsCodesAndClipCount) {
     }
 }
 
-// The dither filled four pieces at a time (each begun by a jump) is the
-// sequence of single steps, whatever the lengths asked for in turn.
+// The dither filled a block at a time is the sequence of single values,
+// whatever the lengths asked for in turn; and it is triangular noise of
+// +-1 LSB: mean 0, variance 1/6.
 TEST(TpdfDither, FillGivesTheValuesOfNextOneByOne) {
     TpdfDither stepped;
     TpdfDither filled;
     for (const std::size_t count :
          {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{255}, std::size_t{256},
           std::size_t{257}, std::size_t{1000}, std::size_t{65539}}) {
-        std::vector<double> values(count);
+        std::vector<float> values(count);
         filled.Fill(values.data(), count);
         for (std::size_t i = 0; i < count; ++i)
             ASSERT_EQ(values[i], stepped.Next()) << count << " at " << i;
     }
     EXPECT_EQ(filled.Next(), stepped.Next());
+
+    std::vector<float> noise(1 << 20);
+    filled.Fill(noise.data(), noise.size());
+    double sum = 0.0;
+    double squares = 0.0;
+    for (const float v : noise) {
+        ASSERT_TRUE(v > -1.0f && v < 1.0f) << v;
+        sum += static_cast<double>(v);
+        squares += static_cast<double>(v) * static_cast<double>(v);
+    }
+    const double mean = sum / static_cast<double>(noise.size());
+    EXPECT_NEAR(mean, 0.0, 0.005);
+    EXPECT_NEAR(squares / static_cast<double>(noise.size()) - mean * mean, 1.0 / 6.0, 0.003);
 }
 
 TEST(SampleEncoder, CountsEveryClippedSampleAcrossBlocks) {

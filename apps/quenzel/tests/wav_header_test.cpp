@@ -5,9 +5,11 @@
 // libsndfile and sox find them, and sox reading them without a warning.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "cli_test_support.h"
 
@@ -99,6 +101,23 @@ TEST(FloatWavHeader, IsWrittenWithItsCbSizeAndEverySizeAddsUp) {
         EXPECT_EQ(Shell("sox '" + out + "' -n 2> '" + dir / "sox.err" + "'"), 0);
         EXPECT_EQ(ReadBytes(dir / "sox.err"), "");
     }
+}
+
+// libsndfile stamps a float WAV's PEAK chunk with the time of writing: two
+// runs a second apart must still give the same bytes.
+TEST(FloatWavHeader, IsTheSameForTheSameSoundWrittenAtAnotherTime) {
+    ScratchDirectory dir;
+    Sox("-n -r 48000 -c 2 -b 16 " + dir / "in.wav" + " synth 0.2 whitenoise vol 0.5");
+    const auto run = [&](const std::string& out) {
+        const RunResult r = RunQuenzel(
+            {"filter", "-q", dir / "in.wav", dir / out, "--format", "float", "--dither", "none"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return ReadBytes(dir / out);
+    };
+    const std::string first = run("first.wav");
+    ASSERT_NE(first.find("PEAK"), std::string::npos);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(run("second.wav") == first);
 }
 
 }  // namespace

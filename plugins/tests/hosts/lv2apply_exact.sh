@@ -6,8 +6,9 @@
 # output for the same set, bit for bit, the filter's delay included (lv2apply
 # writes as many frames as it reads and does not compensate latency), and,
 # where the command-line host is built, to `quenzel filter --host-latency`.
-# A set the library rejects changes nothing: the set in force (here the
-# load-time one) goes on. Gain 0 is silence; phase=1 the minimum-phase kernel.
+# A set the library rejects passes the input through, delayed by the
+# latency in force (here the load-time set's), never another filter. Gain 0
+# is silence; phase=1 the minimum-phase kernel.
 source "$(dirname "$0")/common.sh"
 require lv2apply sox
 
@@ -53,13 +54,15 @@ while read -r set; do
   done
 done <<<"$sets"
 
-# Rejected: fc1 above Nyquist; an enumeration value no type has.
-reference mono.wav default_mono.wav
-reference stereo.wav default_stereo.wav
+# Rejected: fc1 above Nyquist; an enumeration value no type has. The input,
+# delayed by the load-time set's latency: 24 frames at 48 kHz (49 taps), 22
+# at 44.1 kHz (45 taps), made by sox.
+sox mono.wav passed_mono.wav pad 24s 0 trim 0 24000s
+sox stereo.wav passed_stereo.wav pad 22s 0 trim 0 22050s
 run lv2apply -i mono.wav -o rejected.wav -c fc1 30000 urn:quenzel:lv2:mono
-same rejected.wav default_mono.wav
+same rejected.wav passed_mono.wav
 run lv2apply -i stereo.wav -o rejected.wav -c type 7 urn:quenzel:lv2:stereo
-same rejected.wav default_stereo.wav
+same rejected.wav passed_stereo.wav
 
 # Silence, not the input, at gain 0.
 sox -n -r 48000 -c 1 -b 32 -e floating-point silence.wav trim 0 24000s

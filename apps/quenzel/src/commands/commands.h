@@ -60,6 +60,7 @@ struct DesignCommand {
     std::string csv;
     std::string plot;
     std::string saveTaps;
+    std::string kernel;  // --kernel: the user's taps instead of a design
     int points = 1000;
     bool linear = false;
     bool json = false;
@@ -67,6 +68,7 @@ struct DesignCommand {
     bool quiet = false;
     CLI::Option* fsOption = nullptr;
     CLI::Option* channelsOption = nullptr;
+    CLI::Option* kernelOption = nullptr;
 };
 CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& command);
 int RunDesign(const DesignCommand& command, const FilterParameters& defaults);

@@ -16,6 +16,7 @@
 #include "sound/sound_file.h"
 #include "stream/filter_stream.h"
 #include "support/errors.h"
+#include "support/quantity_text.h"
 
 namespace quenzel::cli {
 
@@ -147,8 +148,9 @@ int RunDemo(const DemoCommand& c, const FilterParameters& defaults) {
         "  signal:  log sweep 20 Hz to 20 kHz plus white noise, %.0f s, %d Hz, %d channels\n",
         Seconds, SampleRate, Channels);
     std::printf("  filter:  %s\n", DescribeFilter(p).c_str());
-    std::printf("  kernel:  %d taps, latency %d frames (%.3f ms), blocks of 512 frames\n",
-                design.taps(), design.latency(), 1000.0 * design.latency() / SampleRate);
+    std::printf("  kernel:  %s, latency %s (%.3f ms), blocks of 512 frames\n",
+                Counted(design.taps(), "tap").c_str(), Counted(design.latency(), "frame").c_str(),
+                1000.0 * design.latency() / SampleRate);
     std::printf("  wrote:   %sinput.wav, %soutput.wav, %sresponse.svg, %sresponse.csv\n",
                 dir.c_str(), dir.c_str(), dir.c_str(), dir.c_str());
     std::printf("\n  frequency   measured   design\n");

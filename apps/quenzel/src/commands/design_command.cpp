@@ -9,6 +9,7 @@
 #include "commands/commands.h"
 #include "design/filter_design.h"
 #include "design/json_text.h"
+#include "design/kernel_file.h"
 #include "design/parameter_hints.h"
 #include "design/response.h"
 #include "design/svg_plot.h"
@@ -122,6 +123,66 @@ std::string Json(const FilterParameters& p, const FilterDesign& design, const De
     return j + "}\n";
 }
 
+// What is measured of the user's own taps, which name no corners: the
+// levels at the ends, the largest level and where it lies, and where the
+// response passes 3 and 6 dB below it.
+struct KernelMeasurements {
+    double atDc, atNyquist;
+    ResponsePoint peak{};
+    std::vector<double> minus3, minus6;
+};
+
+KernelMeasurements MeasureKernel(const std::vector<float>& h, double fs) {
+    KernelMeasurements m{};
+    m.atDc = LevelAt(h, fs, 0.0);
+    m.atNyquist = LevelAt(h, fs, fs / 2.0);
+    for (const ResponsePoint& point :
+         SampleResponse(h, fs, FrequencyGrid(fs, 2000, FrequencyAxis::Linear)))
+        if (point.magnitude > m.peak.magnitude) m.peak = point;
+    m.minus3 = LevelCrossings(h, fs, m.peak.magnitude * std::pow(10.0, -3.0 / 20.0));
+    m.minus6 = LevelCrossings(h, fs, m.peak.magnitude * std::pow(10.0, -6.0 / 20.0));
+    return m;
+}
+
+std::string KernelJson(const std::string& path, double fs, const std::vector<float>& h) {
+    const KernelMeasurements m = MeasureKernel(h, fs);
+    const auto taps = static_cast<int64_t>(h.size());
+    std::string j = "{\n";
+    const auto field = [&](const std::string& name, const std::string& value, bool last = false) {
+        j += "  " + JsonString(name) + ": " + value + (last ? "\n" : ",\n");
+    };
+    field("kernel", JsonString(path));
+    field("fs_hz", JsonNumber(fs));
+    field("taps", std::to_string(taps));
+    field("latency_frames", std::to_string((taps - 1) / 2));
+    field("latency_ms", JsonNumber(1000.0 * static_cast<double>((taps - 1) / 2) / fs));
+    field("level_db",
+          "{\"dc\": " + JsonNumber(m.atDc) + ", \"nyquist\": " + JsonNumber(m.atNyquist) + "}");
+    field("peak_db", JsonNumber(Decibels(m.peak.magnitude)));
+    field("peak_hz", JsonNumber(m.peak.hz));
+    field("minus_3db_hz", JsonArray(m.minus3));
+    field("minus_6db_hz", JsonArray(m.minus6), true);
+    return j + "}\n";
+}
+
+void PrintKernelReport(std::FILE* to, const std::string& path, double fs,
+                       const std::vector<float>& h) {
+    const KernelMeasurements m = MeasureKernel(h, fs);
+    const auto taps = static_cast<int64_t>(h.size());
+    std::fprintf(to, "%-13s your own taps, from %s\n", "kernel:", path.c_str());
+    std::fprintf(to, "%-13s Fs %s Hz\n", "stream:", FormatFloat(static_cast<float>(fs)).c_str());
+    std::fprintf(to, "%-13s %lld\n", "taps:", static_cast<long long>(taps));
+    std::fprintf(to, "%-13s %s (%.3f ms) at the centre tap\n",
+                 "latency:", Counted((taps - 1) / 2, "frame").c_str(),
+                 1000.0 * static_cast<double>((taps - 1) / 2) / fs);
+    std::fprintf(to, "%-13s %s (%s)\n", "at DC:", Db(m.atDc).c_str(), Hz(0.0).c_str());
+    std::fprintf(to, "%-13s %s (%s)\n", "at Nyquist:", Db(m.atNyquist).c_str(), Hz(fs / 2).c_str());
+    std::fprintf(to, "%-13s %s (%s)\n", "peak:", Db(Decibels(m.peak.magnitude)).c_str(),
+                 Hz(m.peak.hz).c_str());
+    std::fprintf(to, "%-13s %s\n", "-3 dB at:", HzList(m.minus3).c_str());
+    std::fprintf(to, "%-13s %s\n", "-6 dB at:", HzList(m.minus6).c_str());
+}
+
 void PrintReport(std::FILE* to, const FilterParameters& p, const FilterDesign& design,
                  const DesignPlan& plan) {
     std::fprintf(to, "%-13s %s\n", "filter:", DescribeFilter(p).c_str());
@@ -179,7 +240,7 @@ PlotLayout PlotFor(const FilterParameters& p, const FilterDesign& design, Freque
     PlotLayout layout;
     layout.axis = axis;
     layout.title = TypeName(p.FilterType) + ", " + WindowName(p.WindowType) + " window, " +
-                   std::to_string(design.taps()) + " taps, Fs " + FormatFloat(p.Fs) + " Hz";
+                   Counted(design.taps(), "tap") + ", Fs " + FormatFloat(p.Fs) + " Hz";
     const bool band = p.FilterType == Bandpass || p.FilterType == Bandstop;
     layout.markers.push_back({static_cast<double>(p.Fc1), "Fc1 " + FormatFloat(p.Fc1) + " Hz"});
     if (band)
@@ -219,6 +280,13 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
     sub->add_flag("--linear", c.linear, "Linear frequency axis from DC (default: logarithmic)")
         ->group(files);
     sub->add_flag("--force", c.force, "Replace write-protected files (default off)")->group(files);
+    c.kernelOption =
+        sub->add_option("--kernel", c.kernel,
+                        "Report on your own taps instead of a design, in the forms filter "
+                        "--kernel reads; a sound file's rate is Fs unless --fs (default: none)")
+            ->option_text("FILE")
+            ->group("Your own taps");
+    c.filter.ExcludedBy(c.kernelOption);
     sub->add_flag("--json", c.json, "Print the report as one JSON object (default off)");
     sub->add_flag("-q,--quiet", c.quiet, "Print nothing but errors and warnings (default off)");
     sub->footer(
@@ -232,9 +300,49 @@ CLI::App* AddDesignCommand(CLI::App& app, DesignCommand& c) {
         "  quenzel design --type bandpass --fc1 300 --fc2 3.4k --window kaiser --df 200 --plot "
         "bp.svg\n"
         "  quenzel design --fc1 1k --df 200 --atten 90 --fs 48k --save-taps lp.npy\n"
-        "  quenzel design --json --type highpass --fc1 80 | jq .taps");
+        "  quenzel design --json --type highpass --fc1 80 | jq .taps\n"
+        "  quenzel design --kernel lp.npy --fs 48k --plot lp.svg");
     return sub;
 }
+
+namespace {
+
+// design --kernel: the response, plot and JSON of the user's taps.
+int RunKernelReport(const DesignCommand& c, const FilterParameters& defaults, int toStdout) {
+    const KernelFile file = ReadKernelFile(c.kernel);
+    const double fs = c.fsOption->count() > 0 ? static_cast<double>(c.fs)
+                      : file.sampleRate       ? static_cast<double>(*file.sampleRate)
+                                              : static_cast<double>(defaults.Fs);
+    if (!(fs > 0.0) || !std::isfinite(fs)) throw UsageError("--fs must be above 0 Hz");
+    std::FILE* report = toStdout > 0 ? stderr : stdout;
+    {
+        const ExitOnInterrupt measuring;
+        if (c.json)
+            std::fputs(KernelJson(c.kernel, fs, file.taps).c_str(), stdout);
+        else if (!c.quiet)
+            PrintKernelReport(report, c.kernel, fs, file.taps);
+    }
+    const FrequencyAxis axis = c.linear ? FrequencyAxis::Linear : FrequencyAxis::Log;
+    if (!c.csv.empty() || !c.plot.empty()) {
+        const auto points = [&] {
+            const ExitOnInterrupt measuring;
+            return SampleResponse(file.taps, fs, FrequencyGrid(fs, c.points, axis));
+        }();
+        if (!c.csv.empty()) WriteTextFile(c.csv, ResponseCsv(points), c.force);
+        if (!c.plot.empty()) {
+            PlotLayout layout;
+            layout.axis = axis;
+            layout.title = "your own taps, " +
+                           Counted(static_cast<int64_t>(file.taps.size()), "tap") + ", Fs " +
+                           FormatFloat(static_cast<float>(fs)) + " Hz";
+            WriteTextFile(c.plot, ResponseSvg(points, layout), c.force);
+        }
+    }
+    if (!c.saveTaps.empty()) WriteTextFile(c.saveTaps, TapsFileFor(c.saveTaps, file.taps), c.force);
+    return ExitSuccess;
+}
+
+}  // namespace
 
 int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     FilterParameters p = c.filter.Apply(defaults);
@@ -258,6 +366,8 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     if (toStdout > 0 && c.json)
         throw UsageError("--json prints to standard output; give the file a name");
 
+    if (!c.kernel.empty()) return RunKernelReport(c, defaults, toStdout);
+
     const DesignPlan plan = c.filter.Plan(p);
     const FilterDesign design = DesignFor(plan);
     const std::string hint =
@@ -275,6 +385,7 @@ int RunDesign(const DesignCommand& c, const FilterParameters& defaults) {
     }
     if (!design.accepted()) throw Rejected(design.rejection, hint);
     for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+    if (const auto shortfall = AttenuationShortfall(p, design, plan)) Warn(*shortfall);
 
     const auto fs = static_cast<double>(p.Fs);
     const FrequencyAxis axis = c.linear ? FrequencyAxis::Linear : FrequencyAxis::Log;

@@ -19,6 +19,7 @@
 #include "support/errors.h"
 #include "support/interrupt.h"
 #include "support/messages.h"
+#include "support/progress.h"
 #include "support/usable_cpus.h"
 
 namespace quenzel::cli {
@@ -79,6 +80,7 @@ int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults)
                                            static_cast<int32_t>(command.inputs.size()));
     std::atomic<std::size_t> next{0};
     std::atomic<int> worst{ExitSuccess};
+    Progress progress(command.quiet ? 0 : static_cast<int64_t>(command.inputs.size()), 1);
     const auto work = [&] {
         for (std::size_t i = next++; i < command.inputs.size(); i = next++) {
             FilterCommand one = command;
@@ -101,9 +103,12 @@ int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults)
                     code = ExitFileError;
                 }
             }
-            if (code != ExitSuccess && !command.quiet)
+            if (code != ExitSuccess && !command.quiet) {
+                Progress::ClearLine();
                 std::fprintf(stdout, "%s -> %s: not written (exit %d)\n", one.input.c_str(),
                              one.output.c_str(), code);
+            }
+            progress.Advance(1);
             for (int seen = worst.load(); !worst.compare_exchange_weak(seen, Worse(seen, code));) {
             }
         }
@@ -112,6 +117,7 @@ int RunFilterFiles(const FilterCommand& given, const FilterParameters& defaults)
     for (int32_t j = 1; j < jobs; ++j) workers.emplace_back(work);
     work();
     for (std::thread& t : workers) t.join();
+    progress.Finish();
     return worst.load();
 }
 

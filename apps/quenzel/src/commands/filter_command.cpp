@@ -19,6 +19,7 @@
 #include "support/errors.h"
 #include "support/interrupt.h"
 #include "support/progress.h"
+#include "support/quantity_text.h"
 #include "support/usable_cpus.h"
 
 namespace quenzel::cli {
@@ -227,6 +228,7 @@ FilterSetup SetUpFilter(const FilterCommand& c, const FilterParameters& defaults
             throw Rejected(s.design.rejection,
                            RejectionHint(s.design.status, p, c.filter, origin, s.plan));
         for (const std::string& w : UselessFilterWarnings(p, c.filter, origin)) Warn(w);
+        if (const auto shortfall = AttenuationShortfall(p, s.design, s.plan)) Warn(*shortfall);
     }
 
     const bool fft = c.method == MethodFft ||
@@ -282,27 +284,28 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
                   const SF_INFO& info, int64_t written, const FilterSetup& s, bool align,
                   int format, const SampleEncoder& encoder) {
     std::fprintf(to, "%s -> %s\n", from.c_str(), out.c_str());
-    std::fprintf(to, "  audio:   %d Hz, %d channel%s, %" PRId64 " frames (%.2f s)\n",
-                 info.samplerate, info.channels, info.channels == 1 ? "" : "s", written,
+    std::fprintf(to, "  audio:   %d Hz, %s, %s (%.2f s)\n", info.samplerate,
+                 Counted(info.channels, "channel").c_str(), Counted(written, "frame").c_str(),
                  static_cast<double>(written) / info.samplerate);
     std::fprintf(to, "  filter:  %s\n",
                  s.ownTaps.empty() ? DescribeFilter(s.parameters).c_str() : s.ownTaps.c_str());
     if (s.ownTaps.empty() && !s.plan.hostRule)
         std::fprintf(to, "  design:  %s\n", s.plan.description.c_str());
     if (s.design.minimumPhase)
-        std::fprintf(to, "  kernel:  %d taps, minimum phase: nearly no delay, none removed\n",
-                     s.design.taps());
+        std::fprintf(to, "  kernel:  %s, minimum phase: nearly no delay, none removed\n",
+                     Counted(s.design.taps(), "tap").c_str());
     else
         std::fprintf(
-            to, "  kernel:  %d taps, latency %d frames, %s\n", s.design.taps(), s.design.latency(),
+            to, "  kernel:  %s, latency %s, %s\n", Counted(s.design.taps(), "tap").c_str(),
+            Counted(s.design.latency(), "frame").c_str(),
             align ? "removed: OUT lines up with IN" : "kept (--host-latency), as a host hears it");
-    std::fprintf(to, "  method:  %s, %d thread%s\n",
+    std::fprintf(to, "  method:  %s, %s\n",
                  s.fft != nullptr ? "fft (overlap-save, not bit-exact)" : "direct (exact)",
-                 s.threads, s.threads == 1 ? "" : "s");
-    std::fprintf(to, "  output:  %s%s, %" PRId64 " block%s of %" PRId64 " frames\n",
-                 DescribeFormat(format).c_str(), encoder.dithered() ? ", TPDF dither" : "",
-                 (written + s.blockFrames - 1) / s.blockFrames, written > s.blockFrames ? "s" : "",
-                 s.blockFrames);
+                 Counted(s.threads, "thread").c_str());
+    std::fprintf(to, "  output:  %s%s, %s of %s\n", DescribeFormat(format).c_str(),
+                 encoder.dithered() ? ", TPDF dither" : "",
+                 Counted((written + s.blockFrames - 1) / s.blockFrames, "block").c_str(),
+                 Counted(s.blockFrames, "frame").c_str());
     if (SampleFormatOf(format).coding != SampleCoding::Float)
         std::fprintf(to, "  clipped: %" PRId64 " samples\n", encoder.clipped());
 }
@@ -310,11 +313,11 @@ void PrintSummary(std::FILE* to, const std::string& from, const std::string& out
 // One line for one of several files.
 void PrintBrief(const std::string& from, const std::string& out, const SF_INFO& info,
                 int64_t written, const FilterSetup& s, const SampleEncoder& encoder) {
-    std::fprintf(stdout,
-                 "%s -> %s: %" PRId64 " frames (%.2f s), %d Hz, %d channel%s, %d taps, %s, %" PRId64
-                 " clipped\n",
-                 from.c_str(), out.c_str(), written, static_cast<double>(written) / info.samplerate,
-                 info.samplerate, info.channels, info.channels == 1 ? "" : "s", s.design.taps(),
+    Progress::ClearLine();
+    std::fprintf(stdout, "%s -> %s: %s (%.2f s), %d Hz, %s, %s, %s, %" PRId64 " clipped\n",
+                 from.c_str(), out.c_str(), Counted(written, "frame").c_str(),
+                 static_cast<double>(written) / info.samplerate, info.samplerate,
+                 Counted(info.channels, "channel").c_str(), Counted(s.design.taps(), "tap").c_str(),
                  s.fft != nullptr ? "fft" : "direct", encoder.clipped());
 }
 
@@ -374,6 +377,8 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     if (!reader.notice().empty() && !c.quiet) Note(reader.notice());
     if (const auto truncation = reader.Truncation(); truncation && !c.lenient)
         ReportDamage(*truncation, c, false);
+    if (c.lenient)
+        if (const auto unsized = reader.ReadUnsizedData()) Warn(*unsized);
     const bool outToStdout = c.output == "-";
     if (!c.inPlace && c.input != "-" && !outToStdout && SameFile(c.input, c.output))
         throw FileError("OUT '" + c.output + "' is the input file; use --in-place to replace it");
@@ -411,7 +416,9 @@ int RunFilter(const FilterCommand& c, const FilterParameters& defaults) {
     writer.SetChannelMap(channelMap);
     if (!c.quiet) ReportMetadata(dropped, metadata.uncarried, writer);
 
-    Progress progress(c.brief ? 0 : reader.frames().value_or(0), int64_t{10} * info.samplerate);
+    // A batch has one bar for all its files.
+    Progress progress(c.brief || c.quiet ? 0 : reader.frames().value_or(0),
+                      int64_t{10} * info.samplerate);
     const bool align = !c.hostLatency;
     const int64_t written = FilterStream(
         setup.filter, [&](float* x, int64_t frames) { return reader.Read(x, frames); },

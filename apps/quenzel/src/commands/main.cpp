@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // quenzel: FIR filters of the Quenzel engine on sound files.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -73,13 +74,30 @@ std::optional<int> Parse(CLI::App& app, int argc, char** argv) {
     return std::nullopt;
 }
 
+// A report or JSON printed to a full disk or a closed pipe is a failure.
+void CheckStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+    const int error = errno != 0 ? errno : EIO;
+    throw quenzel::cli::FileError(std::string("cannot write 'standard output': ") +
+                                  std::strerror(error));
+}
+
+int RunCommand(const Commands& c, const FilterParameters& defaults) {
+    using namespace quenzel::cli;
+    if (c.filterApp->parsed()) return RunFilterFiles(c.filter, defaults);
+    if (c.designApp->parsed()) return RunDesign(c.design, defaults);
+    if (c.demoApp->parsed()) return RunDemo(c.demo, defaults);
+    return ExitUsage;
+}
+
 int Run(const Commands& c, const FilterParameters& defaults) {
     using namespace quenzel::cli;
     try {
         CatchInterrupts();
-        if (c.filterApp->parsed()) return RunFilterFiles(c.filter, defaults);
-        if (c.designApp->parsed()) return RunDesign(c.design, defaults);
-        if (c.demoApp->parsed()) return RunDemo(c.demo, defaults);
+        const int code = RunCommand(c, defaults);
+        CheckStandardOutput();
+        return code;
     } catch (const Failure& e) {
         PrintFailure(e.what(), e.hint());
         return e.code();
@@ -87,7 +105,6 @@ int Run(const Commands& c, const FilterParameters& defaults) {
         PrintFailure(e.what(), "");
         return ExitFileError;
     }
-    return ExitUsage;
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ DesignPlan FilterOptions::Plan(FilterParameters& p) const {
     plan.hostRule = false;
     plan.taps = d.tap_count != 0 ? d.tap_count : plan.request.tap_count;
     plan.beta = beta ? plan.request.beta : d.beta;
+    if (atten) plan.attenDb = attenDb;  // for the warning when the taps fall short of it
     if (plan.status != QUENZEL_OK && !taps && !atten && d.tap_count == 0) {
         // β alone, refused by the host rule it takes its count from: the
         // rule's verdict, with its message.

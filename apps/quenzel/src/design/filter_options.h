@@ -44,6 +44,8 @@ struct DesignPlan {
     std::string description;  // empty for the host's rule
     // --phase minimum: the design's magnitude with its energy first.
     bool minimumPhase = false;
+    // --atten: the stopband level asked for, in dB below the passband.
+    double attenDb = 0.0;
 };
 
 // The options, one row each in the table of filter_options.cpp.

@@ -170,7 +170,9 @@ std::vector<float> TapsFromNpy(const std::string& content, const std::string& na
 
 std::vector<float> TapsFromText(const std::string& content, const std::string& name, bool csv) {
     std::vector<std::vector<float>> rows;
-    std::istringstream lines(content);
+    // Editors on Windows start UTF-8 text with a byte order mark.
+    const bool bom = content.starts_with("\xEF\xBB\xBF");
+    std::istringstream lines(bom ? content.substr(3) : content);
     std::string line;
     int number = 0;
     bool header = false;

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+
+#include "design/response.h"
 
 namespace quenzel::cli {
 
@@ -103,8 +106,15 @@ std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
                "; it must be at least 1";
     case QUENZEL_TOO_LONG: return HistoryHint(p, options, stream, plan);
     case QUENZEL_BAD_TAPS:
+        if (plan.minimumPhase && plan.taps > QUENZEL_MAX_MINIMUM_PHASE_TAPS)
+            return "--phase minimum takes at most " +
+                   std::to_string(QUENZEL_MAX_MINIMUM_PHASE_TAPS) + " taps, and the design has " +
+                   std::to_string(plan.taps) +
+                   ": give a wider --df, fewer --taps or --phase linear";
         return "--taps " + std::to_string(plan.taps) + ": the count must be odd and at least 1" +
-               (plan.taps >= 1 ? " (try " + std::to_string(plan.taps + 1) + ")" : std::string());
+               (plan.taps >= 1 && plan.taps % 2 == 0
+                    ? " (try " + std::to_string(plan.taps + 1) + ")"
+                    : std::string());
     case QUENZEL_BAD_BETA:
         return "--beta " + FormatFloat(plan.beta) +
                ": beta must lie in 0 <= beta <= " + FormatFloat(QUENZEL_MAX_KAISER_BETA);
@@ -134,6 +144,24 @@ std::vector<std::string> UselessFilterWarnings(const FilterParameters& p,
         warnings.push_back("a bandstop with Fc1 = Fc2 = " + Hz(p.Fc1) +
                            " stops nothing: it only scales by the gain; give --fc2 above --fc1");
     return warnings;
+}
+
+std::optional<std::string> AttenuationShortfall(const FilterParameters& p,
+                                                const FilterDesign& design,
+                                                const DesignPlan& plan) {
+    if (!(plan.attenDb > 0.0) || !design.accepted()) return std::nullopt;
+    const auto fs = static_cast<double>(p.Fs);
+    const auto peak = LargestIn(design.kernel, fs, Stopbands(p));
+    if (!peak || !(peak->magnitude > 0.0)) return std::nullopt;
+    const double reached = Decibels(static_cast<double>(p.Gain)) - Decibels(peak->magnitude);
+    // Kaiser's formulas themselves miss by a few dB.
+    if (reached >= plan.attenDb - 6.0) return std::nullopt;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "--atten %g dB: the design stops only %.1f dB below the passband (at %.0f Hz); "
+                  "single-precision taps reach no deeper than about that",
+                  plan.attenDb, reached, peak->hz);
+    return std::string(text);
 }
 
 }  // namespace quenzel::cli

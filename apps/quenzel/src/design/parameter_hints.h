@@ -5,9 +5,11 @@
 // accepted set that does nothing useful, a warning.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "design/filter_design.h"
 #include "design/filter_options.h"
 #include "quenzel.h"
 #include "quenzel_engine.h"
@@ -24,5 +26,11 @@ std::string RejectionHint(QuenzelStatus status, const FilterParameters& p,
 std::vector<std::string> UselessFilterWarnings(const FilterParameters& p,
                                                const FilterOptions& options,
                                                const StreamOrigin& stream);
+
+// A warning when the accepted `design` of --atten stops less than was asked
+// by more than Kaiser's formulas miss by: single-precision taps go no deeper
+// than about 120 dB, whatever beta.
+std::optional<std::string> AttenuationShortfall(const FilterParameters& p,
+                                                const FilterDesign& design, const DesignPlan& plan);
 
 }  // namespace quenzel::cli

@@ -180,6 +180,22 @@ void OutputFile::Discard() noexcept {
     direct_ = -1;
 }
 
+namespace {
+
+// Puts `from` in the place of `to`, at once. Exchanged, then the old file's
+// name unlinked, rather than renamed over it: ext4 writes out the whole new
+// file before a rename that replaces another (its auto_da_alloc), which
+// costs more than writing it, for no more safety than a new name gets.
+bool Replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
 void OutputFile::Commit() {
     if (!replace_) {
         // Written in place, or as it came.
@@ -202,7 +218,7 @@ void OutputFile::Commit() {
         return;
     }
     if (named_) {
-        if (::rename(temporaryName_.c_str(), target_.c_str()) != 0) throw CannotWrite(path_, errno);
+        if (!Replace(temporaryName_, target_)) throw CannotWrite(path_, errno);
         named_ = false;
         Discard();
         return;
@@ -228,7 +244,7 @@ void OutputFile::Commit() {
         const int error = link(name);
         if (error == EEXIST && attempt < 100) continue;
         if (error != 0) throw CannotWrite(path_, error);
-        if (::rename(name.c_str(), target_.c_str()) != 0) {
+        if (!Replace(name, target_)) {
             const int failed = errno;
             ::unlink(name.c_str());
             throw CannotWrite(path_, failed);

@@ -49,7 +49,7 @@ constexpr double Far = 0x1p40;
 
 // One sample, as the vector loop does it (and for the tail it leaves).
 template <class Code>
-bool QuantiseOne(float x, const double* dither, Code* out, double full, int shift) {
+bool QuantiseOne(float x, const float* dither, Code* out, double full, int shift) {
     const double top = full - 1.0;
     const double bottom = -full;
     double exact = static_cast<double>(x) * full;
@@ -58,15 +58,21 @@ bool QuantiseOne(float x, const double* dither, Code* out, double full, int shif
     exact = exact > Far ? Far : exact < -Far ? -Far : exact;
     const double undithered = (exact + Round) - Round;
     double scaled = undithered;
-    if (dither != nullptr) scaled = nan ? 0.0 : ((exact + *dither) + Round) - Round;
+    if (dither != nullptr)
+        scaled = nan ? 0.0 : ((exact + static_cast<double>(*dither)) + Round) - Round;
     scaled = scaled > top ? top : scaled < bottom ? bottom : scaled;
     *out = static_cast<Code>(static_cast<uint32_t>(static_cast<int32_t>(scaled)) << shift);
     return nan || undithered > top || undithered < bottom;
 }
 
 #if defined(__SSE2__)
+// Two floats, widened to double.
+inline __m128d LoadTwo(const float* from) {
+    return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from))));
+}
+
 // Two samples in double: their clip mask (bit 0 and 1) and codes, right-aligned.
-inline int QuantiseTwo(__m128d x, const double* dither, __m128d full, __m128d top, __m128d bottom,
+inline int QuantiseTwo(__m128d x, const float* dither, __m128d full, __m128d top, __m128d bottom,
                        __m128i* codes) {
     const __m128d round = _mm_set1_pd(Round);
     __m128d exact = _mm_mul_pd(x, full);
@@ -80,7 +86,7 @@ inline int QuantiseTwo(__m128d x, const double* dither, __m128d full, __m128d to
     __m128d scaled = undithered;
     if (dither != nullptr)
         scaled = _mm_and_pd(
-            _mm_sub_pd(_mm_add_pd(_mm_add_pd(exact, _mm_loadu_pd(dither)), round), round), ordered);
+            _mm_sub_pd(_mm_add_pd(_mm_add_pd(exact, LoadTwo(dither)), round), round), ordered);
     scaled = _mm_max_pd(_mm_min_pd(scaled, top), bottom);
     *codes = _mm_cvttpd_epi32(scaled);
     return _mm_movemask_pd(clipped);
@@ -90,8 +96,7 @@ inline int QuantiseTwo(__m128d x, const double* dither, __m128d full, __m128d to
 }  // namespace
 
 template <class Code>
-int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size_t count,
-                      int bits) {
+int64_t QuantiseBlock(const float* x, const float* dither, Code* out, std::size_t count, int bits) {
     const int shift = static_cast<int>(8 * sizeof(Code)) - bits;
     const auto full = static_cast<double>(int64_t{1} << (bits - 1));
     int64_t clipped = 0;
@@ -128,14 +133,14 @@ int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size
     return clipped;
 }
 
-template int64_t QuantiseBlock(const float*, const double*, int16_t*, std::size_t, int);
-template int64_t QuantiseBlock(const float*, const double*, int32_t*, std::size_t, int);
+template int64_t QuantiseBlock(const float*, const float*, int16_t*, std::size_t, int);
+template int64_t QuantiseBlock(const float*, const float*, int32_t*, std::size_t, int);
 
 SampleEncoder::SampleEncoder(SampleFormatInfo format, bool dither)
     : format_(format),
       dither_(dither && format.coding == SampleCoding::Integer && format.bits <= DitheredBits) {}
 
-const double* SampleEncoder::Noise(std::size_t count) {
+const float* SampleEncoder::Noise(std::size_t count) {
     if (!dither_) return nullptr;
     ditherValues_.resize(count);
     noise_.Fill(ditherValues_.data(), count);

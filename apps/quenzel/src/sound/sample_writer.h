@@ -44,7 +44,7 @@ Quantised Quantise(float x, int bits, double ditherLsb = 0.0);
 // or is null. Codes go to `out` left-aligned in its type (int16_t for up to
 // 16 bits, int32_t otherwise). Returns the samples clipped.
 template <class Code>
-int64_t QuantiseBlock(const float* x, const double* dither, Code* out, std::size_t count, int bits);
+int64_t QuantiseBlock(const float* x, const float* dither, Code* out, std::size_t count, int bits);
 
 // Integer output of this many bits or fewer is dithered unless told not to.
 inline constexpr int DitheredBits = 16;
@@ -73,10 +73,10 @@ private:
     SampleFormatInfo format_;
     bool dither_;
     // The dither for `count` samples, or null without dither.
-    const double* Noise(std::size_t count);
+    const float* Noise(std::size_t count);
 
     TpdfDither noise_;
-    std::vector<double> ditherValues_;
+    std::vector<float> ditherValues_;
     std::vector<int32_t> integers_;
     std::vector<int16_t> shorts_;
     std::vector<float> bounded_;

@@ -18,17 +18,28 @@
 #include "sound/wav_float_header.h"
 #include "support/errors.h"
 #include "support/interrupt.h"
+#include "support/quantity_text.h"
 
 namespace quenzel::cli {
 
 namespace {
 
-// libsndfile trims a WAV or AIFF file's frame count to the data present and
-// says so in its log ("data : 176400 (should be 99956)"): the frames the
-// header promised, from the sizes there. A size that means "unknown" (what
-// sox and ffmpeg write to a pipe, kept in a file) promises nothing.
-int64_t PromisedFrames(const std::string& log, int64_t frames) {
-    for (const char* chunk : {"data : ", "SSND : "}) {
+// The number a line of libsndfile's log gives after `label`, or -1.
+long long LoggedNumber(const std::string& log, const char* label) {
+    const std::size_t at = log.find(label);
+    if (at == std::string::npos) return -1;
+    long long value = -1;
+    if (std::sscanf(log.c_str() + at + std::strlen(label), "%lld", &value) != 1) return -1;
+    return value;
+}
+
+// libsndfile trims a file's frame count to the data present, and its log
+// keeps what the header said ("data : 176400 (should be 99956)"): the frames
+// the header promised, from the sizes there. A size that means "unknown"
+// (what sox and ffmpeg write to a pipe, kept in a file) promises nothing.
+// `frameBytes` is 0 where frames are not whole bytes (ADPCM, GSM).
+int64_t PromisedFrames(const std::string& log, int64_t frames, int major, int64_t frameBytes) {
+    for (const char* chunk : {"data : ", "SSND : ", "Data Size   : "}) {
         const std::size_t at = log.find(chunk);
         if (at == std::string::npos) continue;
         long long claimed = 0;
@@ -36,18 +47,46 @@ int64_t PromisedFrames(const std::string& log, int64_t frames) {
         if (std::sscanf(log.c_str() + at + std::strlen(chunk), "%lld (should be %lld)", &claimed,
                         &present) == 2 &&
             present > 0 && claimed > present) {
-            if (chunk[0] == 'd' && IsStreamingWavSize(static_cast<uint32_t>(claimed)))
+            if (chunk[0] != 'S' && IsStreamingWavSize(static_cast<uint32_t>(claimed)))
                 return frames;
             // SSND counts 8 bytes of offset and block size before the samples.
             const long long skip = chunk[0] == 'S' ? 8 : 0;
+            if (frameBytes > 0) return (claimed - skip) / frameBytes;
             if (present > skip) return frames * (claimed - skip) / (present - skip);
         }
+    }
+    // Sony Wave64 and RF64 log the data size their header gives, trimmed or
+    // not: Wave64's counts its 24-byte chunk header.
+    if (frameBytes > 0 && major == SF_FORMAT_W64) {
+        const long long claimed = LoggedNumber(log, "\ndata : ");
+        if (claimed > 24 && (claimed - 24) / frameBytes > frames)
+            return (claimed - 24) / frameBytes;
+    }
+    if (frameBytes > 0 && major == SF_FORMAT_RF64) {
+        const long long claimed = LoggedNumber(log, "Data size : ");
+        if (claimed > 0 && claimed / frameBytes > frames) return claimed / frameBytes;
     }
     if (const std::size_t at = log.find("Frames      : "); at != std::string::npos) {
         const long long promised = std::atoll(log.c_str() + at + 14);
         if (promised > frames) return promised;
     }
     return frames;
+}
+
+// Where the samples of a WAV's data chunk start, or -1.
+int64_t WavDataOffset(int fd) {
+    unsigned char head[12];
+    if (::pread(fd, head, sizeof head, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return -1;
+    for (int64_t at = 12;;) {
+        unsigned char chunk[8];
+        if (::pread(fd, chunk, sizeof chunk, at) != 8) return -1;
+        const int64_t size = int64_t{chunk[4]} | int64_t{chunk[5]} << 8 | int64_t{chunk[6]} << 16 |
+                             int64_t{chunk[7]} << 24;
+        if (std::memcmp(chunk, "data", 4) == 0) return at + 8;
+        at += 8 + size + (size & 1);
+    }
 }
 
 std::string LogOf(SNDFILE* file) {
@@ -288,7 +327,21 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
     } else {
         const std::string log = LogOf(file_);
         lengthKnown_ = info_.frames < INT64_MAX / 4;
-        promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames) : 0;
+        const int64_t frameBytes =
+            int64_t{info_.channels} * BytesPerSample(info_.format & SF_FORMAT_SUBMASK);
+        promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames, major, frameBytes) : 0;
+        // A recorder stopped before it finished its header leaves a data
+        // chunk that says 0 bytes, with the sound after it.
+        const bool wav = major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
+        if (wav && spool_ < 0 && info_.frames == 0 && frameBytes > 0 &&
+            log.find("\ndata : 0\n") != std::string::npos) {
+            const int64_t offset = WavDataOffset(fd);
+            struct stat st {};
+            if (offset > 0 && ::fstat(fd, &st) == 0 && st.st_size > offset) {
+                unsizedOffset_ = offset;
+                unsizedFrames_ = (st.st_size - offset) / frameBytes;
+            }
+        }
         if (major == SF_FORMAT_OGG) oggUnfinished_ = !OggEndsProperly(spool_ >= 0 ? spool_ : fd);
     }
     // No frames is a file like any other (its output has none either); no
@@ -343,9 +396,37 @@ sf_count_t SoundReader::ReadFrames(float* samples, int64_t frames) {
 }
 
 std::optional<std::string> SoundReader::Truncation() const {
+    if (unsizedFrames_ > 0)
+        return name_ + " says its data chunk holds 0 bytes, yet " +
+               Counted(unsizedFrames_, "frame") +
+               " follow it (as a recorder that stopped before finishing its header leaves it)";
     if (!lengthKnown_ || promised_ <= info_.frames) return std::nullopt;
     return name_ + " is truncated: its header promises " + std::to_string(promised_) +
            " frames, it holds " + std::to_string(info_.frames);
+}
+
+std::optional<std::string> SoundReader::ReadUnsizedData() {
+    if (unsizedFrames_ <= 0) return std::nullopt;
+    std::string said = *Truncation();
+    // The samples from the data chunk to the end, raw, in the WAV's coding.
+    SF_INFO raw{};
+    raw.samplerate = info_.samplerate;
+    raw.channels = info_.channels;
+    raw.format = SF_FORMAT_RAW | (info_.format & SF_FORMAT_SUBMASK) | SF_ENDIAN_LITTLE;
+    if (::lseek(fd_, unsizedOffset_, SEEK_SET) != unsizedOffset_)
+        throw FileError("cannot read '" + name_ + "': " + std::strerror(errno));
+    sf_close(file_);
+    file_ = nullptr;
+    buffered_.reset();
+    io_ = std::make_unique<SoundIo>(fd_, SoundIo::Kind::Seekable);
+    buffered_ = std::make_unique<BufferedIo>(*io_);
+    file_ = sf_open_virtual(buffered_->callbacks(), SFM_READ, &raw, buffered_.get());
+    if (file_ == nullptr)
+        throw FileError("cannot read '" + name_ + "' as sound: " + sf_strerror(nullptr));
+    info_.frames = unsizedFrames_;
+    promised_ = unsizedFrames_;
+    unsizedFrames_ = 0;
+    return said + "; those were read as its sound";
 }
 
 std::optional<std::string> SoundReader::Damage() const {

@@ -46,8 +46,11 @@ public:
     // or decoding error ends the file early and is kept for Damage().
     int64_t Read(float* samples, int64_t frames);
     // Known as soon as IN is opened: its header promises more frames than
-    // it holds.
+    // it holds, or a WAV's data chunk says 0 bytes with sound after it.
     std::optional<std::string> Truncation() const;
+    // That sound after a data chunk of 0 bytes, read as ffmpeg reads it:
+    // what was found, or nothing when there is no such sound.
+    std::optional<std::string> ReadUnsizedData();
     // After reading: what was missing or could not be decoded, or nothing
     // when every frame IN promises was read.
     std::optional<std::string> Damage() const;
@@ -79,6 +82,8 @@ private:
     std::vector<std::pair<int, std::string>> streamTags_;
     std::vector<std::string> streamSkipped_;
     int64_t promised_ = 0;
+    int64_t unsizedOffset_ = 0;
+    int64_t unsizedFrames_ = 0;
     int64_t read_ = 0;
     std::string readError_;
     std::string notice_;

@@ -198,9 +198,9 @@ SoundMetadata ReadMetadata(SNDFILE* file, int format, int fd) {
 }
 
 // libsndfile takes an instrument and cues from any writer but writes them
-// only into these.
+// only into these (its AIFF writer leaves out INST and MARK).
 bool WritesLoopsAndCues(int major) {
-    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF;
+    return major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX;
 }
 
 std::vector<std::string> WriteMetadata(SNDFILE* file, int format, const SoundMetadata& m) {

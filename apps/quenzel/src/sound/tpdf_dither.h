@@ -12,35 +12,38 @@ namespace quenzel::cli {
 class TpdfDither {
 public:
     // The difference of two uniform values in [0, 1): (-1, 1), triangular.
-    double Next() {
-        const double a = Uniform(state_);
-        const double b = Uniform(state_);
-        return a - b;
+    float Next() {
+        const uint64_t at = count_++;
+        return Value(Key(at >> 32), static_cast<uint32_t>(at));
     }
 
-    // The next `count` values, the same as `count` calls of Next(): the
-    // sequence is cut into four pieces, each begun from the state the
-    // generator reaches there (jumped to, not stepped through), and the four
-    // run side by side, since one alone is a chain of dependent steps.
-    void Fill(double* values, std::size_t count);
+    // The next `count` values, the same as `count` calls of Next(). Each is
+    // a hash of its place in the sequence, so that a block of them is one
+    // loop without a chain of dependent steps, which the compiler vectorises.
+    void Fill(float* values, std::size_t count);
 
 private:
-    // xorshift64*: fast, and plenty for noise.
-    static double Uniform(uint64_t& state) {
-        state = Step(state);
-        const uint64_t bits = (state * 0x2545F4914F6CDD1DULL) >> 11;
-        return static_cast<double>(bits) * 0x1.0p-53;
+    // A 32-bit integer hash (Wellons' lowbias32): every input bit reaches
+    // every output bit.
+    static uint32_t Hash(uint32_t x) {
+        x ^= x >> 16;
+        x *= 0x21F0AAADu;
+        x ^= x >> 15;
+        x *= 0x735A2D97u;
+        x ^= x >> 15;
+        return x;
     }
-    static uint64_t Step(uint64_t s) {
-        s ^= s >> 12;
-        s ^= s << 25;
-        s ^= s >> 27;
-        return s;
+    // The upper half of the place, mixed once per 2^32 values.
+    static uint32_t Key(uint64_t upper) { return Hash(static_cast<uint32_t>(upper) ^ 0x9E3779B9u); }
+    // Two uniform 16-bit values from one hash, their difference in LSB.
+    static float Value(uint32_t key, uint32_t lower) {
+        const uint32_t h = Hash(lower ^ key);
+        const auto a = static_cast<int32_t>(h >> 16);
+        const auto b = static_cast<int32_t>(h & 0xFFFFu);
+        return static_cast<float>(a - b) * 0x1.0p-16f;
     }
-    // The state `steps` steps on from `s`.
-    static uint64_t Jump(uint64_t s, uint64_t steps);
 
-    uint64_t state_ = 0x9E3779B97F4A7C15ULL;
+    uint64_t count_ = 0;  // values given so far
 };
 
 }  // namespace quenzel::cli

@@ -105,6 +105,16 @@ int64_t FloatFmtSplice::WriteHeader(const char* data, int64_t bytes, int64_t spl
         const uint32_t size = Le32(header.data() + at + 4);
         at += 8 + int64_t{size} + (size & 1);
     }
+    // The PEAK chunk's time of writing would make two runs on the same
+    // sound differ: it is left 0, "not given".
+    for (int64_t chunk = 12; chunk + 16 <= bytes;) {
+        const uint32_t size = Le32(header.data() + chunk + 4);
+        if (std::memcmp(header.data() + chunk, "PEAK", 4) == 0) {
+            PutLe32(header.data() + chunk + 12, 0);
+            break;
+        }
+        chunk += 8 + int64_t{size} + (size & 1);
+    }
     PutLe32(header.data() + at + 4, Le32(header.data() + at + 4) + 2);
     if (const uint32_t riff = Le32(header.data() + 4); riff != SizeInDs64)
         PutLe32(header.data() + 4, riff + 2);

@@ -12,7 +12,8 @@
 // as the header goes out, each time libsndfile writes it, so that the file is
 // right the first time: nothing is moved afterwards. Everything after the
 // fmt chunk lies two bytes further on than libsndfile thinks; its offsets
-// are translated. Any other file passes through untouched.
+// are translated. The PEAK chunk's timestamp is cleared on the way, so that
+// the same sound gives the same file. Any other file passes through untouched.
 #pragma once
 
 #include <sndfile.h>

@@ -127,11 +127,13 @@ private:
             if (!i) return;
             Chunk& chunk = chunks_[*i];
             if (chunk.frames <= 0) {
+                if (!primed_) Prime();
                 FlushTail();
                 filtered_.Push(*i);
                 return;
             }
-            Process(chunk);
+            seen_ += chunk.frames;
+            Process(chunk, IntoHistory(chunk));
             // Once pushed, the chunk is the writer's, then the reader's again.
             const int64_t frames = chunk.frames;
             filtered_.Push(*i);
@@ -139,30 +141,55 @@ private:
         }
     }
 
-    // The tail the kernel still holds: silence in, the last outputs out.
+    // The tail the kernel still holds: silence in, the last outputs out, as
+    // many as make OUT as long as IN (fewer than the delay for a short IN).
     void FlushTail() {
-        for (int64_t flush = shape_.align ? shape_.latency : 0; flush > 0;) {
+        for (int64_t flush = std::min(skip_, seen_); flush > 0;) {
             if (interruptSignal != 0) throw Interrupted();
             const auto j = empty_.Pop();
             if (!j) return;
             Chunk& tail = chunks_[*j];
             tail.frames = std::min(flush, chunkFrames_);
             std::fill_n(tail.samples.begin(), static_cast<std::size_t>(tail.frames) * C_, 0.0f);
-            Process(tail);
+            Process(tail, 0);
             flush -= tail.frames;
             filtered_.Push(*j);
         }
     }
 
-    void Process(Chunk& chunk) {
-        for (int64_t at = 0; at < chunk.frames; at += shape_.blockFrames) {
+    // Filters the chunk's frames from `from` on; those before it are left out.
+    void Process(Chunk& chunk, int64_t from) {
+        for (int64_t at = from; at < chunk.frames; at += shape_.blockFrames) {
             float* block = chunk.samples.data() + static_cast<std::size_t>(at) * C_;
             quenzel_filter_process(
                 filter_, block, block,
                 static_cast<std::size_t>(std::min(shape_.blockFrames, chunk.frames - at)));
         }
-        chunk.first = std::min(skip_, chunk.frames);
-        skip_ -= chunk.first;
+        chunk.first = from;
+    }
+
+    // Aligned, the outputs of the first `latency` input frames are dropped:
+    // those frames only set the history the kernel starts from, and none of
+    // their outputs is computed (a long kernel on a short file would compute
+    // mostly outputs nobody sees). Returns the chunk's frames taken so.
+    int64_t IntoHistory(const Chunk& chunk) {
+        if (primed_) return 0;
+        const auto held = static_cast<int64_t>(history_.size() / C_);
+        const int64_t taken = std::min(skip_ - held, chunk.frames);
+        history_.insert(
+            history_.end(), chunk.samples.begin(),
+            chunk.samples.begin() + static_cast<std::ptrdiff_t>(taken * shape_.channels));
+        if (held + taken == skip_) Prime();
+        return taken;
+    }
+
+    // The history as if the first `latency` frames had been filtered: those
+    // of IN, then silence if IN is shorter.
+    void Prime() {
+        history_.resize(static_cast<std::size_t>(skip_) * C_, 0.0f);
+        quenzel_filter_prime(filter_, history_.data(), static_cast<std::size_t>(skip_));
+        history_ = {};
+        primed_ = true;
     }
 
     QuenzelFilter* filter_;
@@ -178,8 +205,12 @@ private:
     ChunkQueue filtered_;
     Failures failures_;
     int64_t written_ = 0;  // the writer's
-    // Output frames still to leave out: the kernel's delay, when aligned.
-    int64_t skip_ = shape_.align ? shape_.latency : 0;
+    // Output frames to leave out: the kernel's delay, when aligned.
+    const int64_t skip_ = shape_.align ? shape_.latency : 0;
+    // The filter stage's: IN's first frames, until they prime the history.
+    std::vector<float> history_;
+    bool primed_ = skip_ == 0;
+    int64_t seen_ = 0;  // input frames
 };
 
 }  // namespace

@@ -17,9 +17,9 @@ struct StreamShape {
     int64_t blockFrames;
     // Frames the kernel delays by (its centre tap).
     int64_t latency;
-    // Drop the first `latency` output frames and flush as many frames of
-    // silence through at the end, so the output lines up with the input and
-    // keeps its length.
+    // Leave out the first `latency` output frames (their input frames only
+    // prime the history) and flush as many frames of silence through at the
+    // end, so the output lines up with the input and keeps its length.
     bool align;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "support/progress.h"
+
 namespace quenzel::cli {
 
 namespace {
@@ -13,6 +15,7 @@ thread_local std::string subject;
 // Anything already printed on stdout comes first, so the two streams read in
 // order; one call for the whole line, so that threads do not interleave.
 void Say(const char* kind, const std::string& text) {
+    Progress::ClearLine();
     std::fflush(stdout);
     const std::string about = subject.empty() ? "" : subject + ": ";
     std::fprintf(stderr, "quenzel: %s: %s%s\n", kind, about.c_str(), text.c_str());
@@ -31,6 +34,7 @@ MessageSubject::~MessageSubject() {
 void PrintError(const std::string& text, const std::string& hint) {
     Say("error", text);
     if (!hint.empty()) {
+        Progress::ClearLine();
         const std::string about = subject.empty() ? "" : subject + ": ";
         std::fprintf(stderr, "quenzel: %s%s\n", about.c_str(), hint.c_str());
     }

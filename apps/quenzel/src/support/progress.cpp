@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "support/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,31 +11,56 @@
 
 namespace quenzel::cli {
 
+namespace {
+
+std::mutex drawing;
+Progress* drawn = nullptr;  // the bar on the terminal's line, under `drawing`
+
+// The bar's width in a terminal of `columns`: room for "\r[", "] 100%".
+int BarWidth() {
+    winsize size{};
+    const int columns =
+        ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    return std::clamp(columns - 8, 0, 40);
+}
+
+}  // namespace
+
 Progress::Progress(int64_t total, int64_t longEnough)
     : shown_(total > longEnough && ::isatty(STDERR_FILENO) == 1), total_(total) {}
 
 Progress::~Progress() {
-    Clear();
-}
-
-void Progress::Clear() {
-    if (shown_ && lastPercent_ >= 0) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    const std::lock_guard lock(drawing);
+    Wipe();
     shown_ = false;
 }
 
-void Progress::Finish() {
-    if (!shown_) return;
-    done_ = total_;
-    if (lastPercent_ >= 0) Draw(true);
-    Clear();
+void Progress::Wipe() {
+    if (drawn != this) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    drawn = nullptr;
+    lastPercent_ = -1;
 }
 
-void Progress::Advance(int64_t frames) {
-    done_ += frames;
-    if (shown_) Draw();
+void Progress::ClearLine() {
+    const std::lock_guard lock(drawing);
+    if (drawn != nullptr) drawn->Wipe();
+}
+
+void Progress::Finish() {
+    const std::lock_guard lock(drawing);
+    if (!shown_) return;
+    done_ = total_;
+    if (everDrawn_) Draw(true);
+    Wipe();
+    shown_ = false;
+}
+
+void Progress::Advance(int64_t done) {
+    const std::lock_guard lock(drawing);
+    done_ += done;
+    if (shown_) Draw(false);
 }
 
 void Progress::Draw(bool now) {
@@ -43,13 +69,19 @@ void Progress::Draw(bool now) {
         static_cast<int>(total_ > 0 ? std::min<int64_t>(done_ * 100 / total_, 100) : 100);
     if (percent == lastPercent_ || (!now && time - lastDraw_ < std::chrono::milliseconds(100)))
         return;
+    const int width = BarWidth();
     lastPercent_ = percent;
     lastDraw_ = time;
-    constexpr int Width = 40;
-    const int filled = std::min(Width, percent * Width / 100);
-    std::string bar(static_cast<std::size_t>(filled), '#');
-    bar.resize(Width, '.');
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
+    drawn = this;
+    everDrawn_ = true;
+    if (width < 10) {
+        std::fprintf(stderr, "\r%3d%%", percent);
+    } else {
+        const int filled = std::min(width, percent * width / 100);
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.resize(static_cast<std::size_t>(width), '.');
+        std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), percent);
+    }
     std::fflush(stderr);
 }
 

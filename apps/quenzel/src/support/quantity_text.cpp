@@ -114,4 +114,8 @@ CLI::Validator DecibelText() {
         "DB");
 }
 
+std::string Counted(int64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace quenzel::cli

@@ -21,6 +21,9 @@ std::optional<double> ParseDecibels(const std::string& text);
 std::optional<double> ParseNumber(const std::string& text);
 std::optional<int64_t> ParseCount(const std::string& text);
 
+// "1 frame", "2 frames": a count and its noun, plural unless the count is 1.
+std::string Counted(int64_t count, const std::string& noun);
+
 // Transforms for CLI11 that turn such text into the plain number.
 CLI::Validator FrequencyText();
 CLI::Validator DecibelText();
