@@ -10,7 +10,9 @@
 // time-stamp counter (constant rate) and converted to core cycles with the
 // clock measured beside each call (below). grid/…: a host's block of S
 // frames (S·C samples) through the dispatched kernel and the scalar loop in
-// turns, the counter being the median of the turns' ratios.
+// turns, the counter being the median of the turns' ratios. limit/W: the
+// core's multiply-and-add limit at W bits (fp_limit.h), in the same run, so
+// that the long kernels are judged against it in tap-outputs per ns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu_features.h"
 #include "design/judge.h"
 #include "filter/convolve_reference.h"
 #include "filter/kernel_paths.h"
@@ -31,6 +34,8 @@
 
 #if defined(__x86_64__)
 #  include <x86intrin.h>
+
+#  include "fp_limit.h"
 #endif
 
 #if QUENZEL_BENCH_LIQUID
@@ -299,6 +304,14 @@ void RunVolk(benchmark::State& state, int32_t N, std::size_t S) {
 }
 #endif
 
+#if defined(__x86_64__)
+void RunLimit(benchmark::State& state, void (*steps)(), int lanes) {
+    for (auto _ : state) steps();
+    state.counters["taps/s"] =
+        benchmark::Counter(8000.0 * lanes, benchmark::Counter::kIsIterationInvariantRate);
+}
+#endif
+
 std::string Name(const char* what, int32_t N, int32_t C, std::size_t S) {
     char text[96];
     std::snprintf(text, sizeof text, "%s/N:%d/C:%d/S:%zu", what, N, C, S);
@@ -306,6 +319,18 @@ std::string Name(const char* what, int32_t N, int32_t C, std::size_t S) {
 }
 
 void RegisterAll() {
+#if defined(__x86_64__)
+    if (quenzel::cpu::HasAvx2()) {
+        benchmark::RegisterBenchmark(
+            "limit/128", [](benchmark::State& s) { RunLimit(s, quenzel::bench::FpSteps128, 4); });
+        benchmark::RegisterBenchmark(
+            "limit/256", [](benchmark::State& s) { RunLimit(s, quenzel::bench::FpSteps256, 8); });
+    }
+    if (quenzel::cpu::HasAvx512()) {
+        benchmark::RegisterBenchmark(
+            "limit/512", [](benchmark::State& s) { RunLimit(s, quenzel::bench::FpSteps512, 16); });
+    }
+#endif
     for (int32_t N : TapCounts) {
         for (int32_t C : ChannelCounts) {
             for (std::size_t S : BlockSizes) {

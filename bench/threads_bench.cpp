@@ -10,11 +10,15 @@
 // and then on the pool (twice, the second timed, so that the workers are
 // awake as in a stream of blocks), and the counter is the median of the
 // iterations' ratios. Workers free or pinned to CPUs of their own. Counter
-// ceiling: in the same iterations, T threads of the benchmark's own each
-// filter a whole block of their own at once, without a pool: T times one
-// thread's time over the time until the last of them is done, which is what
-// the machine's cores give a job of T equal parts at that moment (other
-// processes on the cores slow some of them down).
+// ceiling: in the same iterations, T threads of the benchmark's own, each
+// with a filter (history) of its own, filter 1/T of the block's frames at
+// once, without a pool: one thread's time for the whole block over the
+// longest time any of them took, each timing itself from the moment it
+// runs, so that waking them (which no pool in a stream of blocks pays) does
+// not count against them. That is what the machine's cores give a job of T
+// equal parts at that moment (other processes on the cores slow some of
+// them down). of_ceiling: the pool's speed-up over that in the same
+// iteration, the median.
 //
 // Usage: quenzel_threads_bench [benchmark options]; run it alone on the
 // machine if you can: every thread count shares the cores with whatever else
@@ -107,30 +111,38 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
     History one(span), many(span);
     const quenzel::ConvolveKernel kernel = quenzel::SelectedConvolveKernel();
 
-    // The independent threads: each waits at `start`, filters its own block
-    // and arrives at `done`; they block between rounds, so they take no
-    // core while the pool runs.
+    // The independent threads: each waits at `start`, filters its share of
+    // the frames (whole frames, the first ones take the remainder), records
+    // how long that took and arrives at `done`; they block between rounds,
+    // so they take no core while the pool runs.
     std::barrier<> start(threads + 1), done(threads + 1);
     bool stopping = false;
     std::vector<std::thread> independent;
+    std::vector<double> worked(static_cast<std::size_t>(threads));
     std::vector<std::unique_ptr<History>> histories;
     std::vector<std::vector<float>> outputs(static_cast<std::size_t>(threads),
                                             std::vector<float>(S));
     for (int32_t t = 0; t < threads; ++t) histories.push_back(std::make_unique<History>(span));
-    for (int32_t t = 0; t < threads; ++t) {
-        independent.emplace_back([&, t] {
+    const std::size_t T = static_cast<std::size_t>(threads);
+    for (std::size_t t = 0; t < T; ++t) {
+        const std::size_t first = t * (Frames / T) + std::min(t, Frames % T);
+        const std::size_t count = Frames / T + (t < Frames % T ? 1 : 0);
+        const std::size_t offset = first * static_cast<std::size_t>(C);
+        const std::size_t samples = count * static_cast<std::size_t>(C);
+        independent.emplace_back([&, t, offset, samples] {
             for (;;) {
                 start.arrive_and_wait();
                 if (stopping) return;
-                quenzel::FilterBlock(kernel, h.data(), N, C,
-                                     histories[static_cast<std::size_t>(t)]->moving, x.data(),
-                                     outputs[static_cast<std::size_t>(t)].data(), S);
+                const auto begin = std::chrono::steady_clock::now();
+                quenzel::FilterBlock(kernel, h.data(), N, C, histories[t]->moving,
+                                     x.data() + offset, outputs[t].data(), samples);
+                worked[t] = Seconds(begin, std::chrono::steady_clock::now());
                 done.arrive_and_wait();
             }
         });
     }
 
-    std::vector<double> ratios, ceilings;
+    std::vector<double> ratios, ceilings, shares;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         quenzel::FilterBlock(kernel, h.data(), N, C, one.moving, x.data(), y.data(), S);
@@ -142,11 +154,10 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
             const auto t3 = std::chrono::steady_clock::now();
             if (pass == 1) ratios.push_back(Seconds(t0, t1) / Seconds(t2, t3));
         }
-        const auto t4 = std::chrono::steady_clock::now();
         start.arrive_and_wait();
         done.arrive_and_wait();
-        const auto t5 = std::chrono::steady_clock::now();
-        ceilings.push_back(threads * Seconds(t0, t1) / Seconds(t4, t5));
+        ceilings.push_back(Seconds(t0, t1) / *std::max_element(worked.begin(), worked.end()));
+        shares.push_back(ratios.back() / ceilings.back());
         benchmark::ClobberMemory();
     }
     stopping = true;
@@ -156,6 +167,9 @@ void Scaling(benchmark::State& state, int32_t N, int32_t C, int32_t threads,
                      ceilings.begin() + static_cast<std::ptrdiff_t>(ceilings.size() / 2),
                      ceilings.end());
     state.counters["ceiling"] = ceilings[ceilings.size() / 2];
+    std::nth_element(shares.begin(),
+                     shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2), shares.end());
+    state.counters["of_ceiling"] = shares[shares.size() / 2];
     std::nth_element(ratios.begin(),
                      ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
     const double speedup = ratios[ratios.size() / 2];

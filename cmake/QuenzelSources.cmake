@@ -16,12 +16,16 @@ set(QUENZEL_CORE_SOURCES
   design/status_message.cpp
   design/names.cpp
   design/frequency_response.cpp
+  cpu/cpu_features.cpp
   filter/convolve_reference.cpp
   filter/kernel_paths.cpp
   filter/filter_block.cpp
   state/filter_state.cpp)
-# Vector kernels: x86 (SSE2, AVX2 without FMA) and WebAssembly SIMD.
-set(QUENZEL_X86_KERNEL_SOURCES filter/convolve_sse2.cpp filter/convolve_avx2.cpp)
+# Vector kernels: x86 (SSE2, AVX2 and AVX-512 without FMA), AArch64 and WebAssembly SIMD.
+set(QUENZEL_X86_KERNEL_SOURCES filter/convolve_sse2.cpp filter/convolve_avx2.cpp
+  filter/convolve_avx512.cpp)
+# AArch64 Advanced SIMD, in every AArch64 CPU.
+set(QUENZEL_NEON_KERNEL_SOURCES filter/convolve_neon.cpp)
 set(QUENZEL_WASM_KERNEL_SOURCES filter/convolve_wasm_simd.cpp)
 # The host library's process-wide filter and its four exports.
 set(QUENZEL_HOST_SOURCES host/host_filter.cpp host/exports.cpp)
@@ -44,8 +48,9 @@ set(QUENZEL_ENGINE_SOURCES
   engine/worker_pool.cpp
   engine/parallel_block.cpp
   engine/partitioned_filter.cpp)
-# The FFT's vector kernels, x86 only.
-set(QUENZEL_X86_FFT_KERNEL_SOURCES fft/fft_sse2.cpp fft/fft_avx2.cpp)
+# The FFT's vector kernels: x86 (SSE2, AVX2, AVX-512) and AArch64 (NEON).
+set(QUENZEL_X86_FFT_KERNEL_SOURCES fft/fft_sse2.cpp fft/fft_avx2.cpp fft/fft_avx512.cpp)
+set(QUENZEL_NEON_FFT_KERNEL_SOURCES fft/fft_neon.cpp)
 set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
 # The FFT method: overlap-save on FFTW, or (QUENZEL_FFTW off) the
 # partitioned convolver on the library's own FFT.

@@ -27,13 +27,18 @@ configure_file(${PROJECT_SOURCE_DIR}/res/quenzel_engine.rc.in ${quenzel_engine_r
 
 # Every aligned vector move assembled as its unaligned twin, whatever the
 # cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
-# Win64 guarantees 16-byte stack alignment, and a ymm spill with vmovaps
-# faults at one of the two stack phases.
+# Win64 guarantees 16-byte stack alignment, and a ymm or zmm spill with
+# vmovaps faults at one of the two stack phases.
 # No exceptions: the library throws and catches nothing, and code that could
 # would pull the C++ runtime's exception machinery into the DLLs, whose
 # emergency pool is allocated at every load and never freed.
 set(quenzel_dll_compile_options -Wa,-muse-unaligned-vector-move -fno-exceptions)
-foreach(objects quenzel_core quenzel_host quenzel_engine_objects)
+# The plugin modules' own copy of the engine too: its FFT has AVX2 and AVX-512 paths.
+set(quenzel_dll_objects quenzel_core quenzel_host quenzel_engine_objects)
+if(TARGET quenzel_engine_embedded)
+  list(APPEND quenzel_dll_objects quenzel_engine_embedded)
+endif()
+foreach(objects ${quenzel_dll_objects})
   target_compile_options(${objects} PRIVATE ${quenzel_dll_compile_options})
 endforeach()
 

@@ -336,7 +336,7 @@ QUENZEL_ENGINE_API void quenzel_filter_process(QuenzelFilter* filter, const floa
 
 /* For audio plugins: with keep != 0, quenzel_filter_process keeps the
  * caller's flush-to-zero and denormals-are-zero modes (MXCSR FTZ and DAZ on
- * x86; other targets have none to keep) instead of computing with gradual
+ * x86, FPCR FZ on AArch64; other targets have none to keep) instead of computing with gradual
  * underflow, as a plugin must whose host sets them so that decaying signals
  * cost no time. Only values below 2^−126 (about −759 dBFS) are then read or
  * written as zero, so the output differs from the exact one only where an

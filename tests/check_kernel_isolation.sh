@@ -1,11 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
-# Fails if an object built for AVX2 defines any symbol the linker may merge
-# with another object's copy (weak, unique or COMDAT inline functions): the
-# linker could then pick the AVX2-compiled copy for code that runs on CPUs
-# without AVX2. Its only global symbols must be its own entry points, which
-# the dispatch calls only where the CPU reports AVX2.
+# Fails if an object built for AVX2 or AVX-512 defines any symbol the linker
+# may merge with another object's copy (weak, unique or COMDAT inline
+# functions): the linker could then pick the wider copy for code that runs on
+# CPUs without those instructions. Its only global symbols must be its own
+# entry points, which the dispatch calls only where the CPU reports them.
 # Usage: check_kernel_isolation.sh NM OBJECT...
 set -eu
 nm=$1
@@ -14,7 +14,9 @@ shift
 # Each object built with wider instructions (src/CMakeLists.txt), and the
 # functions it alone may define.
 isolated='convolve_avx2:ConvolveAvx2
-fft_avx2:PassAvx2,MultiplyAccumulateAvx2,DirectHeadAvx2'
+fft_avx2:PassAvx2,MultiplyAccumulateAvx2,DirectHeadAvx2
+convolve_avx512:ConvolveAvx512
+fft_avx512:PassAvx512,MultiplyAccumulateAvx512,DirectHeadAvx512'
 
 status=0
 for entry in $isolated; do

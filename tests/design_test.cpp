@@ -7,8 +7,11 @@
 #include <complex>
 #include <vector>
 
+#include "design/judge.h"
 #include "design/kernel.h"
 #include "design/window.h"
+#include "host/host_filter.h"
+#include "quenzel_engine.h"
 #include "test_support.h"
 
 namespace quenzel {
@@ -64,7 +67,7 @@ struct FiveTapCase {
     float expected[5];
 };
 
-TEST(FillWindow, FiveTapValues) {
+TEST(MakeWindow, FiveTapValues) {
     const float i0 = BesselI0(KaiserBeta);
     const float inner = BesselI0(KaiserBeta * std::sqrt(0.75f)) / i0;
     const float blackmanEnd = 0.42f - 0.5f + 0.08f;
@@ -87,7 +90,7 @@ TEST(FillWindow, FiveTapValues) {
     EXPECT_LT(testing::WindowOf(Blackman, 5, KaiserBeta)[0], 0.0f);
 }
 
-TEST(FillWindow, SymmetricAboutTheCentre) {
+TEST(MakeWindow, SymmetricAboutTheCentre) {
     for (int32_t window = 0; window < WindowCount; ++window) {
         for (const int32_t N : {5, 45, 221, 1001, 22051}) {
             const std::vector<float> w = testing::WindowOf(window, N, KaiserBeta);
@@ -106,7 +109,7 @@ TEST(FillWindow, SymmetricAboutTheCentre) {
     }
 }
 
-TEST(FillWindow, DegenerateLengthsAndUnknownTypes) {
+TEST(MakeWindow, DegenerateLengthsAndUnknownTypes) {
     for (int32_t window = 0; window < WindowCount; ++window) {
         EXPECT_TRUE(testing::WindowOf(window, 0, KaiserBeta).empty());
         EXPECT_EQ(testing::WindowOf(window, 1, KaiserBeta), std::vector<float>{1.0f});
@@ -115,16 +118,20 @@ TEST(FillWindow, DegenerateLengthsAndUnknownTypes) {
     EXPECT_EQ(testing::WindowOf(-3, 9, KaiserBeta), testing::WindowOf(Hamming, 9, KaiserBeta));
 }
 
-// The designer, called as reconfiguration calls it: the tap count from dF.
-std::vector<float> Designed(int32_t type, float gain, float fs, float fc1, float fc2, float dF,
-                            int32_t window) {
-    return testing::Copy(DesignKernel(
-        {type, gain, fs, fc1, fc2, window, ComputeTapCount(fs, dF, window), KaiserBeta}));
-}
-
+// The designers, called as reconfiguration calls them.
 std::vector<float> Design(const FilterParameters& p) {
-    return Designed(p.FilterType, p.Gain, p.Fs, p.Fc1, p.FilterType <= Highpass ? 0.0f : p.Fc2,
-                    p.dF, p.WindowType);
+    switch (p.FilterType) {
+    case Lowpass:
+        return testing::Copy(DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Highpass:
+        return testing::Copy(DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, KaiserBeta));
+    case Bandpass:
+        return testing::Copy(
+            DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
+    default:
+        return testing::Copy(
+            DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, KaiserBeta));
+    }
 }
 
 // |H(f)| of the kernel, evaluated in double precision.
@@ -204,9 +211,9 @@ INSTANTIATE_TEST_SUITE_P(Designers, EveryTypeAndWindow,
                          ::testing::Combine(::testing::Range(0, QUENZEL_TYPE_COUNT),
                                             ::testing::Range(0, WindowCount)));
 
-TEST(DesignKernel, LoadTimeDefault) {
+TEST(DesignLowpass, LoadTimeDefault) {
     const std::vector<float> h =
-        Designed(Lowpass, 1.0f, 44100.0f, 3000.0f, 0.0f, 2000.0f, Rectangular);
+        testing::Copy(DesignLowpass(1.0f, 44100.0f, 3000.0f, 2000.0f, Rectangular, KaiserBeta));
     ASSERT_EQ(h.size(), 45u);
     float sum = 0.0f;
     for (const float v : h) sum += v;
@@ -217,10 +224,10 @@ TEST(DesignKernel, LoadTimeDefault) {
         }
 }
 
-TEST(DesignKernel, EqualCornersIsAPureGain) {
+TEST(DesignBandstop, EqualCornersIsAPureGain) {
     for (int32_t window = 0; window < WindowCount; ++window) {
-        const std::vector<float> h =
-            Designed(Bandstop, 1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window);
+        const std::vector<float> h = testing::Copy(
+            DesignBandstop(1.5f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, window, KaiserBeta));
         const std::size_t M = h.size() / 2;
         for (std::size_t i = 0; i < h.size(); ++i)
             if (i != M) {
@@ -230,10 +237,56 @@ TEST(DesignKernel, EqualCornersIsAPureGain) {
     }
 }
 
-TEST(DesignKernel, EqualCornersCannotBeNormalised) {
+TEST(DesignBandpass, EqualCornersCannotBeNormalised) {
     const std::vector<float> h =
-        Designed(Bandpass, 1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann);
+        testing::Copy(DesignBandpass(1.0f, 44100.0f, 5000.0f, 5000.0f, 2000.0f, Hann, KaiserBeta));
     for (const float v : h) EXPECT_FALSE(std::isfinite(v));
+}
+
+// Every way a filter gets its kernel ends in the same taps as the designer
+// its type names: the host library's filter, an engine filter, the judge
+// into the caller's storage (plugins), and an explicit design of the same
+// tap count (file work). A table entry pointing at the wrong designer, or a path that
+// fills its window differently, changes bits here.
+TEST(Designers, SameTapsAsEveryPathTheFiltersTake) {
+    const float corners[][2] = {{3000.0f, 6000.0f}, {250.0f, 19000.0f}, {11025.0f, 11025.5f}};
+    for (int32_t type = 0; type < QUENZEL_TYPE_COUNT; ++type)
+        for (int32_t window = 0; window < WindowCount; ++window)
+            for (const auto& fc : corners)
+                for (const float dF : {2000.0f, 317.0f}) {
+                    const FilterParameters p =
+                        testing::Parameters(2, type, window, 44100.0f, fc[0], fc[1], 0.8f, dF);
+                    SCOPED_TRACE(::testing::Message() << "type " << type << " window " << window
+                                                      << " Fc1 " << fc[0] << " dF " << dF);
+                    const std::vector<float> designed = Design(p);
+                    ASSERT_EQ(designed.size(),
+                              static_cast<std::size_t>(ComputeTapCount(p.Fs, dF, window)));
+
+                    SetParameters(filterState, p);
+                    ASSERT_EQ(filterState.bypass, 0) << filterState.lastError;
+                    EXPECT_TRUE(
+                        testing::SameBits(testing::Copy(filterState.coefficients), designed));
+
+                    QuenzelFilter* const engine = quenzel_filter_new(&p, nullptr);
+                    ASSERT_NE(engine, nullptr);
+                    const std::vector<float> engineTaps(
+                        quenzel_filter_taps(engine),
+                        quenzel_filter_taps(engine) + quenzel_filter_tap_count(engine));
+                    quenzel_filter_free(engine);
+                    EXPECT_TRUE(testing::SameBits(engineTaps, designed));
+
+                    std::vector<float> taps(designed.size()), work(designed.size());
+                    int32_t N = 0;
+                    ASSERT_EQ(JudgeParametersInto(p, {taps.data(), work.data(), taps.size()}, &N),
+                              QUENZEL_OK);
+                    EXPECT_EQ(static_cast<std::size_t>(N), designed.size());
+                    EXPECT_TRUE(testing::SameBits(taps, designed));
+
+                    const int32_t count = static_cast<int32_t>(designed.size());
+                    const Verdict explicitDesign = JudgeExplicitDesign(p, count, KaiserBeta);
+                    ASSERT_TRUE(explicitDesign.accepted()) << explicitDesign.message;
+                    EXPECT_TRUE(testing::SameBits(testing::Copy(explicitDesign.kernel), designed));
+                }
 }
 
 }  // namespace

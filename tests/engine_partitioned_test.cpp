@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "fft/real_fft.h"
 #include "quenzel_engine.h"
 #include "test_support.h"
+#if defined(QUENZEL_TEST_WIDE_CODE_ON_AVX2)
+#  include "wide_code_on_avx2.h"
+#endif
 
 namespace quenzel {
 namespace {
@@ -230,12 +234,23 @@ TEST(EnginePartitioned, RefusalsCarryTheirStatus) {
     EXPECT_EQ(quenzel_filter_taps(one.get())[1], 0.25f);
 }
 
+// Every path of the table, and the AVX-512 routines' code built for AVX2,
+// which runs where AVX2 does.
+std::vector<fft::FftKernels> FftPathsToTest() {
+    const auto table = fft::FftKernelPaths();
+    std::vector<fft::FftKernels> paths(table.begin(), table.end());
+#if defined(QUENZEL_TEST_WIDE_CODE_ON_AVX2)
+    paths.push_back(testing::FftAvx512CodeOnAvx2());
+#endif
+    return paths;
+}
+
 // The transform itself: the scalar twin against a float64 DFT, and every
 // vector path against the scalar twin, bit for bit, at every length the
 // passes treat differently (shorter than a vector, short strides, long).
 TEST(FftKernels, EveryPathGivesTheScalarTwinsBits) {
-    const auto paths = fft::FftKernelPaths();
-    for (const std::size_t n : {2u, 4u, 8u, 16u, 64u, 512u, 4096u}) {
+    const auto paths = FftPathsToTest();
+    for (const std::size_t n : {2u, 4u, 8u, 16u, 32u, 64u, 512u, 4096u}) {
         const std::vector<float> time = testing::Uniform(2 * n, static_cast<uint32_t>(n));
         std::vector<std::vector<float>> forward, inverse;
         for (const fft::FftKernels& path : paths) {
@@ -277,8 +292,22 @@ TEST(FftKernels, EveryPathGivesTheScalarTwinsBits) {
     }
 }
 
+// The widest entry that runs is the one filters get; QUENZEL_EXPECT_WIDEST_PATH
+// names it where the CPU is known, as under an emulated CPU model.
+TEST(FftKernels, FiltersGetTheWidestPathThatRuns) {
+    const fft::FftKernels* widest = nullptr;
+    for (const fft::FftKernels& path : fft::FftKernelPaths()) {
+        if (path.runsHere()) widest = &path;
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(&fft::SelectedFftKernels(), widest);
+    if (const char* expected = std::getenv("QUENZEL_EXPECT_WIDEST_PATH")) {
+        EXPECT_STREQ(widest->name, expected);
+    }
+}
+
 TEST(FftKernels, HeadAndProductsMatchTheScalarTwin) {
-    const auto paths = fft::FftKernelPaths();
+    const auto paths = FftPathsToTest();
     const std::vector<float> a = testing::Uniform(300, 1), b = testing::Uniform(300, 2),
                              acc = testing::Uniform(300, 3);
     std::vector<std::vector<float>> heads, products;

@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cpu/cpu_features.h"
 #include "test_support.h"
+#if defined(QUENZEL_TEST_WIDE_CODE_ON_AVX2)
+#  include "wide_code_on_avx2.h"
+#endif
 
 namespace quenzel {
 namespace {
@@ -26,23 +31,34 @@ using testing::Uniform;
 
 using NamedPath = KernelPath;
 
-// Every path of the table but the reference loop they are compared with.
+// Every path of the table but the reference loop they are compared with,
+// and the AVX-512 kernel's code built for AVX2, which runs where AVX2 does.
 std::vector<KernelPath> VectorPathsOfThisBuild() {
     std::vector<KernelPath> paths;
     for (const KernelPath& p : KernelPaths())
         if (p.path != ConvolvePath::Reference) paths.push_back(p);
+#if defined(QUENZEL_TEST_WIDE_CODE_ON_AVX2)
+    paths.push_back({ConvolvePath::Avx512, "avx512_code_on_avx2", testing::ConvolveAvx512CodeOnAvx2,
+                     cpu::HasAvx2});
+#endif
     return paths;
+}
+
+// A path's kernel where it runs here, else nullptr.
+ConvolveKernel KernelIfRunsHere(const KernelPath& p) {
+    return p.runsHere() ? p.kernel : nullptr;
 }
 const std::vector<KernelPath> VectorPaths = VectorPathsOfThisBuild();
 
 // Block lengths around every boundary the kernels treat apart: one vector
-// (4, 8), one group (32, 64, 72 for the nine-vector skewed groups, 96 for
-// the twelve-vector ones, and a wide group followed by a narrower one), the
-// history span, and a few of each kind.
+// (4, 8, 16), one group (32, 64, 128; 72 and 144 for the nine-vector skewed
+// groups, 96 and 192 for the twelve-vector ones, and a wide group followed
+// by a narrower one), the history span, and a few of each kind.
 std::vector<std::size_t> BlockLengths(std::size_t span, bool thorough) {
-    std::set<std::size_t> lengths = {0,   1,   2,   3,   4,   5,   7,   8,   9,   13, 31,  32,
-                                     33,  63,  64,  65,  71,  72,  73,  95,  96,  97, 100, 127,
-                                     129, 143, 145, 159, 160, 161, 191, 192, 193, 200};
+    std::set<std::size_t> lengths = {0,   1,   2,   3,   4,   5,   7,   8,   9,   13,  15,  16,
+                                     17,  31,  32,  33,  63,  64,  65,  71,  72,  73,  95,  96,
+                                     97,  100, 127, 128, 129, 143, 144, 145, 159, 160, 161, 191,
+                                     192, 193, 200, 255, 256, 257, 319, 320, 321, 337};
     for (std::size_t d : {0u, 1u}) {
         lengths.insert(span + d);
         if (span > d) lengths.insert(span - d);
@@ -93,7 +109,7 @@ std::vector<std::pair<const char*, ConvolveKernel>> InPlaceKernels(
 TEST(ConvolveKernels, MatchTheScalarLoopBitForBit) {
     std::vector<std::pair<NamedPath, ConvolveKernel>> kernels;
     for (const NamedPath& p : VectorPaths) {
-        if (ConvolveKernel kernel = ConvolveKernelFor(p.path)) kernels.emplace_back(p, kernel);
+        if (ConvolveKernel kernel = KernelIfRunsHere(p)) kernels.emplace_back(p, kernel);
     }
     ASSERT_FALSE(kernels.empty()) << "no vector kernel in this build";
 
@@ -158,7 +174,7 @@ TEST(ConvolveKernels, LongestMonoKernelOnShortBlocks) {
         std::vector<float> expected(S);
         ConvolveReference(h.data(), N, 1, history.data(), x.data(), S, expected.data());
         for (const NamedPath& p : VectorPaths) {
-            const ConvolveKernel kernel = ConvolveKernelFor(p.path);
+            const ConvolveKernel kernel = KernelIfRunsHere(p);
             if (kernel == nullptr) continue;
             std::vector<float> y(S);
             kernel(h.data(), N, 1, history.data(), x.data(), S, y.data());
@@ -168,24 +184,33 @@ TEST(ConvolveKernels, LongestMonoKernelOnShortBlocks) {
     }
 }
 
+// QUENZEL_EXPECT_WIDEST_PATH names the path a run must pick: set where the
+// CPU is known, as under an emulated CPU model.
 TEST(ConvolveDispatch, PicksTheWidestKernelTheCpuRuns) {
     ResetConvolvePath();
-    const ConvolveKernel avx2 = ConvolveKernelFor(ConvolvePath::Avx2);
-    EXPECT_EQ(SelectedConvolveKernel(),
-              avx2 != nullptr ? avx2 : ConvolveKernelFor(ConvolvePath::Sse2));
+    EXPECT_EQ(ConvolveKernelFor(ConvolvePath::Avx2) != nullptr, cpu::HasAvx2());
+    EXPECT_EQ(ConvolveKernelFor(ConvolvePath::Avx512) != nullptr, cpu::HasAvx512());
+    const KernelPath* widest = nullptr;
+    for (const KernelPath& p : KernelPaths()) {
+        if (p.runsHere()) widest = &p;
+    }
+    ASSERT_NE(widest, nullptr);
+    EXPECT_EQ(SelectedConvolveKernel(), widest->kernel) << "widest: " << widest->name;
     EXPECT_NE(SelectedConvolveKernel(), ConvolveReference);
     EXPECT_EQ(ConvolveKernelFor(ConvolvePath::Reference), ConvolveReference);
+    if (const char* expected = std::getenv("QUENZEL_EXPECT_WIDEST_PATH")) {
+        EXPECT_STREQ(widest->name, expected);
+    }
 }
 
+// Every path the CPU runs can be forced; one it lacks is refused and
+// changes nothing.
 TEST(ConvolveDispatch, ForcedPathHoldsUntilReset) {
     const ConvolveKernel detected = (ResetConvolvePath(), SelectedConvolveKernel());
-    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Reference));
-    EXPECT_EQ(SelectedConvolveKernel(), ConvolveReference);
-    ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Sse2));
-    EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
-    if (ConvolveKernelFor(ConvolvePath::Avx2) == nullptr) {
-        EXPECT_FALSE(ForceConvolvePath(ConvolvePath::Avx2)) << "a path the CPU lacks is refused";
-        EXPECT_EQ(SelectedConvolveKernel(), ConvolveKernelFor(ConvolvePath::Sse2));
+    for (const KernelPath& p : KernelPaths()) {
+        ASSERT_TRUE(ForceConvolvePath(ConvolvePath::Reference));
+        EXPECT_EQ(ForceConvolvePath(p.path), p.runsHere()) << p.name;
+        EXPECT_EQ(SelectedConvolveKernel(), p.runsHere() ? p.kernel : ConvolveReference) << p.name;
     }
     ResetConvolvePath();
     EXPECT_EQ(SelectedConvolveKernel(), detected);

@@ -61,15 +61,13 @@ inline bool SameBits(std::span<const float> a, std::span<const float> b) {
 }
 
 // A library array as a vector, to compare and keep.
-// N window values, as the designer fills them (none for N < 1).
-inline std::vector<float> WindowOf(int32_t window, int32_t N, float beta) {
-    std::vector<float> w(N > 0 ? static_cast<std::size_t>(N) : 0);
-    if (N > 0) FillWindow(window, N, beta, w.data());
-    return w;
-}
-
 inline std::vector<float> Copy(const FloatArray& a) {
     return std::vector<float>(a.begin(), a.end());
+}
+
+// N window values, as the designers make them (none for N < 1).
+inline std::vector<float> WindowOf(int32_t window, int32_t N, float beta) {
+    return Copy(MakeWindow(window, N, beta));
 }
 
 // Ordinary samples, uniform in [-1, 1).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "design/kernel.h"
 #include "design/window.h"
@@ -83,6 +84,28 @@ Verdict Finish(FloatArray kernel) noexcept {
     return v;
 }
 
+// The by-dF designer of each FilterType, indexed by its code, as the host's
+// rule calls it: the stored Gain, Fs, corners, dF and WindowType and the β
+// given.
+using TransitionWidthDesigner = FloatArray (*)(const FilterParameters& p, float beta);
+constexpr TransitionWidthDesigner DesignerOf[] = {
+    [](const FilterParameters& p, float beta) {
+        return DesignLowpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, beta);
+    },
+    [](const FilterParameters& p, float beta) {
+        return DesignHighpass(p.Gain, p.Fs, p.Fc1, p.dF, p.WindowType, beta);
+    },
+    [](const FilterParameters& p, float beta) {
+        return DesignBandpass(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, beta);
+    },
+    [](const FilterParameters& p, float beta) {
+        return DesignBandstop(p.Gain, p.Fs, p.Fc1, p.Fc2, p.dF, p.WindowType, beta);
+    },
+};
+static_assert(std::size(DesignerOf) == QUENZEL_TYPE_COUNT, "a by-dF designer for every type");
+static_assert(Lowpass == 0 && Highpass == 1 && Bandpass == 2 && Bandstop == 3,
+              "DesignerOf is in the order of the type codes");
+
 KernelShape ShapeOf(const FilterParameters& p, int32_t tapCount, float beta) {
     return KernelShape{p.FilterType, p.Gain, p.Fs, p.Fc1, p.Fc2, p.WindowType, tapCount, beta};
 }
@@ -104,8 +127,8 @@ QuenzelStatus FirstFailedCheckBesidesDf(const FilterParameters& p) noexcept {
 
 Verdict JudgeParameters(const FilterParameters& p) noexcept {
     if (const QuenzelStatus failed = FirstFailedCheck(p)) return Rejected(failed);
-    const int32_t N = ComputeTapCount(p.Fs, p.dF, p.WindowType);
-    return Finish(DesignKernel(ShapeOf(p, N, KaiserBeta)));
+    // The checks passed, so FilterType indexes the table.
+    return Finish(DesignerOf[p.FilterType](p, KaiserBeta));
 }
 
 QuenzelStatus JudgeParametersInto(const FilterParameters& p, const KernelStorage& storage,

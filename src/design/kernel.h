@@ -10,11 +10,21 @@
 
 namespace quenzel {
 
-// A kernel of an odd tap count N ≥ 1 (ComputeTapCount's from dF, or the
-// caller's for file work, where the user picks N and β): element i at
-// offset i - (N-1)/2 from the centre, scaled so that the zero-phase response
-// at the type's reference frequency equals the gain: DC (lowpass,
-// bandstop), Nyquist (highpass), band centre (bandpass).
+// Each returns N = ComputeTapCount(Fs, dF, WindowType) odd-length taps,
+// element i at offset i - (N-1)/2 from the centre, scaled so that the
+// zero-phase response at the type's reference frequency equals Gain:
+// DC (lowpass, bandstop), Nyquist (highpass), band centre (bandpass). The
+// judge designs every set given by dF through these.
+FloatArray DesignLowpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType, float beta);
+FloatArray DesignHighpass(float Gain, float Fs, float Fc1, float dF, int32_t WindowType,
+                          float beta);
+FloatArray DesignBandpass(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta);
+FloatArray DesignBandstop(float Gain, float Fs, float Fc1, float Fc2, float dF, int32_t WindowType,
+                          float beta);
+
+// The same kernels for an odd tap count N ≥ 1 given by the caller instead
+// of one estimated from dF (file work, where the user picks N and β).
 struct KernelShape {
     int32_t filterType;  // a FilterType
     float gain;

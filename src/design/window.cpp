@@ -100,4 +100,10 @@ void FillWindow(int32_t WindowType, int32_t N, float beta, float* w) {
     }
 }
 
+FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta) {
+    FloatArray w = FloatArray::Zeros(N > 0 ? static_cast<std::size_t>(N) : 0);
+    if (!w.empty()) FillWindow(WindowType, N, beta, w.data());
+    return w;
+}
+
 }  // namespace quenzel

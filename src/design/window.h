@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "design/float_array.h"
 #include "quenzel_engine.h"
 
 namespace quenzel {
@@ -32,9 +33,13 @@ int32_t ComputeTapCount(float Fs, float dF, int32_t WindowType);
 // for every float: inf once the series overflows, NaN for a NaN.
 float BesselI0(float x);
 
-// N >= 1 window values into the caller's storage, each from its own index,
-// allocating nothing (a plugin's audio thread designs too). Unknown
-// WindowType values give Hamming. A one-tap window is its centre value, 1.
+// N window values, each from its own index, as FillWindow computes them.
+// Empty when N < 1 or memory runs out.
+FloatArray MakeWindow(int32_t WindowType, int32_t N, float beta);
+
+// The same N >= 1 values into the caller's storage, allocating nothing (a
+// plugin's audio thread designs too). Unknown WindowType values give
+// Hamming. A one-tap window is its centre value, 1.
 void FillWindow(int32_t WindowType, int32_t N, float beta, float* w);
 
 }  // namespace quenzel

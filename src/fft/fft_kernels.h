@@ -13,7 +13,7 @@
 namespace quenzel::fft {
 
 struct FftKernels {
-    const char* name;  // "scalar", "sse2", "avx2"
+    const char* name;  // "scalar", "sse2", "avx2", "avx512", "neon"
     bool (*runsHere)();
 
     // One radix-2 Stockham pass over n complex values in split form
@@ -38,7 +38,7 @@ struct FftKernels {
 
 // The widest lanes any entry uses: passes with a stride below it need the
 // repeated twiddles.
-inline constexpr std::size_t WidestLanes = 8;
+inline constexpr std::size_t WidestLanes = 16;
 
 // The entries this build has, narrowest first; some may not run here.
 std::span<const FftKernels> FftKernelPaths();

@@ -1,33 +1,30 @@
 // SPDX-License-Identifier: MIT
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
+#include "cpu/cpu_features.h"
 #include "fft/fft_kernels.h"
 #include "fft/fft_scalar.h"
 #if defined(QUENZEL_X86_KERNELS)
 #  include "fft/fft_avx2.h"
+#  include "fft/fft_avx512.h"
 #  include "fft/fft_sse2.h"
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+#  include "fft/fft_neon.h"
 #endif
 
 namespace quenzel::fft {
 
 namespace {
 
-bool Always() {
-    return true;
-}
-
-#if defined(QUENZEL_X86_KERNELS)
-bool CpuHasAvx2() {
-    // Also confirms that the OS saves the ymm registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-#endif
-
 constexpr FftKernels Paths[] = {
-    {"scalar", Always, PassScalar, MultiplyAccumulateScalar, DirectHeadScalar},
+    {"scalar", cpu::Always, PassScalar, MultiplyAccumulateScalar, DirectHeadScalar},
 #if defined(QUENZEL_X86_KERNELS)
-    {"sse2", Always, PassSse2, MultiplyAccumulateSse2, DirectHeadSse2},
-    {"avx2", CpuHasAvx2, PassAvx2, MultiplyAccumulateAvx2, DirectHeadAvx2},
+    {"sse2", cpu::Always, PassSse2, MultiplyAccumulateSse2, DirectHeadSse2},
+    {"avx2", cpu::HasAvx2, PassAvx2, MultiplyAccumulateAvx2, DirectHeadAvx2},
+    {"avx512", cpu::HasAvx512, PassAvx512, MultiplyAccumulateAvx512, DirectHeadAvx512},
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+    {"neon", cpu::HasNeon, PassNeon, MultiplyAccumulateNeon, DirectHeadNeon},
 #endif
 };
 

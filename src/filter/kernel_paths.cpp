@@ -2,10 +2,15 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "filter/kernel_paths.h"
 
+#include "cpu/cpu_features.h"
 #include "filter/convolve_reference.h"
 #if defined(QUENZEL_X86_KERNELS)
 #  include "filter/convolve_avx2.h"
+#  include "filter/convolve_avx512.h"
 #  include "filter/convolve_sse2.h"
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+#  include "filter/convolve_neon.h"
 #endif
 #if defined(__wasm_simd128__)
 #  include "filter/convolve_wasm_simd.h"
@@ -15,27 +20,19 @@ namespace quenzel {
 
 namespace {
 
-bool Always() {
-    return true;
-}
-
-#if defined(QUENZEL_X86_KERNELS)
-bool CpuHasAvx2() {
-    // Also confirms that the OS saves the ymm registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-#endif
-
 constexpr KernelPath Paths[] = {
-    {ConvolvePath::Reference, "reference", ConvolveReference, Always},
+    {ConvolvePath::Reference, "reference", ConvolveReference, cpu::Always},
 #if defined(QUENZEL_X86_KERNELS)
-    {ConvolvePath::Sse2, "sse2", ConvolveSse2, Always},
-    {ConvolvePath::Avx2, "avx2", ConvolveAvx2, CpuHasAvx2},
+    {ConvolvePath::Sse2, "sse2", ConvolveSse2, cpu::Always},
+    {ConvolvePath::Avx2, "avx2", ConvolveAvx2, cpu::HasAvx2},
+    {ConvolvePath::Avx512, "avx512", ConvolveAvx512, cpu::HasAvx512},
+#endif
+#if defined(QUENZEL_NEON_KERNELS)
+    {ConvolvePath::Neon, "neon", ConvolveNeon, cpu::HasNeon},
 #endif
 #if defined(__wasm_simd128__)
     // A module built with SIMD only instantiates where the engine has it.
-    {ConvolvePath::WasmSimd, "wasm_simd", ConvolveWasmSimd, Always},
+    {ConvolvePath::WasmSimd, "wasm_simd", ConvolveWasmSimd, cpu::Always},
 #endif
 };
 

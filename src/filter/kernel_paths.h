@@ -11,11 +11,11 @@
 
 namespace quenzel {
 
-enum class ConvolvePath { Reference, Sse2, Avx2, WasmSimd };
+enum class ConvolvePath { Reference, Sse2, Avx2, Avx512, Neon, WasmSimd };
 
 struct KernelPath {
     ConvolvePath path;
-    const char* name;  // "reference", "sse2", "avx2", "wasm_simd"
+    const char* name;  // "reference", "sse2", "avx2", "avx512", "neon", "wasm_simd"
     ConvolveKernel kernel;
     bool (*runsHere)();  // whether this CPU has the instructions
 };

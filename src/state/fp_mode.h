@@ -8,6 +8,7 @@
 #  define QUENZEL_FP_MODE_X86 1
 #else
 #  include <cfenv>
+#  include <cstdint>
 #endif
 
 namespace quenzel {
@@ -89,12 +90,20 @@ private:
 
 class FloatingPointModeGuard {
 public:
-    // `keep` is for the x86 guard's interface: no other target has
-    // denormal mode bits to keep.
+    // `keep` names mode bits taken from the caller instead (DenormalModeBits).
     explicit FloatingPointModeGuard(unsigned keep = 0) noexcept {
-        static_cast<void>(keep);
         std::feholdexcept(&saved_);
         std::fesetround(FE_TONEAREST);
+#  if defined(__aarch64__)
+        // The control bits fenv leaves alone: flush-to-zero (FZ, and FZ16
+        // for half precision), default NaN and the alternative half format.
+        uint64_t control = 0;
+        __asm__ volatile("mrs %0, fpcr" : "=r"(control));
+        const uint64_t mode = control & ~(ForeignModeBits & ~uint64_t{keep});
+        if (mode != control) __asm__ volatile("msr fpcr, %0" : : "r"(mode));
+#  else
+        static_cast<void>(keep);
+#  endif
     }
     // The x86 guard's interface: here every thread computes in the one mode
     // the library sets.
@@ -104,11 +113,20 @@ public:
     explicit FloatingPointModeGuard(Adopt) noexcept : FloatingPointModeGuard(0u) {}
     static unsigned CurrentMode() noexcept { return 0; }
     ~FloatingPointModeGuard() { std::fesetenv(&saved_); }
+#  if defined(__aarch64__)
+    // FPCR.FZ and FPCR.FZ16.
+    static constexpr unsigned DenormalModeBits = (1u << 24) | (1u << 19);
+#  else
     static constexpr unsigned DenormalModeBits = 0;
+#  endif
     FloatingPointModeGuard(const FloatingPointModeGuard&) = delete;
     FloatingPointModeGuard& operator=(const FloatingPointModeGuard&) = delete;
 
 private:
+#  if defined(__aarch64__)
+    // AHP (26), DN (25), FZ (24), FZ16 (19).
+    static constexpr uint64_t ForeignModeBits = (1u << 26) | (1u << 25) | (1u << 24) | (1u << 19);
+#  endif
     std::fenv_t saved_;
 };
 

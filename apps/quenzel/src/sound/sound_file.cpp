@@ -259,39 +259,63 @@ SoundReader::SoundReader(const std::string& path, const std::optional<SF_INFO>& 
 
 void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) {
     const std::string what = fd == STDIN_FILENO ? name_ : "'" + name_ + "'";
-    std::optional<StreamInput> stream;
-    if (regular) {
-        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::Seekable);
-    } else if (raw) {
-        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
-    } else {
-        std::string head(12, '\0');
-        const int64_t got = ReadFully(fd, head.data(), static_cast<int64_t>(head.size()));
-        if (got < 0) throw FileError("cannot read " + what + ": " + std::strerror(errno));
-        head.resize(static_cast<std::size_t>(got));
-        std::string consumed;
-        try {
-            stream = ReadStreamHeader(fd, head, consumed);
-        } catch (const std::runtime_error& e) {
-            throw FileError("cannot read " + what + " as sound: " + e.what());
-        }
-        if (stream) {
-            io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
-        } else {
-            // libsndfile seeks in the other containers.
-            spool_ = Spool(fd, consumed, what);
-            io_ = std::make_unique<SoundIo>(spool_, SoundIo::Kind::Seekable);
-            notice_ = what +
-                      " is not WAV or AU of plain samples, which are read as they come: it is "
-                      "read whole into a temporary file first";
-        }
-    }
+    const std::optional<StreamInput> stream = ChooseInput(fd, regular, raw.has_value(), what);
     if (raw) info_ = *raw;
     if (stream) {
         info_.samplerate = stream->layout.sampleRate;
         info_.channels = stream->layout.channels;
         info_.format = stream->rawFormat;
     }
+    OpenSoundFile(what);
+    if (streamed())
+        io_->ReturnPartialFrames(int64_t{info_.channels} *
+                                 std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+    TakeLength(stream, fd);
+    // No frames is a file like any other (its output has none either); no
+    // channels is not a sound.
+    if ((lengthKnown_ && info_.frames < 0) || info_.channels < 1) {
+        sf_close(file_);
+        file_ = nullptr;
+        throw FileError(what + " holds no audio");
+    }
+    shortSamples_ = HoldsPlainShorts(info_.format);
+}
+
+std::optional<StreamInput> SoundReader::ChooseInput(int fd, bool regular, bool raw,
+                                                    const std::string& what) {
+    if (regular) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::Seekable);
+        return std::nullopt;
+    }
+    if (raw) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
+        return std::nullopt;
+    }
+    std::string head(12, '\0');
+    const int64_t got = ReadFully(fd, head.data(), static_cast<int64_t>(head.size()));
+    if (got < 0) throw FileError("cannot read " + what + ": " + std::strerror(errno));
+    head.resize(static_cast<std::size_t>(got));
+    std::string consumed;
+    std::optional<StreamInput> stream;
+    try {
+        stream = ReadStreamHeader(fd, head, consumed);
+    } catch (const std::runtime_error& e) {
+        throw FileError("cannot read " + what + " as sound: " + e.what());
+    }
+    if (stream) {
+        io_ = std::make_unique<SoundIo>(fd, SoundIo::Kind::StreamIn);
+        return stream;
+    }
+    // libsndfile seeks in the other containers.
+    spool_ = Spool(fd, consumed, what);
+    io_ = std::make_unique<SoundIo>(spool_, SoundIo::Kind::Seekable);
+    notice_ = what +
+              " is not WAV or AU of plain samples, which are read as they come: it is "
+              "read whole into a temporary file first";
+    return std::nullopt;
+}
+
+void SoundReader::OpenSoundFile(const std::string& what) {
     if (io_->kind() == SoundIo::Kind::Seekable) {
         // A file is read in large blocks whatever libsndfile asks for.
         buffered_ = std::make_unique<BufferedIo>(*io_);
@@ -304,10 +328,9 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
             !io_->ErrorText().empty() ? io_->ErrorText() : sf_strerror(nullptr);
         throw FileError("cannot read " + what + " as sound: " + reason);
     }
-    const int major = info_.format & SF_FORMAT_TYPEMASK;
-    if (streamed())
-        io_->ReturnPartialFrames(int64_t{info_.channels} *
-                                 std::max(1, BytesPerSample(info_.format & SF_FORMAT_SUBMASK)));
+}
+
+void SoundReader::TakeLength(const std::optional<StreamInput>& stream, int fd) {
     if (stream) {
         // Told by the header read here: its container, its length unless it
         // leaves that open, its speakers and tags.
@@ -327,6 +350,7 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
     } else {
         const std::string log = LogOf(file_);
         lengthKnown_ = info_.frames < INT64_MAX / 4;
+        const int major = info_.format & SF_FORMAT_TYPEMASK;
         const int64_t frameBytes =
             int64_t{info_.channels} * BytesPerSample(info_.format & SF_FORMAT_SUBMASK);
         promised_ = lengthKnown_ ? PromisedFrames(log, info_.frames, major, frameBytes) : 0;
@@ -344,14 +368,6 @@ void SoundReader::Open(int fd, bool regular, const std::optional<SF_INFO>& raw) 
         }
         if (major == SF_FORMAT_OGG) oggUnfinished_ = !OggEndsProperly(spool_ >= 0 ? spool_ : fd);
     }
-    // No frames is a file like any other (its output has none either); no
-    // channels is not a sound.
-    if ((lengthKnown_ && info_.frames < 0) || info_.channels < 1) {
-        sf_close(file_);
-        file_ = nullptr;
-        throw FileError(what + " holds no audio");
-    }
-    shortSamples_ = HoldsPlainShorts(info_.format);
 }
 
 SoundReader::~SoundReader() {

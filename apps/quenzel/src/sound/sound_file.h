@@ -19,6 +19,7 @@
 #include "sound/sample_writer.h"
 #include "sound/sound_io.h"
 #include "sound/sound_metadata.h"
+#include "sound/stream_header.h"
 #include "sound/wav_float_header.h"
 
 namespace quenzel::cli {
@@ -64,6 +65,13 @@ public:
 
 private:
     void Open(int fd, bool regular, const std::optional<SF_INFO>& raw);
+    // How IN is read: as a file, raw from a pipe, from a pipe after the WAV
+    // or AU header read here (returned), or spooled to a temporary file.
+    std::optional<StreamInput> ChooseInput(int fd, bool regular, bool raw, const std::string& what);
+    // libsndfile over the I/O ChooseInput set up; throws when it refuses IN.
+    void OpenSoundFile(const std::string& what);
+    // The frames IN promises, and the layout the header read here gave.
+    void TakeLength(const std::optional<StreamInput>& stream, int fd);
     sf_count_t ReadFrames(float* samples, int64_t frames);
 
     std::string name_;

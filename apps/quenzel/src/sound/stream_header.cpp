@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <stdexcept>
 
 #include "sound/sound_io.h"
@@ -35,51 +35,60 @@ void Be32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
-// Bits per sample and whether they are IEEE float, for what WAV holds as
-// plain samples.
-struct WavSample {
-    int bits;
-    bool isFloat;
+// The samples a WAV format tag and bit depth stand for, read and written.
+struct WavCoding {
+    int subtype;
+    uint32_t tag;  // 1 PCM, 3 IEEE float, 6 A-law, 7 µ-law
+    uint32_t bits;
+};
+constexpr WavCoding WavCodings[] = {
+    {SF_FORMAT_PCM_U8, 1, 8},  {SF_FORMAT_PCM_16, 1, 16}, {SF_FORMAT_PCM_24, 1, 24},
+    {SF_FORMAT_PCM_32, 1, 32}, {SF_FORMAT_FLOAT, 3, 32},  {SF_FORMAT_DOUBLE, 3, 64},
+    {SF_FORMAT_ALAW, 6, 8},    {SF_FORMAT_ULAW, 7, 8},
 };
 
-std::optional<WavSample> WavSampleOf(int subtype) {
-    switch (subtype) {
-    case SF_FORMAT_PCM_U8: return WavSample{8, false};
-    case SF_FORMAT_PCM_16: return WavSample{16, false};
-    case SF_FORMAT_PCM_24: return WavSample{24, false};
-    case SF_FORMAT_PCM_32: return WavSample{32, false};
-    case SF_FORMAT_FLOAT: return WavSample{32, true};
-    case SF_FORMAT_DOUBLE: return WavSample{64, true};
-    default: return std::nullopt;
-    }
+// What a stream's WAV header is written for: plain PCM and float samples.
+// The companded codings need a fact chunk and are written through a file.
+std::optional<WavCoding> WritableWavCoding(int subtype) {
+    for (const WavCoding& c : WavCodings)
+        if (c.subtype == subtype && (c.tag == 1 || c.tag == 3)) return c;
+    return std::nullopt;
 }
 
-// WAVE_FORMAT_EXTENSIBLE's speaker bits, as libsndfile maps its channels.
+// WAVE_FORMAT_EXTENSIBLE's speakers, bit 0 first, as libsndfile names them.
+constexpr int WavSpeakers[] = {SF_CHANNEL_MAP_FRONT_LEFT,
+                               SF_CHANNEL_MAP_FRONT_RIGHT,
+                               SF_CHANNEL_MAP_FRONT_CENTER,
+                               SF_CHANNEL_MAP_LFE,
+                               SF_CHANNEL_MAP_REAR_LEFT,
+                               SF_CHANNEL_MAP_REAR_RIGHT,
+                               SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER,
+                               SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                               SF_CHANNEL_MAP_REAR_CENTER,
+                               SF_CHANNEL_MAP_SIDE_LEFT,
+                               SF_CHANNEL_MAP_SIDE_RIGHT,
+                               SF_CHANNEL_MAP_TOP_CENTER,
+                               SF_CHANNEL_MAP_TOP_FRONT_LEFT,
+                               SF_CHANNEL_MAP_TOP_FRONT_CENTER,
+                               SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
+                               SF_CHANNEL_MAP_TOP_REAR_LEFT,
+                               SF_CHANNEL_MAP_TOP_REAR_CENTER,
+                               SF_CHANNEL_MAP_TOP_REAR_RIGHT};
+
+// The speaker bit of one of libsndfile's channels; 0 for one WAV has none for.
+uint32_t SpeakerBit(int speaker) {
+    // libsndfile's other names for the front three.
+    if (speaker == SF_CHANNEL_MAP_LEFT) speaker = SF_CHANNEL_MAP_FRONT_LEFT;
+    if (speaker == SF_CHANNEL_MAP_RIGHT) speaker = SF_CHANNEL_MAP_FRONT_RIGHT;
+    if (speaker == SF_CHANNEL_MAP_MONO || speaker == SF_CHANNEL_MAP_CENTER)
+        speaker = SF_CHANNEL_MAP_FRONT_CENTER;
+    for (std::size_t bit = 0; bit < std::size(WavSpeakers); ++bit)
+        if (WavSpeakers[bit] == speaker) return uint32_t{1} << bit;
+    return 0;
+}
+
+// The speaker bits of a stream's channels, as libsndfile maps them.
 uint32_t ChannelMask(const std::vector<int>& map, int channels) {
-    static const std::map<int, uint32_t> bits = {
-        {SF_CHANNEL_MAP_MONO, 0x4},
-        {SF_CHANNEL_MAP_LEFT, 0x1},
-        {SF_CHANNEL_MAP_FRONT_LEFT, 0x1},
-        {SF_CHANNEL_MAP_RIGHT, 0x2},
-        {SF_CHANNEL_MAP_FRONT_RIGHT, 0x2},
-        {SF_CHANNEL_MAP_CENTER, 0x4},
-        {SF_CHANNEL_MAP_FRONT_CENTER, 0x4},
-        {SF_CHANNEL_MAP_LFE, 0x8},
-        {SF_CHANNEL_MAP_REAR_LEFT, 0x10},
-        {SF_CHANNEL_MAP_REAR_RIGHT, 0x20},
-        {SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, 0x40},
-        {SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, 0x80},
-        {SF_CHANNEL_MAP_REAR_CENTER, 0x100},
-        {SF_CHANNEL_MAP_SIDE_LEFT, 0x200},
-        {SF_CHANNEL_MAP_SIDE_RIGHT, 0x400},
-        {SF_CHANNEL_MAP_TOP_CENTER, 0x800},
-        {SF_CHANNEL_MAP_TOP_FRONT_LEFT, 0x1000},
-        {SF_CHANNEL_MAP_TOP_FRONT_CENTER, 0x2000},
-        {SF_CHANNEL_MAP_TOP_FRONT_RIGHT, 0x4000},
-        {SF_CHANNEL_MAP_TOP_REAR_LEFT, 0x8000},
-        {SF_CHANNEL_MAP_TOP_REAR_CENTER, 0x10000},
-        {SF_CHANNEL_MAP_TOP_REAR_RIGHT, 0x20000},
-    };
     if (static_cast<int>(map.size()) != channels) {
         switch (channels) {
         case 1: return 0x4;
@@ -91,25 +100,37 @@ uint32_t ChannelMask(const std::vector<int>& map, int channels) {
     }
     uint32_t mask = 0;
     for (const int speaker : map) {
-        const auto it = bits.find(speaker);
-        if (it == bits.end() || (mask & it->second) != 0) return 0;
-        mask |= it->second;
+        const uint32_t bit = SpeakerBit(speaker);
+        if (bit == 0 || (mask & bit) != 0) return 0;
+        mask |= bit;
     }
     return mask;
 }
 
+// The LIST/INFO entries carried, by libsndfile's string kind.
+struct InfoId {
+    int kind;  // SF_STR_*
+    const char* id;
+};
+constexpr InfoId InfoIds[] = {
+    {SF_STR_TITLE, "INAM"},  {SF_STR_COPYRIGHT, "ICOP"},   {SF_STR_SOFTWARE, "ISFT"},
+    {SF_STR_ARTIST, "IART"}, {SF_STR_COMMENT, "ICMT"},     {SF_STR_DATE, "ICRD"},
+    {SF_STR_ALBUM, "IPRD"},  {SF_STR_TRACKNUMBER, "ITRK"}, {SF_STR_GENRE, "IGNR"},
+};
+
+const char* InfoIdOf(int kind) {
+    for (const InfoId& i : InfoIds)
+        if (i.kind == kind) return i.id;
+    return nullptr;
+}
+
 // LIST/INFO, before the data, since nothing can follow a stream's data.
 std::string InfoChunk(const std::vector<std::pair<int, std::string>>& tags) {
-    static const std::map<int, const char*> ids = {
-        {SF_STR_TITLE, "INAM"},  {SF_STR_COPYRIGHT, "ICOP"},   {SF_STR_SOFTWARE, "ISFT"},
-        {SF_STR_ARTIST, "IART"}, {SF_STR_COMMENT, "ICMT"},     {SF_STR_DATE, "ICRD"},
-        {SF_STR_ALBUM, "IPRD"},  {SF_STR_TRACKNUMBER, "ITRK"}, {SF_STR_GENRE, "IGNR"},
-    };
     std::string body = "INFO";
     for (const auto& [kind, text] : tags) {
-        const auto it = ids.find(kind);
-        if (it == ids.end()) continue;
-        body += it->second;
+        const char* const id = InfoIdOf(kind);
+        if (id == nullptr) continue;
+        body += id;
         Le32(body, static_cast<uint32_t>(text.size() + 1));
         body += text;
         body += '\0';
@@ -122,27 +143,27 @@ std::string InfoChunk(const std::vector<std::pair<int, std::string>>& tags) {
 }
 
 std::optional<std::string> WavHeader(const StreamLayout& l, bool extensible) {
-    const auto sample = WavSampleOf(l.format & SF_FORMAT_SUBMASK);
+    const auto sample = WritableWavCoding(l.format & SF_FORMAT_SUBMASK);
     if (!sample) return std::nullopt;
-    const uint32_t blockAlign = static_cast<uint32_t>(l.channels * sample->bits / 8);
-    const uint32_t tag = sample->isFloat ? 3 : 1;
+    const uint32_t blockAlign = static_cast<uint32_t>(l.channels) * sample->bits / 8;
+    const uint32_t tag = sample->tag;
     std::string fmt;
     Le16(fmt, extensible ? 0xFFFE : tag);
     Le16(fmt, static_cast<uint32_t>(l.channels));
     Le32(fmt, static_cast<uint32_t>(l.sampleRate));
     Le32(fmt, static_cast<uint32_t>(l.sampleRate) * blockAlign);
     Le16(fmt, blockAlign);
-    Le16(fmt, static_cast<uint32_t>(sample->bits));
+    Le16(fmt, sample->bits);
     if (extensible) {
         Le16(fmt, 22);
-        Le16(fmt, static_cast<uint32_t>(sample->bits));
+        Le16(fmt, sample->bits);
         Le32(fmt, ChannelMask(l.channelMap, l.channels));
         // The subformat GUID: the format tag, then the fixed tail.
         Le32(fmt, tag);
         fmt += std::string("\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 12);
         // Float: two bytes of padding after the extension, which sox looks for.
-        if (sample->isFloat) Le16(fmt, 0);
-    } else if (sample->isFloat) {
+        if (tag == 3) Le16(fmt, 0);
+    } else if (tag == 3) {
         Le16(fmt, 0);  // cbSize
     }
     std::string body = "WAVEfmt ";
@@ -156,17 +177,25 @@ std::optional<std::string> WavHeader(const StreamLayout& l, bool extensible) {
     return header + body;
 }
 
+// AU's encodings of the samples it holds, read and written.
+struct AuEncoding {
+    int subtype;
+    uint32_t code;
+};
+constexpr AuEncoding AuEncodings[] = {
+    {SF_FORMAT_ULAW, 1},   {SF_FORMAT_PCM_S8, 2}, {SF_FORMAT_PCM_16, 3}, {SF_FORMAT_PCM_24, 4},
+    {SF_FORMAT_PCM_32, 5}, {SF_FORMAT_FLOAT, 6},  {SF_FORMAT_DOUBLE, 7}, {SF_FORMAT_ALAW, 27},
+};
+
 std::optional<std::string> AuHeader(const StreamLayout& l) {
-    static const std::map<int, uint32_t> encodings = {
-        {SF_FORMAT_ULAW, 1},   {SF_FORMAT_PCM_S8, 2}, {SF_FORMAT_PCM_16, 3}, {SF_FORMAT_PCM_24, 4},
-        {SF_FORMAT_PCM_32, 5}, {SF_FORMAT_FLOAT, 6},  {SF_FORMAT_DOUBLE, 7}, {SF_FORMAT_ALAW, 27},
-    };
-    const auto it = encodings.find(l.format & SF_FORMAT_SUBMASK);
-    if (it == encodings.end()) return std::nullopt;
+    const AuEncoding* encoding = nullptr;
+    for (const AuEncoding& e : AuEncodings)
+        if (e.subtype == (l.format & SF_FORMAT_SUBMASK)) encoding = &e;
+    if (encoding == nullptr) return std::nullopt;
     std::string header = ".snd";
     Be32(header, 28);  // the data's offset: the header and four bytes of notes
     Be32(header, Unknown);
-    Be32(header, it->second);
+    Be32(header, encoding->code);
     Be32(header, static_cast<uint32_t>(l.sampleRate));
     Be32(header, static_cast<uint32_t>(l.channels));
     Be32(header, 0);
@@ -228,11 +257,59 @@ std::string Take(int fd, std::size_t bytes, std::string& consumed) {
 // The chunks before "data" are small; anything past this is not a header.
 constexpr std::size_t LargestHeader = std::size_t{1} << 20;
 
+// The layout a "fmt " chunk of `size` bytes gives; false when it is not one
+// read as plain samples (a codec, a block size that does not add up).
+bool ReadFormatChunk(const std::string& fmt, uint32_t size, StreamInput& in) {
+    uint32_t tag = GetLe16(fmt, 0);
+    const bool extensible = tag == 0xFFFE && size >= 40;
+    if (extensible) tag = GetLe16(fmt, 24);
+    const uint32_t bits = GetLe16(fmt, 14);
+    in.layout.channels = static_cast<int>(GetLe16(fmt, 2));
+    in.layout.sampleRate = static_cast<int>(GetLe32(fmt, 4));
+    int subtype = 0;
+    for (const WavCoding& c : WavCodings)
+        if (c.tag == tag && c.bits == bits) subtype = c.subtype;
+    if (subtype == 0 || in.layout.channels < 1 ||
+        GetLe16(fmt, 12) != static_cast<uint32_t>(in.layout.channels) * bits / 8)
+        return false;
+    in.layout.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | subtype;
+    in.rawFormat = StreamSampleFormat(in.layout.format);
+    if (extensible) {
+        const uint32_t mask = GetLe32(fmt, 20);
+        for (std::size_t bit = 0; bit < std::size(WavSpeakers); ++bit)
+            if ((mask >> bit) & 1) in.layout.channelMap.push_back(WavSpeakers[bit]);
+        // A mask that does not name every channel maps none.
+        if (static_cast<int>(in.layout.channelMap.size()) != in.layout.channels)
+            in.layout.channelMap.clear();
+    }
+    return true;
+}
+
+// The tags of a LIST/INFO chunk's body that libsndfile has a kind for.
+void ReadInfoTags(const std::string& body, std::vector<std::pair<int, std::string>>& tags) {
+    for (std::size_t at = 4; at + 8 <= body.size();) {
+        const uint32_t length = GetLe32(body, at + 4);
+        if (at + 8 + length > body.size()) break;
+        const std::string id = body.substr(at, 4);
+        std::string text = body.substr(at + 8, length);
+        text.resize(std::strlen(text.c_str()));
+        for (const InfoId& i : InfoIds)
+            if (id == i.id && !text.empty()) tags.emplace_back(i.kind, text);
+        at += 8 + length + (length & 1);
+    }
+}
+
+// Chunks dropped without a word: what the samples need is in "fmt ", and
+// these say nothing more about them.
+bool IsIgnoredChunk(const std::string& chunk) {
+    for (const char* id : {"fact", "JUNK", "junk", "PEAK"})
+        if (chunk.compare(0, 4, id) == 0) return true;
+    return false;
+}
+
 std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
     StreamInput in{};
     bool haveFormat = false;
-    bool extensible = false;
-    std::string fmt;
     while (consumed.size() < LargestHeader) {
         const std::string chunk = Take(fd, 8, consumed);
         const uint32_t size = GetLe32(chunk, 4);
@@ -244,70 +321,11 @@ std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
         if (size > LargestHeader) return std::nullopt;
         const std::string body = Take(fd, size + (size & 1), consumed);
         if (chunk.compare(0, 4, "fmt ") == 0 && size >= 16) {
-            fmt = body;
+            if (!ReadFormatChunk(body, size, in)) return std::nullopt;
             haveFormat = true;
-            uint32_t tag = GetLe16(fmt, 0);
-            extensible = tag == 0xFFFE && size >= 40;
-            if (extensible) tag = GetLe16(fmt, 24);
-            const uint32_t bits = GetLe16(fmt, 14);
-            in.layout.channels = static_cast<int>(GetLe16(fmt, 2));
-            in.layout.sampleRate = static_cast<int>(GetLe32(fmt, 4));
-            int subtype = 0;
-            if (tag == 1 && bits == 8) subtype = SF_FORMAT_PCM_U8;
-            if (tag == 1 && bits == 16) subtype = SF_FORMAT_PCM_16;
-            if (tag == 1 && bits == 24) subtype = SF_FORMAT_PCM_24;
-            if (tag == 1 && bits == 32) subtype = SF_FORMAT_PCM_32;
-            if (tag == 3 && bits == 32) subtype = SF_FORMAT_FLOAT;
-            if (tag == 3 && bits == 64) subtype = SF_FORMAT_DOUBLE;
-            if (tag == 6 && bits == 8) subtype = SF_FORMAT_ALAW;
-            if (tag == 7 && bits == 8) subtype = SF_FORMAT_ULAW;
-            if (subtype == 0 || in.layout.channels < 1 ||
-                GetLe16(fmt, 12) != static_cast<uint32_t>(in.layout.channels) * bits / 8)
-                return std::nullopt;
-            in.layout.format = (extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV) | subtype;
-            in.rawFormat = StreamSampleFormat(in.layout.format);
-            if (extensible) {
-                const uint32_t mask = GetLe32(fmt, 20);
-                static const int speakers[] = {SF_CHANNEL_MAP_FRONT_LEFT,
-                                               SF_CHANNEL_MAP_FRONT_RIGHT,
-                                               SF_CHANNEL_MAP_FRONT_CENTER,
-                                               SF_CHANNEL_MAP_LFE,
-                                               SF_CHANNEL_MAP_REAR_LEFT,
-                                               SF_CHANNEL_MAP_REAR_RIGHT,
-                                               SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER,
-                                               SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
-                                               SF_CHANNEL_MAP_REAR_CENTER,
-                                               SF_CHANNEL_MAP_SIDE_LEFT,
-                                               SF_CHANNEL_MAP_SIDE_RIGHT,
-                                               SF_CHANNEL_MAP_TOP_CENTER,
-                                               SF_CHANNEL_MAP_TOP_FRONT_LEFT,
-                                               SF_CHANNEL_MAP_TOP_FRONT_CENTER,
-                                               SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
-                                               SF_CHANNEL_MAP_TOP_REAR_LEFT,
-                                               SF_CHANNEL_MAP_TOP_REAR_CENTER,
-                                               SF_CHANNEL_MAP_TOP_REAR_RIGHT};
-                for (int bit = 0; bit < 18; ++bit)
-                    if ((mask >> bit) & 1) in.layout.channelMap.push_back(speakers[bit]);
-                if (static_cast<int>(in.layout.channelMap.size()) != in.layout.channels)
-                    in.layout.channelMap.clear();
-            }
         } else if (chunk.compare(0, 4, "LIST") == 0 && body.compare(0, 4, "INFO") == 0) {
-            static const std::map<std::string, int> kinds = {
-                {"INAM", SF_STR_TITLE},  {"ICOP", SF_STR_COPYRIGHT},   {"ISFT", SF_STR_SOFTWARE},
-                {"IART", SF_STR_ARTIST}, {"ICMT", SF_STR_COMMENT},     {"ICRD", SF_STR_DATE},
-                {"IPRD", SF_STR_ALBUM},  {"ITRK", SF_STR_TRACKNUMBER}, {"IGNR", SF_STR_GENRE}};
-            for (std::size_t at = 4; at + 8 <= body.size();) {
-                const uint32_t length = GetLe32(body, at + 4);
-                if (at + 8 + length > body.size()) break;
-                const auto kind = kinds.find(body.substr(at, 4));
-                std::string text = body.substr(at + 8, length);
-                text.resize(std::strlen(text.c_str()));
-                if (kind != kinds.end() && !text.empty())
-                    in.layout.tags.emplace_back(kind->second, text);
-                at += 8 + length + (length & 1);
-            }
-        } else if (chunk.compare(0, 4, "fact") != 0 && chunk.compare(0, 4, "JUNK") != 0 &&
-                   chunk.compare(0, 4, "junk") != 0 && chunk.compare(0, 4, "PEAK") != 0) {
+            ReadInfoTags(body, in.layout.tags);
+        } else if (!IsIgnoredChunk(chunk)) {
             std::string id = chunk.substr(0, 4);
             while (!id.empty() && id.back() == ' ') id.pop_back();
             in.skipped.push_back(id);
@@ -318,20 +336,18 @@ std::optional<StreamInput> ReadWav(int fd, std::string& consumed) {
 
 std::optional<StreamInput> ReadAu(int fd, std::string& consumed) {
     const std::string header = consumed + Take(fd, 24 - consumed.size(), consumed);
-    static const std::map<uint32_t, int> subtypes = {
-        {1, SF_FORMAT_ULAW},   {2, SF_FORMAT_PCM_S8}, {3, SF_FORMAT_PCM_16}, {4, SF_FORMAT_PCM_24},
-        {5, SF_FORMAT_PCM_32}, {6, SF_FORMAT_FLOAT},  {7, SF_FORMAT_DOUBLE}, {27, SF_FORMAT_ALAW}};
     const uint32_t offset = GetBe32(header, 4);
     const uint32_t size = GetBe32(header, 8);
-    const auto subtype = subtypes.find(GetBe32(header, 12));
+    int subtype = 0;
+    for (const AuEncoding& e : AuEncodings)
+        if (e.code == GetBe32(header, 12)) subtype = e.subtype;
     StreamInput in{};
     in.layout.sampleRate = static_cast<int>(GetBe32(header, 16));
     in.layout.channels = static_cast<int>(GetBe32(header, 20));
-    if (subtype == subtypes.end() || offset < 24 || offset > LargestHeader ||
-        in.layout.channels < 1)
+    if (subtype == 0 || offset < 24 || offset > LargestHeader || in.layout.channels < 1)
         return std::nullopt;
     Take(fd, offset - 24, consumed);
-    in.layout.format = SF_FORMAT_AU | subtype->second;
+    in.layout.format = SF_FORMAT_AU | subtype;
     in.rawFormat = StreamSampleFormat(in.layout.format);
     if (size != 0xFFFFFFFFu) in.dataBytes = size;
     return in;
