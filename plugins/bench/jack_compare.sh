@@ -140,9 +140,12 @@ chain() {  # CLIENTS...: system capture through each in turn to system playback
   jack_connect "${from[1]}" system:playback_2
 }
 
-cpu_ticks() {  # PIDS...: user and system time of the processes, in clock ticks
-  local total=0
-  for pid in "$@"; do total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat"))); done
+cpu_ticks() {  # PIDS...: user and system time of the processes, in clock ticks (none if one quit)
+  local total=0 ticks
+  for pid in "$@"; do
+    ticks=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null) || return 0
+    total=$((total + ticks))
+  done
   echo "$total"
 }
 
@@ -153,6 +156,15 @@ measure() {  # LABEL: the clients started last, for $seconds
   before=$(cpu_ticks "${clients[@]}")
   "$probe" "$seconds" >probe.txt
   after=$(cpu_ticks "${clients[@]}")
+  if [ -z "$before" ] || [ -z "$after" ]; then
+    # A client that JACK dropped or that crashed. A peer's quitting (JACK
+    # drops clients that miss their deadline on a loaded machine) leaves its
+    # row empty; one of ours fails the run.
+    case $1 in
+      Quenzel*) echo "$1: a jalv instance quit during the measurement" >&2; tail -n 5 ./*.log >&2; exit 1 ;;
+      *) echo "| $1 | quit during the measurement | | | |"; return 0 ;;
+    esac
+  fi
   local ticks
   ticks=$(getconf CLK_TCK)
   awk -v label="$1" -v cpu=$(( after - before )) -v tck="$ticks" -v s="$seconds" '

@@ -19,8 +19,15 @@ if ! bash "$(dirname "$0")/../../bench/jack_compare.sh" "$1" 2 >table.md 2>error
   fail "the real-time comparison failed"
 fi
 cat table.md
-for row in 'Quenzel, exact ' 'Quenzel, exact, 4 chained' 'Quenzel, fast ' 'Quenzel, fast, 4 chained' 'jconvolver ' 'jconvolver, 4 chained'; do
-  grep -qE "^\| $row[^|]*\| [0-9.]+ % \| [0-9.]+ % \| [0-9.]+ s \| [0-9]+ \|$" table.md || fail "no measurement for $row"
+measured='[^|]*\| [0-9.]+ % \| [0-9.]+ % \| [0-9.]+ s \| [0-9]+ \|$'
+for row in 'Quenzel, exact ' 'Quenzel, exact, 4 chained' 'Quenzel, fast ' 'Quenzel, fast, 4 chained'; do
+  grep -qE "^\| $row$measured" table.md || fail "no measurement for $row"
+done
+# The peer is measured too, unless JACK dropped it (a client that misses its
+# deadline on a loaded machine is dropped, and jconvolver then quits).
+for row in 'jconvolver ' 'jconvolver, 4 chained'; do
+  grep -qE "^\| $row($measured| \| quit during the measurement)" table.md || fail "no measurement for $row"
+  grep -qE "^\| $row \| quit" table.md && echo "note: $row quit during its measurement"
 done
 for method in exact fast; do
   grep -qE "^\| Quenzel, $method \| [0-9]+ \| 11025 \|$" table.md || fail "$method: no xrun count, or not the new latency after the change"
