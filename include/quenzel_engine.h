@@ -354,9 +354,10 @@ QUENZEL_ENGINE_API void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* 
  * call splits its outputs across a pool of that many threads (the caller's
  * among them) that the filter owns from now on; 0 means one per core the
  * process may run on (its CPU affinity: taskset, a container's cpuset, the
- * Windows process affinity mask), 1 (the default) the caller's thread alone,
- * and a negative count is taken as 1. The outputs are bit for bit those of one thread: every output
- * is the same sum in the same order. Such a filter's process waits for its
+ * Windows process affinity mask), and so does any count above that (more
+ * threads would only take turns on those cores); 1 (the default) is the
+ * caller's thread alone, and a negative count is taken as 1. The outputs are bit for bit those of
+ * one thread: every output is the same sum in the same order. Such a filter's process waits for its
  * pool (and, in place, copies the block once), so it is not real-time safe:
  * keep real-time filters at 1. Blocks of fewer than a few thousand samples
  * stay on the caller's thread. Creates the threads here, never in process;
