@@ -211,7 +211,27 @@ function crc16(b, from, to) {
   return c;
 }
 
+// A FLAC stream: its STREAMINFO, then frame after frame up to the frame
+// count it states (or the end of the file when it states none).
 function decodeFlac(b, start) {
+  const { info, at } = readStreamInfo(b, start);
+  const c = info.channels;
+  const chunks = [];
+  let frames = 0;
+  const r = new Bits(b, at);
+  while (r.byte + 2 <= b.length && (info.total === 0 || frames < info.total)) {
+    const { planes, blockSize, bits } = readFrame(b, r, info);
+    const n = info.total ? Math.min(blockSize, info.total - frames) : blockSize;
+    chunks.push(interleave(planes, n, bits));
+    frames += n;
+  }
+  if (info.total && frames < info.total) throw new SoundFileError(`the FLAC stream ends after ${frames} of ${info.total} frames`);
+  return { samples: concatenate(chunks, frames * c), channels: c, sampleRate: info.rate, bits: info.bits, encoding: 'flac' };
+}
+
+// The metadata blocks after the marker: {info (the STREAMINFO's rate,
+// channels, bits and total frames), at: the first frame's byte}.
+function readStreamInfo(b, start) {
   let at = start + 4;
   let info = null;
   for (let last = false; !last;) {
@@ -226,72 +246,90 @@ function decodeFlac(b, start) {
     at += 4 + size;
   }
   if (!info) throw new SoundFileError('the FLAC file has no STREAMINFO');
-  const c = info.channels;
-  const chunks = [];
-  let frames = 0;
-  const r = new Bits(b, at);
-  while (r.byte + 2 <= b.length && (info.total === 0 || frames < info.total)) {
-    const frameStart = r.byte;
-    if (r.read(14) !== 0x3ffe) throw new SoundFileError(`no FLAC frame where one should start (byte ${frameStart})`);
-    r.read(2);
-    const sizeCode = r.read(4);
-    const rateCode = r.read(4);
-    const assignment = r.read(4);
-    const bitsCode = r.read(3);
-    r.read(1);
-    // The frame or sample number, UTF-8 coded: skip it.
-    const first = r.read(8);
-    for (let extra = first >= 0xfe ? 6 : first >= 0xfc ? 5 : first >= 0xf8 ? 4 : first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0; extra > 0; --extra) r.read(8);
-    let blockSize;
-    if (sizeCode === 1) blockSize = 192;
-    else if (sizeCode >= 2 && sizeCode <= 5) blockSize = 576 << (sizeCode - 2);
-    else if (sizeCode === 6) blockSize = r.read(8) + 1;
-    else if (sizeCode === 7) blockSize = r.read(16) + 1;
-    else if (sizeCode >= 8) blockSize = 256 << (sizeCode - 8);
-    else throw new SoundFileError('a FLAC frame with a reserved block size');
-    if (rateCode === 12) r.read(8);
-    else if (rateCode === 13 || rateCode === 14) r.read(16);
-    r.read(8);  // header CRC-8: the frame's CRC-16 below covers it too
-    const bits = [info.bits, 8, 12, 0, 16, 20, 24, 32][bitsCode];
-    if (!bits) throw new SoundFileError('a FLAC frame with a reserved sample size');
-    const channelCount = assignment < 8 ? assignment + 1 : 2;
-    if (channelCount !== c) throw new SoundFileError('a FLAC frame with another channel count than the stream');
-    const planes = [];
-    for (let ch = 0; ch < c; ++ch) {
-      const side = (assignment === 8 && ch === 1) || (assignment === 9 && ch === 0) || (assignment === 10 && ch === 1);
-      planes.push(subframe(r, blockSize, bits + (side ? 1 : 0)));
-    }
-    if (assignment === 8) for (let i = 0; i < blockSize; ++i) planes[1][i] = planes[0][i] - planes[1][i];
-    else if (assignment === 9) for (let i = 0; i < blockSize; ++i) planes[0][i] += planes[1][i];
-    else if (assignment === 10) {
-      for (let i = 0; i < blockSize; ++i) {
-        const side = planes[1][i];
-        const mid = planes[0][i] * 2 + (side & 1);
-        planes[0][i] = (mid + side) / 2;
-        planes[1][i] = (mid - side) / 2;
-      }
-    }
-    r.align();
-    const crc = crc16(b, frameStart, r.byte);
-    if (r.read(16) !== crc) throw new SoundFileError(`a damaged FLAC frame (CRC mismatch at byte ${frameStart})`);
-    const n = info.total ? Math.min(blockSize, info.total - frames) : blockSize;
-    const chunk = new Float32Array(n * c);
-    const scale = 2 ** -(bits - 1);
-    for (let ch = 0; ch < c; ++ch) {
-      const plane = planes[ch];
-      for (let i = 0; i < n; ++i) chunk[i * c + ch] = plane[i] * scale;
-    }
-    chunks.push(chunk);
-    frames += n;
+  return { info, at };
+}
+
+// One frame: its header, a subframe per channel, the channels decorrelated,
+// and its CRC-16 checked. {planes (one per channel, integers), blockSize, bits}.
+function readFrame(b, r, info) {
+  const frameStart = r.byte;
+  const { blockSize, bits, assignment } = readFrameHeader(r, info, frameStart);
+  const planes = [];
+  for (let ch = 0; ch < info.channels; ++ch) {
+    const side = (assignment === 8 && ch === 1) || (assignment === 9 && ch === 0) || (assignment === 10 && ch === 1);
+    planes.push(subframe(r, blockSize, bits + (side ? 1 : 0)));
   }
-  if (info.total && frames < info.total) throw new SoundFileError(`the FLAC stream ends after ${frames} of ${info.total} frames`);
-  const samples = new Float32Array(frames * c);
+  decorrelate(planes, assignment, blockSize);
+  r.align();
+  const crc = crc16(b, frameStart, r.byte);
+  if (r.read(16) !== crc) throw new SoundFileError(`a damaged FLAC frame (CRC mismatch at byte ${frameStart})`);
+  return { planes, blockSize, bits };
+}
+
+// {blockSize, bits, assignment (the channel assignment code)}; a header at
+// odds with the stream is an error.
+function readFrameHeader(r, info, frameStart) {
+  if (r.read(14) !== 0x3ffe) throw new SoundFileError(`no FLAC frame where one should start (byte ${frameStart})`);
+  r.read(2);
+  const sizeCode = r.read(4);
+  const rateCode = r.read(4);
+  const assignment = r.read(4);
+  const bitsCode = r.read(3);
+  r.read(1);
+  // The frame or sample number, UTF-8 coded: skip it.
+  const first = r.read(8);
+  for (let extra = first >= 0xfe ? 6 : first >= 0xfc ? 5 : first >= 0xf8 ? 4 : first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : first >= 0xc0 ? 1 : 0; extra > 0; --extra) r.read(8);
+  let blockSize;
+  if (sizeCode === 1) blockSize = 192;
+  else if (sizeCode >= 2 && sizeCode <= 5) blockSize = 576 << (sizeCode - 2);
+  else if (sizeCode === 6) blockSize = r.read(8) + 1;
+  else if (sizeCode === 7) blockSize = r.read(16) + 1;
+  else if (sizeCode >= 8) blockSize = 256 << (sizeCode - 8);
+  else throw new SoundFileError('a FLAC frame with a reserved block size');
+  if (rateCode === 12) r.read(8);
+  else if (rateCode === 13 || rateCode === 14) r.read(16);
+  r.read(8);  // header CRC-8: the frame's CRC-16 below covers it too
+  const bits = [info.bits, 8, 12, 0, 16, 20, 24, 32][bitsCode];
+  if (!bits) throw new SoundFileError('a FLAC frame with a reserved sample size');
+  const channelCount = assignment < 8 ? assignment + 1 : 2;
+  if (channelCount !== info.channels) throw new SoundFileError('a FLAC frame with another channel count than the stream');
+  return { blockSize, bits, assignment };
+}
+
+// Left/side, side/right and mid/side back to left and right, in place.
+function decorrelate(planes, assignment, n) {
+  if (assignment === 8) for (let i = 0; i < n; ++i) planes[1][i] = planes[0][i] - planes[1][i];
+  else if (assignment === 9) for (let i = 0; i < n; ++i) planes[0][i] += planes[1][i];
+  else if (assignment === 10) {
+    for (let i = 0; i < n; ++i) {
+      const side = planes[1][i];
+      const mid = planes[0][i] * 2 + (side & 1);
+      planes[0][i] = (mid + side) / 2;
+      planes[1][i] = (mid - side) / 2;
+    }
+  }
+}
+
+// The first n frames of the planes, interleaved as floats x / 2^(bits-1).
+function interleave(planes, n, bits) {
+  const c = planes.length;
+  const chunk = new Float32Array(n * c);
+  const scale = 2 ** -(bits - 1);
+  for (let ch = 0; ch < c; ++ch) {
+    const plane = planes[ch];
+    for (let i = 0; i < n; ++i) chunk[i * c + ch] = plane[i] * scale;
+  }
+  return chunk;
+}
+
+function concatenate(chunks, length) {
+  const samples = new Float32Array(length);
   let offset = 0;
   for (const chunk of chunks) {
     samples.set(chunk, offset);
     offset += chunk.length;
   }
-  return { samples, channels: c, sampleRate: info.rate, bits: info.bits, encoding: 'flac' };
+  return samples;
 }
 
 const FIXED = [[], [1], [2, -1], [3, -3, 1], [4, -6, 4, -1]];

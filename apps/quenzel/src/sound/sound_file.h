@@ -152,6 +152,10 @@ private:
 // Whether two paths name one existing file (same device and inode).
 bool SameFile(const std::string& a, const std::string& b);
 
+// The bytes a sample of libsndfile's `subtype` takes, or 0 where samples
+// are not whole bytes (ADPCM, GSM …).
+int BytesPerSample(int subtype);
+
 // The most a container with 32-bit sizes holds, in bytes
 // (QUENZEL_WAV_LIMIT_BYTES, a test's hook, lowers it).
 int64_t ThirtyTwoBitLimit();
