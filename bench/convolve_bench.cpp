@@ -383,19 +383,19 @@ void RegisterAll() {
         }
     }
     // Subnormal samples (every product and most sums are then subnormal):
-    // the results stay exact, the question is only what they cost.
-    for (int32_t N : {45, 221}) {
-        const ConvolveKernel selected = quenzel::SelectedConvolveKernel();
-        for (const auto& [label, scale] :
-             {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {
-            const std::string name = std::string("subnormal-") + label;
-            benchmark::RegisterBenchmark(
-                Name((name + "/dispatched").c_str(), N, 1, 1024).c_str(),
-                [=](benchmark::State& s) { RunKernel(s, selected, N, 1, 1024, scale); });
-            benchmark::RegisterBenchmark(
-                Name((name + "/reference").c_str(), N, 1, 1024).c_str(), [=](benchmark::State& s) {
-                    RunKernel(s, quenzel::ConvolveReference, N, 1, 1024, scale);
-                });
+    // the results stay exact, the question is only what they cost, on each
+    // instruction set (microcode assists differ between them and CPUs).
+    for (int32_t N : {45, 221, 2205}) {
+        for (const quenzel::KernelPath& p : quenzel::KernelPaths()) {
+            if (!p.runsHere()) continue;
+            const ConvolveKernel kernel = p.kernel;
+            for (const auto& [label, scale] :
+                 {std::pair{"normal", 1.0f}, std::pair{"subnormal", 1e-39f}}) {
+                const std::string name = std::string("subnormal-") + label + "/" + p.name;
+                benchmark::RegisterBenchmark(
+                    Name(name.c_str(), N, 1, 1024).c_str(),
+                    [=](benchmark::State& s) { RunKernel(s, kernel, N, 1, 1024, scale); });
+            }
         }
     }
 }

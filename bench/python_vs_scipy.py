@@ -7,6 +7,7 @@ quenzel.dask on a LocalCluster against one process.
 Usage (Debian's /usr/bin/python3, with quenzel importable):
     bench/python_vs_scipy.py [--frames-log2 22] [--taps 221,2205,22051] [--repeat 3]
     bench/python_vs_scipy.py --dask [--dask-samples-log2 25] [--dask-taps 22051] [--workers 4]
+    bench/python_vs_scipy.py --dask-graph [--graph-chunks 16000] [--dask-taps 22051] [--repeat 3]
 
 Stereo float32 frames of noise through a Kaiser lowpass (quenzel.design with
 numtaps, the same taps for every contender). Each figure is the median wall
@@ -14,6 +15,9 @@ time of --repeat runs (one run where a single run takes over 20 s), printed as
 a Markdown table with the targets marked met or missed:
   - method="fft" at least as fast as oaconvolve at 2205 and 22051 taps;
   - exact threads (threads=0) at least 0.8 x the cores at 2205 taps.
+--dask-graph times building the graph of quenzel.dask.lfilter against
+dask's own map_overlap with the same overlap (len(b) - 1 before each chunk),
+both up to the materialised task dict, without computing: target within 2x.
 """
 import argparse
 import os
@@ -119,6 +123,41 @@ def dask_timing(args):
     print(f"\n{one / on_cluster:.1f}× one process; bit for bit the same output")
 
 
+def graph_timing(args):
+    import dask.array as da
+
+    import quenzel.dask
+
+    h = quenzel.design(fc1=3000, fs=48000, numtaps=args.dask_taps, window="kaiser")
+    chunk = args.dask_taps * 2
+    X = da.zeros(chunk * args.graph_chunks, dtype=np.float32, chunks=chunk)
+    depth = len(h) - 1
+
+    def ours():
+        return quenzel.dask.lfilter(h, X, axis=0)
+
+    def theirs():
+        return da.map_overlap(lambda b: b[depth:], X, depth={0: (depth, 0)}, boundary="none", trim=False,
+                              dtype=np.float32, chunks=X.chunks)
+
+    def tasks(build):
+        return len(dict(build().__dask_graph__()))
+
+    rows = [(name, timed(f, args.repeat), timed(lambda: tasks(f), args.repeat), tasks(f)) for name, f in
+            [("quenzel.dask.lfilter", ours), ("dask.array.map_overlap, depth (len(b) - 1, 0)", theirs)]]
+    print(f"\n{args.graph_chunks} chunks of {chunk} samples, {args.dask_taps} taps: graph construction "
+          f"(median of {args.repeat}): the array returned, and its task dict materialised\n")
+    print("| graph | returned | materialised | tasks | per chunk (materialised) |")
+    print("|---|---:|---:|---:|---:|")
+    for name, built, materialised, count in rows:
+        print(f"| {name} | {built:.3f} s | {materialised:.3f} s | {count} | "
+              f"{1e6 * materialised / args.graph_chunks:.1f} µs |")
+    for i, what in [(1, "returned"), (2, "materialised")]:
+        ratio = rows[0][i] / rows[1][i]
+        print(f"\nquenzel.dask.lfilter / map_overlap, {what}: {ratio:.2f}× "
+              f"({'met' if ratio <= 2 else 'missed'}: within 2×)")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--frames-log2", type=int, default=22)
@@ -130,8 +169,13 @@ def main():
     p.add_argument("--dask-samples-log2", type=int, default=25)
     p.add_argument("--dask-taps", type=int, default=22051)
     p.add_argument("--workers", type=int, default=4)
+    p.add_argument("--dask-graph", action="store_true")
+    p.add_argument("--graph-chunks", type=int, default=16000)
     args = p.parse_args()
-    dask_timing(args) if args.dask else compare(args)
+    if args.dask_graph:
+        graph_timing(args)
+    else:
+        dask_timing(args) if args.dask else compare(args)
 
 
 if __name__ == "__main__":

@@ -52,4 +52,7 @@ set(QUENZEL_ENGINE_SOURCES
 set(QUENZEL_X86_FFT_KERNEL_SOURCES fft/fft_sse2.cpp fft/fft_avx2.cpp fft/fft_avx512.cpp)
 set(QUENZEL_NEON_FFT_KERNEL_SOURCES fft/fft_neon.cpp)
 set(QUENZEL_ENGINE_POSIX_SOURCES engine/load_posix.cpp)
+# The FFT method: overlap-save on FFTW, or (QUENZEL_FFTW off) the
+# partitioned convolver on the library's own FFT.
 set(QUENZEL_ENGINE_FFT_SOURCES engine/fft_filter.cpp)
+set(QUENZEL_ENGINE_OWN_FFT_SOURCES engine/fft_filter_partitioned.cpp)

@@ -21,6 +21,9 @@ add_custom_command(
 add_custom_target(quenzel_icon DEPENDS ${quenzel_icon})
 
 set(quenzel_rc ${PROJECT_SOURCE_DIR}/res/quenzel.rc)
+# The engine's version block carries the project's version.
+set(quenzel_engine_rc ${PROJECT_BINARY_DIR}/res/quenzel_engine.rc)
+configure_file(${PROJECT_SOURCE_DIR}/res/quenzel_engine.rc.in ${quenzel_engine_rc} @ONLY)
 
 # Every aligned vector move assembled as its unaligned twin, whatever the
 # cache's CMAKE_CXX_FLAGS say (the toolchain file sets it only as a default):
@@ -64,7 +67,7 @@ function(quenzel_windows_dll target kind directory)
   else()
     set(output_name quenzel_engine)
     set(def ${src}/engine/quenzel_engine.def)
-    add_library(${target} SHARED ${src}/engine/dllmain_windows.cpp ${def})
+    add_library(${target} SHARED ${src}/engine/dllmain_windows.cpp ${def} ${quenzel_engine_rc})
     target_link_libraries(${target} PRIVATE quenzel_core quenzel_engine_objects quenzel_options)
   endif()
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wa,-muse-unaligned-vector-move -fno-exceptions>)

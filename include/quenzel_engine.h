@@ -328,9 +328,12 @@ QUENZEL_ENGINE_API void quenzel_frequency_response(const float* taps, int32_t co
  * the library's own arithmetic, so every platform gives the same taps. The
  * FFT starts at the power of two at least 128 × count (and 2^14) and doubles,
  * up to 2^25 points, until the magnitude is within 5e−5 of the peak on its
- * grid: within 1e−4 of the peak at every frequency. Design work, not
+ * own grid; checked on a grid 256 times denser than the taps, every design
+ * tried is then within 1e−4 of the peak (docs/python.md). Design work, not
  * real-time safe: it allocates 24 × that FFT size bytes (some 100 MB at
- * 22051 Kaiser taps, at most 768 MB) and takes about two seconds there.
+ * 22051 Kaiser taps, at most 768 MB). Kaiser, Hamming and Blackman designs
+ * take the first length; zeros of |H| on the unit circle (rectangular and
+ * some Hann windows) need longer ones, some seconds for a few hundred taps.
  * QUENZEL_BAD_ARGUMENT for NULL taps or out; QUENZEL_BAD_TAPS for count
  * outside 1 … QUENZEL_MAX_MINIMUM_PHASE_TAPS, a tap that is not finite, or
  * taps all zero; QUENZEL_NO_MEMORY; `out` is untouched unless QUENZEL_OK. */
@@ -363,9 +366,10 @@ QUENZEL_ENGINE_API void quenzel_filter_keep_caller_denormal_mode(QuenzelFilter* 
  * call splits its outputs across a pool of that many threads (the caller's
  * among them) that the filter owns from now on; 0 means one per core the
  * process may run on (its CPU affinity: taskset, a container's cpuset, the
- * Windows process affinity mask), 1 (the default) the caller's thread alone,
- * and a negative count is taken as 1. The outputs are bit for bit those of one thread: every output
- * is the same sum in the same order. Such a filter's process waits for its
+ * Windows process affinity mask), and so does any count above that (more
+ * threads would only take turns on those cores); 1 (the default) is the
+ * caller's thread alone, and a negative count is taken as 1. The outputs are bit for bit those of
+ * one thread: every output is the same sum in the same order. Such a filter's process waits for its
  * pool (and, in place, copies the block once), so it is not real-time safe:
  * keep real-time filters at 1. Blocks of fewer than a few thousand samples
  * stay on the caller's thread. Creates the threads here, never in process;

@@ -9,8 +9,9 @@ only copies the result into the wheel.
 
 In a clone the library's sources are the clone itself (this directory's
 parent); an sdist carries them in ``native/``, so that it builds anywhere.
-Environment: QUENZEL_WITH_FFT=OFF builds without FFTW (no FFT method);
-CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs.
+The FFT method is the library's own (the partitioned convolver on src/fft):
+the module links no FFTW, so the wheel is MIT only and imports wherever
+numpy does. Environment: CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs.
 """
 
 import os
@@ -46,21 +47,6 @@ def project_version():
     return ".".join(match.groups())
 
 
-def with_fft():
-    """ON unless QUENZEL_WITH_FFT says otherwise; ON needs FFTW's headers."""
-    setting = os.environ.get("QUENZEL_WITH_FFT", "ON").upper()
-    if setting in ("OFF", "0", "NO", "FALSE"):
-        return False
-    if setting not in ("ON", "1", "YES", "TRUE"):
-        raise RuntimeError(f"QUENZEL_WITH_FFT={setting}: expected ON or OFF")
-    found = shutil.which("pkg-config") and subprocess.run(["pkg-config", "--exists", "fftw3f"]).returncode == 0
-    if not found:
-        raise RuntimeError("the FFT method needs FFTW's single-precision library: install libfftw3-dev and "
-                           "pkg-config (Debian), or build without it with QUENZEL_WITH_FFT=OFF "
-                           "(then method='fft' raises an error)")
-    return True
-
-
 class CMakeExtension(Extension):
     def __init__(self, name):
         super().__init__(name, sources=[])
@@ -81,7 +67,8 @@ class CMakeBuild(build_ext):
             "-DQUENZEL_BUILD_BENCHMARKS=OFF",
             "-DQUENZEL_BUILD_PLUGINS=OFF",
             "-DQUENZEL_BUILD_WEB_TESTS=OFF",
-            f"-DQUENZEL_WITH_FFT={'ON' if with_fft() else 'OFF'}",
+            "-DQUENZEL_WITH_FFT=ON",
+            "-DQUENZEL_FFTW=OFF",
             f"-DPython3_EXECUTABLE={sys.executable}",
         ]
         try:

@@ -57,6 +57,10 @@ declare -A excluded=(
   # 1.2 billion multiply-adds, and the spike measurement's twelve seconds of
   # audio: minutes on valgrind's CPU, through paths the other cases take.
   [live_change_test]='-HostFloatingPointMode.*:FastMethod.*:Hosts/Spike.*'
+  # The references in long double: valgrind computes the x87's 80-bit
+  # arithmetic in 64-bit doubles, so sinl, cosl, expl and logl are not the
+  # references there that they are on the real CPU.
+  [sine_cosine_test]='-LibrarySineCosine.SampleMatchesLongDoubleRounded:LibraryDoubleMaths.*'
 )
 # Executables left out whole: every case sets a host FP mode.
 declare -A skipped=(

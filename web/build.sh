@@ -18,7 +18,7 @@ fi
 out=$(mkdir -p "${1:-$web/../build/web}" && cd "${1:-$web/../build/web}" && pwd)
 
 for tool in emcmake emcc npm node; do
-  command -v "$tool" >/dev/null || { echo "web/build.sh needs $tool (./dev deps installs emscripten; npm comes with Node.js)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "web/build.sh needs $tool (./dev deps installs emscripten and npm)" >&2; exit 1; }
 done
 
 # Debian's emscripten loads acorn from Debian's node modules, which a
@@ -53,7 +53,7 @@ cmake --build "$out/wasm" --target "${targets[@]}" -j "${QUENZEL_WEB_JOBS:-$jobs
 # The npm package: its sources, the two modules, and the library's version.
 package=$out/package
 mkdir -p "$package"
-cp "$web"/package/quenzel.js "$web"/package/quenzel.d.ts "$web"/package/worklet.js "$package/"
+cp "$web"/package/quenzel.js "$web"/package/quenzel.d.ts "$web"/package/worklet.js "$web/../LICENSE" "$package/"
 cp "$out"/wasm/quenzel.wasm "$out"/wasm/quenzel-scalar.wasm "$package/"
 version=$(sed -n 1p "$web/../VERSION" 2>/dev/null || true)
 [ -n "$version" ] || version=$(sed -n 's/^project(Quenzel VERSION \([0-9.]*\).*/\1/p' "$web/../CMakeLists.txt")

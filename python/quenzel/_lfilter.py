@@ -3,6 +3,7 @@
 """The FIR case of scipy.signal.lfilter, computed by the library."""
 
 import operator
+import threading
 
 import numpy as np
 
@@ -21,6 +22,27 @@ def _axis(axis):
     if isinstance(axis, bool) or not hasattr(type(axis), "__index__"):
         raise TypeError(f"axis must be an integer, not {type(axis).__name__}")
     return operator.index(axis)
+
+
+# The last filter with threads of its own that this thread used: a pool
+# costs more to start (1-2 ms) than a small call takes, and a stream of
+# calls with the same taps (a Dask worker's chunks) reuses it.
+_kept = threading.local()
+
+
+def _filter_for(taps, channels, threads, method):
+    """A filter of `taps` at a silent start: with threads, the kept one where
+    it matches."""
+    if threads == 1:
+        return Filter.from_taps(taps, channels=channels, method=method)
+    key = (channels, threads, method, taps.size)
+    kept = getattr(_kept, "filter", None)
+    if kept is not None and kept[0] == key and np.array_equal(kept[1].taps.view(np.uint32), taps.view(np.uint32)):
+        kept[1].reset()
+        return kept[1]
+    f = Filter.from_taps(taps, channels=channels, threads=threads, method=method)
+    _kept.filter = (key, f)
+    return f
 
 
 def lfilter(b, x, axis=-1, zi=None, *, threads=1, method="direct"):
@@ -48,11 +70,13 @@ def lfilter(b, x, axis=-1, zi=None, *, threads=1, method="direct"):
         ``(y, zf)``: `zf` fed back as `zi` with the next block continues the
         stream bit for bit.
     threads : int, default 1
-        Threads that share the work, bit for bit the result of one; 0: every
-        core of the process's CPU affinity.
+        Threads that share the work, bit for bit the result of one; 0, or
+        more than the cores of the process's CPU affinity: that many cores.
+        The pool is kept for this thread's next call with the same taps.
     method : {"direct", "fft", "auto"}, default "direct"
         As for :meth:`Filter.from_taps`: "fft" is fast for long kernels but
-        not bit-exact.
+        not bit-exact, and a NaN or infinity spreads over many outputs
+        around it (docs/python.md).
 
     Returns
     -------
@@ -113,7 +137,7 @@ def lfilter(b, x, axis=-1, zi=None, *, threads=1, method="direct"):
         group = max(1, MAX_TAPS_TIMES_CHANNELS // taps.size)
         for first in range(0, channels, group):
             last = min(channels, first + group)
-            f = Filter.from_taps(taps, channels=last - first, threads=threads, method=method)
+            f = _filter_for(taps, last - first, threads, method)
             if state is not None:
                 f.prime(np.ascontiguousarray(state[:, first:last]))
             block = np.ascontiguousarray(interleaved[:, first:last], dtype=np.float32)

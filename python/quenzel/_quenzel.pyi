@@ -7,6 +7,8 @@ from typing import Any, Dict, Optional, SupportsFloat, SupportsIndex, Tuple, Uni
 import numpy as np
 import numpy.typing as npt
 
+from . import Status
+
 __version__: str
 MAX_TAPS_TIMES_CHANNELS: int
 HISTORY_CAPACITY: int
@@ -25,7 +27,7 @@ def minimum_phase(taps: npt.ArrayLike) -> npt.NDArray[np.float32]: ...
 def status_message(status: int) -> str: ...
 
 class RejectedError(ValueError):
-    status: int
+    status: Status
 
 _Name = Union[str, SupportsIndex]
 

@@ -8,6 +8,7 @@ import pickle
 import subprocess
 import sys
 import textwrap
+import warnings
 
 import numpy as np
 import pytest
@@ -112,8 +113,53 @@ def test_arguments_are_checked_when_the_graph_is_built(kernel):
     assert rejected.value.status is quenzel.Status.BAD_TAPS
     with pytest.raises(TypeError, match="X must hold real numbers"):
         quenzel.dask.lfilter(kernel, da.zeros(10, dtype=complex, chunks=5))
-    empty = quenzel.dask.lfilter(kernel, da.zeros((0, 2), chunks=1)).compute()
+    with pytest.raises(ValueError, match="unknown method 'overlap'"):
+        quenzel.dask.lfilter(kernel, X, method="overlap")
+    empty = quenzel.dask.lfilter(kernel, da.zeros((0, 2), chunks=1), axis=0).compute()
     assert empty.shape == (0, 2) and empty.dtype == np.float32
+
+
+def test_the_graph_is_one_task_per_chunk_on_its_neighbours(kernel):
+    # 40 x 3 chunks: one layer of 120 tasks (and the taps, once), each on
+    # its own chunk and at most the two beside it along the axis.
+    X = da.zeros((3, 40 * 500), chunks=(1, 500))
+    for mode, neighbours in (("full", {-1}), ("same", {-1, 1})):
+        Y = quenzel.dask.lfilter(kernel, X, axis=1, mode=mode)
+        layer = Y.__dask_graph__().layers[Y.name]
+        tasks = {k: v for k, v in dict(layer).items() if isinstance(k, tuple)}
+        assert len(tasks) == 120 and len(layer) == 121
+        for (_, row, i), task in tasks.items():
+            inputs = [a for a in task if isinstance(a, tuple) and a and a[0] == X.name]
+            assert {(r, j - i) for _, r, j in inputs} <= {(row, 0)} | {(row, d) for d in neighbours}
+            assert (X.name, row, i) in inputs
+
+
+def test_axis_not_given_is_0_with_a_warning_where_minus_1_would_differ(client, kernel, rng):
+    x = rng.standard_normal((4, 3000)).astype(np.float32)
+    X = da.from_array(x, chunks=(2, 1000))
+    with pytest.warns(FutureWarning, match="a later version will filter along the last axis"):
+        Y = quenzel.dask.lfilter(kernel, X)
+    assert same_bits(client.compute(Y).result(), quenzel.lfilter(kernel, x, axis=0))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        # Given, or where both axes are the same one, or one tap (the same either way): no warning.
+        last = quenzel.dask.lfilter(kernel, X, axis=-1)
+        assert same_bits(client.compute(last).result(), quenzel.lfilter(kernel, x))
+        quenzel.dask.lfilter(kernel, X, axis=0)
+        quenzel.dask.lfilter(kernel, X[0])
+        quenzel.dask.lfilter([0.5], X)
+
+
+@pytest.mark.parametrize("method", ["fft", "auto"])
+def test_the_fft_method_on_a_cluster_is_the_convolution_to_float32_accuracy(client, method, rng):
+    h = quenzel.design(fc1=1000, df=100, fs=48000, window="kaiser")  # over 1024 taps: auto is fft
+    assert h.size > 1024
+    x = rng.standard_normal((2, 60000)).astype(np.float32)
+    Y = quenzel.dask.lfilter(h, da.from_array(x, chunks=(1, 7000)), axis=-1, method=method)
+    y = client.compute(Y).result()
+    direct = quenzel.lfilter(h, x)
+    assert y.dtype == np.float32 and np.max(np.abs(y - direct)) <= 1e-5 * np.max(np.abs(direct))
+    assert not same_bits(y, direct)  # the FFT's own rounding: it did not fall back to the direct form
 
 
 def test_dask_is_an_optional_import(tmp_path):

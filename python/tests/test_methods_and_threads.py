@@ -6,6 +6,7 @@ the direct form's bits whatever the thread count."""
 import os
 import subprocess
 import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -31,7 +32,8 @@ def test_threads_give_the_bits_of_one(threads, long_kernel, rng):
     x = rng.standard_normal((FRAMES, 2)).astype(np.float32)
     one = quenzel.Filter.from_taps(long_kernel, channels=2).process(x)
     f = quenzel.Filter.from_taps(long_kernel, channels=2, threads=threads)
-    assert f.threads >= 1 and (threads == 0 or f.threads == threads)
+    cores = len(os.sched_getaffinity(0))
+    assert f.threads == (cores if threads == 0 else min(threads, cores))
     cuts = [0, 1, 9000, 9001, 40000, FRAMES]
     pieces = [f.process(x[a:b]) for a, b in zip(cuts[:-1], cuts[1:])]
     assert same_bits(np.concatenate(pieces), one)
@@ -39,6 +41,29 @@ def test_threads_give_the_bits_of_one(threads, long_kernel, rng):
     designed = quenzel.Filter("bandpass", fc1=300, fc2=3000, df=100, window="kaiser", channels=2,
                               threads=threads)
     assert same_bits(designed.process(x), quenzel.Filter.from_taps(designed.taps, 2).process(x))
+
+
+def test_lfilter_keeps_its_pool_and_threads_stop_at_the_cores(long_kernel, tmp_path):
+    # The process's threads (Linux: /proc/self/task) after each call: the
+    # first call with threads starts a pool, the next ones reuse it, and a
+    # count beyond the cores starts no more threads than there are cores.
+    cores = len(os.sched_getaffinity(0))
+    np.save(tmp_path / "h.npy", long_kernel)
+    script = textwrap.dedent(f"""
+        import os, numpy as np, quenzel
+        h = np.load({str(tmp_path / "h.npy")!r})
+        x = np.random.default_rng(3).standard_normal((2, 50000)).astype(np.float32)
+        one = quenzel.lfilter(h, x)
+        counts = []
+        for threads in [3, 3, 3, 200, 200]:
+            assert np.array_equal(quenzel.lfilter(h, x, threads=threads).view(np.uint32), one.view(np.uint32))
+            counts.append(len(os.listdir("/proc/self/task")))
+        print(*counts, quenzel.Filter.from_taps(h, threads=200).threads)
+    """)
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, check=True)
+    *counts, big = map(int, run.stdout.split())
+    assert counts[0] == counts[1] == counts[2] and counts[3] == counts[4]
+    assert counts[3] - counts[0] <= cores and big == cores
 
 
 def test_zero_threads_follow_the_processs_cpu_affinity():

@@ -53,6 +53,16 @@ def test_stubs_declare_everything_the_modules_have():
     assert dask_names == {"lfilter"}
 
 
+def test_the_stubs_type_a_rejection_status_as_the_status_it_is():
+    tree = ast.parse((PACKAGE / "_quenzel.pyi").read_text())
+    error = next(n for n in tree.body if isinstance(n, ast.ClassDef) and n.name == "RejectedError")
+    annotation = next(n.annotation for n in error.body if isinstance(n, ast.AnnAssign) and n.target.id == "status")
+    assert ast.unparse(annotation) == "Status"
+    with pytest.raises(quenzel.RejectedError) as raised:
+        quenzel.Filter.from_taps([])
+    assert type(raised.value.status) is quenzel.Status and raised.value.status == quenzel.Status.BAD_TAPS
+
+
 def public_callables():
     import quenzel.dask
 

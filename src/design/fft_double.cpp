@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 #include "design/fft_double.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -12,16 +13,27 @@ namespace quenzel {
 
 DoubleFft::DoubleFft(std::size_t n) noexcept : n_(n) {
     if (n < 2) return;
-    twiddles_ =
-        static_cast<std::complex<double>*>(std::malloc((n / 2) * sizeof(std::complex<double>)));
+    // The last stage's twiddles, of which a stage of length L takes every
+    // (n/L)-th; and the stages of a cached block each side by side (length L
+    // at offset L/2 − 1), so that their passes read in order, not across the
+    // whole table. Each from its own exact fraction of a turn, by the
+    // library's own sine and cosine (the same on every target): a recurrence
+    // would lose digits over millions of points. k/L and k·(n/L)/n are the
+    // same fraction, so both tables give one stage the same values.
+    const std::size_t small = std::min(n, CachedBlock);
+    twiddles_ = static_cast<std::complex<double>*>(
+        std::malloc((n / 2 + small - 1) * sizeof(std::complex<double>)));
     if (twiddles_ == nullptr) return;
-    // The last stage's twiddles; a stage of length L takes every (n/L)-th.
-    // Each from its own exact fraction of a turn, by the library's own sine
-    // and cosine (the same on every target): a recurrence would lose digits
-    // over millions of points.
     for (std::size_t k = 0; k < n / 2; ++k) {
         const SineCosine w = SineCosineOfTurn(k, n);
         new (&twiddles_[k]) std::complex<double>(w.cosine, -w.sine);
+    }
+    blockTwiddles_ = twiddles_ + n / 2;
+    for (std::size_t length = 2; length <= small; length <<= 1) {
+        for (std::size_t k = 0; k < length / 2; ++k) {
+            const SineCosine w = SineCosineOfTurn(k, length);
+            new (&blockTwiddles_[length / 2 - 1 + k]) std::complex<double>(w.cosine, -w.sine);
+        }
     }
 }
 
@@ -30,13 +42,13 @@ DoubleFft::~DoubleFft() {
 }
 
 void DoubleFft::Butterflies(std::complex<double>* data, std::size_t length,
+                            const std::complex<double>* twiddles, std::size_t stride,
                             bool inverse) const noexcept {
     const std::size_t half = length / 2;
-    const std::size_t stride = n_ / length;
     for (std::size_t k = 0; k < half; ++k) {
         // Written out: std::complex's operator* checks for NaN and infinity
         // on every product, at several times the cost.
-        const std::complex<double> w = twiddles_[k * stride];
+        const std::complex<double> w = twiddles[k * stride];
         const double wr = w.real();
         const double wi = inverse ? -w.imag() : w.imag();
         const std::complex<double> b = data[k + half];
@@ -52,16 +64,15 @@ void DoubleFft::Passes(std::complex<double>* data, std::size_t length,
     // Depth first: a block small enough for the cache runs all its stages
     // before the next block is touched. The butterflies and their order
     // within each stage are those of the plain breadth-first loop.
-    constexpr std::size_t CachedBlock = 4096;
     if (length > CachedBlock) {
         Passes(data, length / 2, inverse);
         Passes(data + length / 2, length / 2, inverse);
-        Butterflies(data, length, inverse);
+        Butterflies(data, length, twiddles_, n_ / length, inverse);
         return;
     }
     for (std::size_t stage = 2; stage <= length; stage <<= 1)
         for (std::size_t start = 0; start < length; start += stage)
-            Butterflies(data + start, stage, inverse);
+            Butterflies(data + start, stage, blockTwiddles_ + stage / 2 - 1, 1, inverse);
 }
 
 void DoubleFft::Transform(std::complex<double>* data, bool inverse) const noexcept {

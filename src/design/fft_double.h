@@ -26,13 +26,20 @@ public:
     void Transform(std::complex<double>* data, bool inverse) const noexcept;
 
 private:
-    // One stage's butterflies over a block of `length` points, and every
-    // stage up to `length` over such a block.
-    void Butterflies(std::complex<double>* data, std::size_t length, bool inverse) const noexcept;
+    // Blocks of this many points run all their stages at once (depth first).
+    static constexpr std::size_t CachedBlock = 4096;
+
+    // One stage's butterflies over a block of `length` points, twiddle k at
+    // twiddles[k·stride]; and every stage up to `length` over such a block.
+    void Butterflies(std::complex<double>* data, std::size_t length,
+                     const std::complex<double>* twiddles, std::size_t stride,
+                     bool inverse) const noexcept;
     void Passes(std::complex<double>* data, std::size_t length, bool inverse) const noexcept;
 
     std::size_t n_;
     std::complex<double>* twiddles_ = nullptr;  // e^(−2πi·k/n) for k < n/2
+    // e^(−2πi·k/L) for k < L/2 at L/2 − 1 + k, for L up to CachedBlock
+    std::complex<double>* blockTwiddles_ = nullptr;
 };
 
 }  // namespace quenzel

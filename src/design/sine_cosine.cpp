@@ -20,6 +20,17 @@ Value FromQuadrant(int32_t quadrant, bool cosine, Value sineOfR, Value cosineOfR
     }
 }
 
+// The same for one function: only the series it needs is summed.
+struct SeriesChoice {
+    bool cosineSeries;  // cos r rather than sin r
+    bool negated;
+};
+
+SeriesChoice ChooseSeries(int32_t quadrant, bool cosine) {
+    const int32_t turn = (quadrant + (cosine ? 1 : 0)) & 3;
+    return {(turn & 1) != 0, (turn & 2) != 0};
+}
+
 // hi + lo rounded once to a float: (float)hi is that rounding unless hi
 // lies exactly halfway between two floats, where lo decides.
 float RoundedToFloat(DoubleDouble v) {
@@ -44,16 +55,17 @@ float CorrectlyRounded(float x, bool cosine) {
     // order. Its error is below 2^-50 of the value (the reduction's 2^-100,
     // the first-order terms' 2^-54, the series' rounding): when both ends of
     // a 2^-48 interval round to the same float, that float is the answer.
-    const double fast =
-        FromQuadrant(a.quadrant, cosine, SineSeries(r) + lo, CosineSeries(r) - r * lo);
+    const SeriesChoice choice = ChooseSeries(a.quadrant, cosine);
+    const double value = choice.cosineSeries ? CosineSeries(r) - r * lo : SineSeries(r) + lo;
+    const double fast = choice.negated ? -value : value;
     const double margin = (fast < 0.0 ? -fast : fast) * 0x1p-48;
     const float below = static_cast<float>(fast - margin);
     if (below == static_cast<float>(fast + margin)) return below;
     // Near the midpoint of two floats: the double-double series, within
     // 2^-97 of the value, far closer than any float's sine or cosine comes
     // to a midpoint (the exhaustive check confirms it for every float).
-    const DoubleDouble s = SineSeries(a.r), c = CosineSeries(a.r);
-    return RoundedToFloat(FromQuadrant(a.quadrant, cosine, s, c));
+    const DoubleDouble exact = choice.cosineSeries ? CosineSeries(a.r) : SineSeries(a.r);
+    return RoundedToFloat(choice.negated ? -exact : exact);
 }
 
 }  // namespace

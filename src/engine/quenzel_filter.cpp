@@ -316,7 +316,9 @@ extern "C" void quenzel_filter_process(QuenzelFilter* filter, const float* input
 
 extern "C" void quenzel_filter_set_threads(QuenzelFilter* filter, int32_t threads) noexcept {
     if (filter == nullptr) return;
-    if (threads == 0) threads = WorkerPool::AvailableCores();
+    // More threads than cores only take turns on them: the cores are the bound.
+    const int32_t cores = WorkerPool::AvailableCores();
+    if (threads == 0 || threads > cores) threads = cores;
     FloatingPointModeGuard fpMode;
     filter->methods->setThreads(*filter, threads < 1 ? 1 : threads);
 }

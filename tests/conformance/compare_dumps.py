@@ -16,7 +16,13 @@ import sys
 def read(path):
     """{"engine": {i: (status, taps)}, "host": {...}} of a dump."""
     records = {"engine": {}, "host": {}}
-    with open(path) as f:
+    try:
+        f = open(path)
+    except OSError as error:
+        # The Windows tree compares against the Linux tree's dumps, which
+        # its full preset writes: ./dev test runs full first.
+        sys.exit(f"{path}: {error.strerror} (build and test the full preset first: ./dev test full)")
+    with f:
         count = int(f.readline().split()[1])
         for line in f:
             words = line.split()

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
-# The Debian packages as a user meets them: installed with apt-get from the
+# The Debian packages as a user meets them: their control data as Debian
+# packages have it (a package per SONAME, Multi-Arch, symbols, no maintainer
+# scripts, the host library without FFTW), installed with apt-get from the
 # .deb files, used through the installed paths alone (the CLI, a C program
 # built with pkg-config, the plugins found by lv2ls and listplugins), then
 # purged, after which none of their files may be left.
 #
-#   tests/packages/install_test.sh DIR    (DIR holds the four .deb files)
+#   tests/packages/install_test.sh DIR    (DIR holds the five .deb files)
 #
 # Needs root (it installs into the system) and refuses to touch a system
 # where any of the packages is installed already.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 debs_dir=$(cd "${1:?usage: install_test.sh DIR_WITH_DEBS}" && pwd)
-packages=(libquenzel1 libquenzel-dev quenzel quenzel-plugins)
+packages=(libquenzel1 libquenzel-engine1 libquenzel-dev quenzel quenzel-plugins)
 version=$(head -n 1 "$here/../../VERSION")
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -25,6 +27,27 @@ for p in "${packages[@]}"; do
 done
 mapfile -t debs < <(for p in "${packages[@]}"; do ls "$debs_dir/${p}_${version}_"*.deb; done)
 [ ${#debs[@]} -eq ${#packages[@]} ] || fail "expected ${packages[*]} $version in $debs_dir"
+
+echo "== control data"
+control() { dpkg-deb -f "$debs_dir/${1}_${version}_"*.deb "$2"; }
+members() { dpkg-deb --ctrl-tarfile "$debs_dir/${1}_${version}_"*.deb | tar -t | sed 's#^\./##' | grep . | sort | tr '\n' ' '; }
+for p in libquenzel1 libquenzel-engine1 libquenzel-dev; do
+  [ "$(control "$p" Multi-Arch)" = same ] || fail "$p is not Multi-Arch: same"
+done
+for p in libquenzel1 libquenzel-engine1; do
+  [ "$(members "$p")" = "control md5sums shlibs symbols triggers " ] || fail "$p control members: $(members "$p")"
+done
+for p in libquenzel-dev quenzel quenzel-plugins; do
+  [ "$(members "$p")" = "control md5sums " ] || fail "$p has maintainer scripts or triggers: $(members "$p")"
+done
+control libquenzel1 Depends | grep -q fftw && fail "libquenzel1 depends on FFTW: $(control libquenzel1 Depends)"
+control libquenzel-engine1 Depends | grep -q libfftw3-single3 || fail "libquenzel-engine1 does not depend on FFTW"
+# Each package its own synopsis, and long descriptions as apt wraps them.
+synopses=$(for p in "${packages[@]}"; do control "$p" Description | head -n 1; done | sort -u | wc -l)
+[ "$synopses" = ${#packages[@]} ] || fail "the packages share a synopsis"
+for p in "${packages[@]}"; do
+  control "$p" Description | tail -n +2 | grep -q '^  ' && fail "$p: a long description line starts with two spaces"
+done
 
 work=$(mktemp -d)
 purge() { apt-get -o DPkg::Lock::Timeout=900 purge -y -qq "${packages[@]}" >/dev/null 2>&1 || true; }
@@ -42,6 +65,23 @@ DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq
   --no-install-recommends "${debs[@]}" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install"; }
 for p in "${packages[@]}"; do dpkg -L "$p"; done | sort -u >"$work/files"
 echo "   $(wc -l <"$work/files") paths installed"
+
+echo "== /usr/share/doc"
+for p in "${packages[@]}"; do
+  doc=/usr/share/doc/$p
+  [ -f "$doc/README.md.gz" ] || fail "$doc has no README.md.gz"
+  zcat "$doc/changelog.gz" | head -n 1 | grep -q "^quenzel ($version) " || fail "$doc/changelog.gz does not start with $version"
+  [ "$(zcat "$doc/changelog.gz" | grep -c '^quenzel (')" -ge 2 ] || fail "$doc/changelog.gz is not the project's whole changelog"
+done
+for p in libquenzel-engine1 quenzel; do
+  grep -qx "License: GPL-2+" "/usr/share/doc/$p/copyright" || fail "$p links FFTW but its copyright has no GPL-2+ paragraph"
+done
+grep -q "GPL" /usr/share/doc/libquenzel1/copyright && fail "libquenzel1's copyright names the GPL, but it links no FFTW"
+ldd /usr/lib/*/libquenzel.so.1 | grep -q fftw && fail "libquenzel.so.1 loads FFTW"
+# The man page dated as the changelog's top entry, not the day of the build.
+month=$(date -u -d "$(zcat /usr/share/doc/quenzel/changelog.gz | sed -n 's/^ -- .*>  //p' | head -n 1)" '+%B %Y')
+zcat /usr/share/man/man1/quenzel.1.gz | grep '^\.TH' | grep -q "\"$month\"" ||
+  fail "the man page is not dated $month: $(zcat /usr/share/man/man1/quenzel.1.gz | grep '^\.TH')"
 
 echo "== quenzel -V"
 [ "$(command -v quenzel)" = /usr/bin/quenzel ] || fail "quenzel is not /usr/bin/quenzel"
@@ -63,6 +103,10 @@ echo "   peaks out of 0.5 in: 200 Hz $left, 9 kHz $right"
 
 echo "== cc \$(pkg-config --cflags --libs quenzel-engine)"
 pkg-config --modversion quenzel-engine | grep -qx "$version" || fail "quenzel-engine.pc is not $version"
+for pc in quenzel quenzel-engine; do
+  flags=$(pkg-config --cflags --libs "$pc" | xargs)
+  [ "$flags" = "-l$(echo "$pc" | tr - _)" ] || fail "pkg-config --cflags --libs $pc: '$flags', not the plain -l flag"
+done
 # shellcheck disable=SC2046
 cc -std=c11 -Wall -Werror "$here/engine_consumer.c" -o "$work/consumer" $(pkg-config --cflags --libs quenzel-engine)
 ldd "$work/consumer" | grep -Eq "libquenzel_engine.so.1 => (/usr)?/lib/" || fail "consumer does not load the installed engine"

@@ -3,8 +3,9 @@
 /* A Windows host built from the unzipped release alone: its headers and its
  * two import libraries. Run from the unzipped tree, it loads Quenzel.dll and
  * quenzel_engine.dll from there, finds the host library's four exports at
- * their fixed ordinals, and filters one block through both DLLs, which must
- * agree bit for bit. */
+ * their fixed ordinals, reads quenzel_engine.dll's version block (the
+ * library's own version, as quenzel_version says), and filters one block
+ * through both DLLs, which must agree bit for bit. */
 #include <quenzel.h>
 #include <quenzel_engine.h>
 #include <stdio.h>
@@ -16,6 +17,25 @@ static int Fail(const char* what) {
     return 1;
 }
 
+/* The FileVersion string of a loaded module's version block, or NULL. */
+static const char* FileVersion(HMODULE module) {
+    static char text[256];
+    char path[MAX_PATH];
+    GetModuleFileNameA(module, path, sizeof path);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    static char block[4096];
+    if (size == 0 || size > sizeof block || !GetFileVersionInfoA(path, 0, size, block)) return NULL;
+    char* value = NULL;
+    UINT length = 0;
+    if (!VerQueryValueA(block, "\\StringFileInfo\\040904b0\\FileVersion", (void**)&value,
+                        &length) ||
+        length == 0)
+        return NULL;
+    snprintf(text, sizeof text, "%s", value);
+    return text;
+}
+
 int main(void) {
     char path[MAX_PATH];
     HMODULE host = GetModuleHandleA("Quenzel.dll");
@@ -25,6 +45,10 @@ int main(void) {
     printf("loaded %s\n", path);
     GetModuleFileNameA(engine, path, sizeof path);
     printf("loaded %s\n", path);
+    const char* version = FileVersion(engine);
+    if (!version || strcmp(version, quenzel_version()) != 0)
+        return Fail("quenzel_engine.dll has no version block with its version");
+    printf("quenzel_engine.dll version block: %s\n", version);
 
     const FARPROC by_ordinal[4] = {
         GetProcAddress(host, MAKEINTRESOURCEA(1)), GetProcAddress(host, MAKEINTRESOURCEA(2)),

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
 # The Windows zip as a host developer meets it: unzipped, a host compiled
-# against its headers and import libraries only, run under wine from the
-# unzipped tree (so both DLLs load from there).
+# against its headers and import libraries only, with the link line of its
+# README.txt, run under wine from the unzipped tree (so both DLLs load from
+# there).
 #
 #   tests/packages/windows_zip_test.sh ZIP
 set -euo pipefail
@@ -18,7 +19,8 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && cmake -E tar xf "$zip")
 tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 [ "$(find "$work" -mindepth 1 -maxdepth 1 | wc -l)" = 1 ] || fail "the zip has more than one top-level entry"
-for f in Quenzel.dll Quenzel.lib quenzel.def quenzel_engine.dll quenzel_engine.lib quenzel_engine.def \
+for f in Quenzel.dll Quenzel.lib libquenzel.dll.a quenzel.def \
+         quenzel_engine.dll quenzel_engine.lib libquenzel_engine.dll.a quenzel_engine.def \
          include/quenzel.h include/quenzel_engine.h LICENSE README.txt; do
   [ -s "$tree/$f" ] || fail "$(basename "$tree")/$f is missing"
 done
@@ -37,9 +39,14 @@ for plugin in "$vst3:ExitDll GetPluginFactory InitDll" "plugins/quenzel.clap:cla
   [ "$imports" = "KERNEL32.dll msvcrt.dll" ] || fail "$file imports $imports"
 done
 
-x86_64-w64-mingw32-gcc -std=c11 -Wall -Wextra -Werror -I"$tree/include" "$here/windows_zip_host.c" \
-  "$tree/Quenzel.lib" "$tree/quenzel_engine.lib" -static -o "$tree/zip_host.exe"
+# The GNU linker's line as README.txt gives it, run from the unzipped tree.
+line=$(tr -d '\r' <"$tree/README.txt" | sed -n 's/^ *x86_64-w64-mingw32-gcc host\.c //p')
+[ "$line" = "-Iinclude -L. -lquenzel -lquenzel_engine -o host.exe" ] ||
+  fail "README.txt gives no mingw link line with -lquenzel -lquenzel_engine: '$line'"
+cp "$here/windows_zip_host.c" "$tree/host.c"
+# shellcheck disable=SC2086
+(cd "$tree" && x86_64-w64-mingw32-gcc host.c $line -std=c11 -Wall -Wextra -Werror -static-libgcc -lversion)
 export WINEPREFIX="$work/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$wine" wineboot -i >/dev/null 2>&1
-(cd "$tree" && "$wine" zip_host.exe)
+(cd "$tree" && "$wine" host.exe)
 echo "ok: $(basename "$zip") unzipped, linked and loaded"

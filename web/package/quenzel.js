@@ -340,7 +340,7 @@ export class Quenzel {
   }
 
   // The minimum-phase kernel of the magnitude response of `taps` (the
-  // library's quenzel_minimum_phase): design work, about a second at 22051
+  // library's quenzel_minimum_phase): design work, a few seconds at 22051
   // taps. A QuenzelError for a count beyond MAX_MINIMUM_PHASE_TAPS, taps
   // that are not finite or all zero.
   minimumPhase(taps) {

@@ -10,6 +10,9 @@ tarball=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d "${TMPDIR:-/tmp}/quenzel-npm-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The licence travels with the code: npm shows it, and MIT asks for it.
+# (grep reads the whole listing: -q would close the pipe on tar.)
+tar -tzf "$tarball" | grep -x package/LICENSE >/dev/null || { echo "FAIL: $1 carries no package/LICENSE" >&2; exit 1; }
 echo '{"name": "quenzel-package-test", "private": true, "type": "module"}' > package.json
 npm install --offline --no-audit --no-fund --loglevel=error "$tarball" >/dev/null
 cp "$here/quenzel.test.js" .
