@@ -75,6 +75,18 @@ typedef enum QuenzelStatus {
 #define QUENZEL_MIN_ATTENUATION 8.0           /* dB: Kaiser's formulas hold from here up */
 #define QUENZEL_AUTO_FFT_TAPS 1024            /* an `auto` method takes the FFT from here up */
 
+/* The host library's load-time set (quenzel_default_parameters), field by
+ * field, for callers that need it as constants: a mono 3 kHz
+ * rectangular-window lowpass at 44.1 kHz, dF 2000 Hz, gain 1. */
+#define QUENZEL_DEFAULT_CHANNELS 1
+#define QUENZEL_DEFAULT_TYPE 0   /* lowpass */
+#define QUENZEL_DEFAULT_WINDOW 3 /* rectangular */
+#define QUENZEL_DEFAULT_FS 44100.0f
+#define QUENZEL_DEFAULT_FC1 3000.0f
+#define QUENZEL_DEFAULT_FC2 0.0f
+#define QUENZEL_DEFAULT_GAIN 1.0f
+#define QUENZEL_DEFAULT_DF 2000.0f
+
 /* NULL when the set is rejected or memory runs out; then *message, if message
  * is not NULL, points to the library's static text (the same text the exports
  * record). On success *message is "No Error". The kernel is bit for bit the

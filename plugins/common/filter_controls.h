@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel::plugin {
 
@@ -32,9 +33,16 @@ struct FilterControls {
 inline constexpr uint32_t ControlCount = sizeof(FilterControls) / sizeof(float);
 
 // The library's load-time set, with an upper corner that makes a valid band
-// as soon as a band type is chosen.
-inline constexpr FilterControls DefaultControls{0.0f, 3.0f, 3000.0f, 6000.0f, 2000.0f,
-                                                1.0f, 0.0f, 1.0f,    0.0f};
+// as soon as a band type is chosen; linear phase, enabled, exact.
+inline constexpr FilterControls DefaultControls{QUENZEL_DEFAULT_TYPE,
+                                                QUENZEL_DEFAULT_WINDOW,
+                                                QUENZEL_DEFAULT_FC1,
+                                                2.0f * QUENZEL_DEFAULT_FC1,
+                                                QUENZEL_DEFAULT_DF,
+                                                QUENZEL_DEFAULT_GAIN,
+                                                0.0f,
+                                                1.0f,
+                                                0.0f};
 
 // The controls a host's port buffers hold, in FilterControls' order; an
 // unconnected port reads as its default.

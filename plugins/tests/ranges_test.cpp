@@ -57,6 +57,24 @@ TEST(HostRuleTapCount, IsTheLibrarysCount) {
     EXPECT_GT(compared, 500);
 }
 
+// Unconnected ports read as their defaults, and those make the library's
+// load-time set (the band's upper corner aside, which a lowpass never reads).
+TEST(PortDefaults, AreTheLibrarysLoadTimeSet) {
+    const float* const unconnected[ControlCount] = {};
+    const FilterParameters got = ToParameters(ReadControls(unconnected), 1, QUENZEL_DEFAULT_FS);
+    FilterParameters want{};
+    quenzel_default_parameters(&want);
+    EXPECT_EQ(got.Channels, want.Channels);
+    EXPECT_EQ(got.FilterType, want.FilterType);
+    EXPECT_EQ(got.WindowType, want.WindowType);
+    EXPECT_EQ(got.Fs, want.Fs);
+    EXPECT_EQ(got.Fc1, want.Fc1);
+    EXPECT_EQ(got.Gain, want.Gain);
+    EXPECT_EQ(got.dF, want.dF);
+    EXPECT_GT(got.Fc2, got.Fc1);
+    EXPECT_EQ(quenzel_judge(&got, nullptr), QUENZEL_OK);
+}
+
 std::vector<float> Noise(std::size_t n) {
     std::vector<float> v(n);
     uint32_t s = 12345u;

@@ -22,6 +22,7 @@ from ._errors import RejectedError, Status
 from ._filter import Filter, design, fft_available
 from ._lfilter import lfilter
 from ._quenzel import (
+    DEFAULTS,
     HISTORY_CAPACITY,
     KAISER_BETA,
     MAX_KAISER_BETA,
@@ -36,5 +37,5 @@ from ._quenzel import (
 __all__ = [
     "Filter", "RejectedError", "Status", "design", "lfilter", "fft_available",
     "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MAX_MINIMUM_PHASE_TAPS", "MIN_DF",
-    "TYPE_NAMES", "WINDOW_NAMES", "__version__",
+    "TYPE_NAMES", "WINDOW_NAMES", "DEFAULTS", "__version__",
 ]

@@ -7,6 +7,7 @@ from typing import Literal, Optional, SupportsFloat, SupportsIndex, Tuple, Union
 import numpy as np
 import numpy.typing as npt
 
+from ._quenzel import DEFAULTS as DEFAULTS
 from ._quenzel import HISTORY_CAPACITY as HISTORY_CAPACITY
 from ._quenzel import KAISER_BETA as KAISER_BETA
 from ._quenzel import MAX_KAISER_BETA as MAX_KAISER_BETA
@@ -21,9 +22,10 @@ from ._quenzel import __version__ as __version__
 __all__ = [
     "Filter", "RejectedError", "Status", "design", "lfilter", "fft_available",
     "MAX_TAPS_TIMES_CHANNELS", "HISTORY_CAPACITY", "KAISER_BETA", "MAX_KAISER_BETA", "MAX_MINIMUM_PHASE_TAPS", "MIN_DF",
-    "TYPE_NAMES", "WINDOW_NAMES", "__version__",
+    "TYPE_NAMES", "WINDOW_NAMES", "DEFAULTS", "__version__",
 ]
 
+# The keywords' defaults are the library's load-time set, DEFAULTS.
 # The names are compared without regard to case, so any str is accepted; the
 # literals are there for completion.
 FilterTypeName = Union[Literal["lowpass", "highpass", "bandpass", "bandstop"], str]
@@ -49,14 +51,14 @@ class Status(enum.IntEnum):
     UNSUPPORTED: int
 
 def design(
-    type: Union[FilterTypeName, SupportsIndex] = "lowpass",
-    fc1: SupportsFloat = 3000.0,
-    fc2: SupportsFloat = 0.0,
-    df: SupportsFloat = 2000.0,
-    fs: SupportsFloat = 44100.0,
+    type: Union[FilterTypeName, SupportsIndex] = ...,
+    fc1: SupportsFloat = ...,
+    fc2: SupportsFloat = ...,
+    df: SupportsFloat = ...,
+    fs: SupportsFloat = ...,
     window: Union[WindowName, SupportsIndex, None] = None,
-    gain: SupportsFloat = 1.0,
-    channels: SupportsIndex = 1,
+    gain: SupportsFloat = ...,
+    channels: SupportsIndex = ...,
     *,
     numtaps: Optional[SupportsIndex] = None,
     beta: Optional[SupportsFloat] = None,
@@ -69,14 +71,14 @@ def fft_available() -> bool: ...
 class Filter:
     def __init__(
         self,
-        type: Union[FilterTypeName, SupportsIndex] = "lowpass",
-        fc1: SupportsFloat = 3000.0,
-        fc2: SupportsFloat = 0.0,
-        df: SupportsFloat = 2000.0,
-        fs: SupportsFloat = 44100.0,
+        type: Union[FilterTypeName, SupportsIndex] = ...,
+        fc1: SupportsFloat = ...,
+        fc2: SupportsFloat = ...,
+        df: SupportsFloat = ...,
+        fs: SupportsFloat = ...,
         window: Union[WindowName, SupportsIndex, None] = None,
-        gain: SupportsFloat = 1.0,
-        channels: SupportsIndex = 1,
+        gain: SupportsFloat = ...,
+        channels: SupportsIndex = ...,
         *,
         numtaps: Optional[SupportsIndex] = None,
         beta: Optional[SupportsFloat] = None,

@@ -9,31 +9,31 @@ import numpy as np
 
 from . import _arguments
 from ._errors import RejectedError, Status, rejected
-from ._quenzel import AUTO_FFT_TAPS, MIN_ATTENUATION, Engine, status_message
+from ._quenzel import AUTO_FFT_TAPS, DEFAULTS, MIN_ATTENUATION, Engine, status_message
 from ._quenzel import design as _design
 
 _DESIGN_PARAMETERS = """
 Parameters
 ----------
-type : {"lowpass", "highpass", "bandpass", "bandstop"} or int, default "lowpass"
+type : {{"lowpass", "highpass", "bandpass", "bandstop"}} or int, default "{type}"
     The response, by name (in any case) or as the library's ``FilterType``
     (0 to 3).
-fc1 : float, default 3000.0
+fc1 : float, default {fc1}
     First (or only) corner frequency in Hz.
-fc2 : float, default 0.0
+fc2 : float, default {fc2}
     Second corner frequency in Hz; read by the band types only.
-df : float, default 2000.0
+df : float, default {df}
     Transition width in Hz; the tap count is estimated from it and the window
     (unless `numtaps` is given).
-fs : float, default 44100.0
+fs : float, default {fs}
     Sampling frequency in Hz.
-window : {"hamming", "hann", "blackman", "rectangular", "kaiser"} or int, optional
+window : {{"hamming", "hann", "blackman", "rectangular", "kaiser"}} or int, optional
     The window, by name (in any case) or as the library's ``WindowType`` (0 to
-    4). Default "rectangular", or "kaiser" when `beta` or `atten` is given.
+    4). Default "{window}", or "kaiser" when `beta` or `atten` is given.
     The host rule's Kaiser window has ``beta = quenzel.KAISER_BETA`` (6.76).
-gain : float, default 1.0
+gain : float, default {gain}
     Linear passband gain.
-channels : int, default 1
+channels : int, default {channels}
     Interleaved channels per frame. By the host rule, taps times channels may
     not exceed ``quenzel.HISTORY_CAPACITY`` (65536); an explicit design
     (`numtaps`, `beta`, `atten`) may reach ``quenzel.MAX_TAPS_TIMES_CHANNELS``.
@@ -48,7 +48,7 @@ atten : float, optional
     and beta by Kaiser's formulas, as ``scipy.signal.kaiserord(atten, df / (fs
     / 2))`` gives them (the count then made odd). `numtaps` and `beta`, when
     also given, take precedence.
-"""
+""".format(**DEFAULTS)
 
 _FLOATS = """
 The floats are rounded to float32, the precision of the parameter record.
@@ -89,8 +89,8 @@ def _option_error(message, status):
     return error
 
 
-def design(type="lowpass", fc1=3000.0, fc2=0.0, df=2000.0, fs=44100.0, window=None, gain=1.0,
-           channels=1, *, numtaps=None, beta=None, atten=None, phase="linear"):
+def design(type=DEFAULTS["type"], fc1=DEFAULTS["fc1"], fc2=DEFAULTS["fc2"], df=DEFAULTS["df"], fs=DEFAULTS["fs"],
+           window=None, gain=DEFAULTS["gain"], channels=DEFAULTS["channels"], *, numtaps=None, beta=None, atten=None, phase="linear"):
     return _designed(type, fc1, fc2, df, fs, window, gain, channels, numtaps, beta, atten, phase)[0]
 
 
@@ -175,8 +175,8 @@ def _with_method(engine, method):
 class Filter:
     __slots__ = ("_engine", "_threads", "_method", "__weakref__")
 
-    def __init__(self, type="lowpass", fc1=3000.0, fc2=0.0, df=2000.0, fs=44100.0, window=None,
-                 gain=1.0, channels=1, *, numtaps=None, beta=None, atten=None, threads=1,
+    def __init__(self, type=DEFAULTS["type"], fc1=DEFAULTS["fc1"], fc2=DEFAULTS["fc2"], df=DEFAULTS["df"],
+                 fs=DEFAULTS["fs"], window=None, gain=DEFAULTS["gain"], channels=DEFAULTS["channels"], *, numtaps=None, beta=None, atten=None, threads=1,
                  method="direct"):
         threads = _arguments.threads(threads)
         _arguments.method(method)

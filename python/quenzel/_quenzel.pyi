@@ -21,6 +21,7 @@ AUTO_FFT_TAPS: int
 STATUS_CODES: Dict[str, int]
 TYPE_NAMES: Tuple[str, ...]
 WINDOW_NAMES: Tuple[str, ...]
+DEFAULTS: Dict[str, Union[str, float, int]]
 
 def minimum_phase(taps: npt.ArrayLike) -> npt.NDArray[np.float32]: ...
 def status_message(status: int) -> str: ...

@@ -75,6 +75,21 @@ PYBIND11_MODULE(_quenzel, m) {
     for (int32_t i = 0; i < QUENZEL_TYPE_COUNT; ++i) types[i] = quenzel_type_name(i);
     m.attr("WINDOW_NAMES") = windows;
     m.attr("TYPE_NAMES") = types;
+    // The library's load-time set, the keywords' defaults (the window by
+    // its name: the package chooses Kaiser instead when β or an attenuation
+    // is given).
+    FilterParameters defaults{};
+    quenzel_default_parameters(&defaults);
+    py::dict keywords;
+    keywords["type"] = quenzel_type_name(defaults.FilterType);
+    keywords["fc1"] = defaults.Fc1;
+    keywords["fc2"] = defaults.Fc2;
+    keywords["df"] = defaults.dF;
+    keywords["fs"] = defaults.Fs;
+    keywords["window"] = quenzel_window_name(defaults.WindowType);
+    keywords["gain"] = defaults.Gain;
+    keywords["channels"] = defaults.Channels;
+    m.attr("DEFAULTS") = keywords;
 
     static py::exception<quenzel::python::RejectedSet> rejected(m, "RejectedError",
                                                                 PyExc_ValueError);

@@ -2,6 +2,8 @@
 # SPDX-FileCopyrightText: 2026 the Quenzel developers
 """design() against the C libraries bit for bit, and against scipy.signal.firwin."""
 
+import ctypes
+import inspect
 import itertools
 
 import numpy as np
@@ -9,7 +11,7 @@ import pytest
 import scipy.signal
 
 import quenzel
-from conftest import TYPES, WINDOWS, record
+from conftest import TYPES, WINDOWS, FilterParameters, record
 
 # Corner frequencies for every type; fc2 is read by the band types only.
 SETS = [
@@ -35,6 +37,23 @@ def test_default_is_the_kernel_the_host_library_loads_with(host):
     assert h.dtype == np.float32 and h.shape == (45,)
     # Before any set, libquenzel.so filters with its load-time default.
     assert np.array_equal(bits(host.installed_kernel(45)), bits(h))
+
+
+def test_keyword_defaults_are_the_engines_default_set(engine):
+    lib = engine.lib
+    lib.quenzel_default_parameters.argtypes = [ctypes.POINTER(FilterParameters)]
+    lib.quenzel_default_parameters.restype = None
+    p = FilterParameters()
+    lib.quenzel_default_parameters(ctypes.byref(p))
+    want = dict(type=TYPES[p.FilterType], fc1=p.Fc1, fc2=p.Fc2, df=p.dF, fs=p.Fs,
+                window=WINDOWS[p.WindowType], gain=p.Gain, channels=p.Channels)
+    assert quenzel.DEFAULTS == want
+    del want["window"]  # None: the library's, or Kaiser when beta or atten is given
+    for call in (quenzel.design, quenzel.Filter):
+        parameters = inspect.signature(call).parameters
+        assert {k: parameters[k].default for k in want} == want, call
+        assert parameters["window"].default is None
+        assert f"default {p.Fc1!r}" in call.__doc__
 
 
 @pytest.mark.parametrize("case", CASES, ids=case_id)

@@ -6,22 +6,25 @@
 #pragma once
 
 #include "quenzel.h"
+#include "quenzel_engine.h"
 
 namespace quenzel {
 
-// A mono 3 kHz rectangular-window lowpass at 44.1 kHz, dF 2000 Hz, gain 1:
-// 45 taps by the host's rule.
+// The public header's QUENZEL_DEFAULT_* (45 taps by the host's rule).
 constexpr FilterParameters DefaultParameters() noexcept {
     FilterParameters p{};
-    p.Channels = 1;
-    p.FilterType = Lowpass;
-    p.WindowType = Rectangular;
-    p.Fs = 44100.0f;
-    p.Fc1 = 3000.0f;
-    p.Fc2 = 0.0f;
-    p.Gain = 1.0f;
-    p.dF = 2000.0f;
+    p.Channels = QUENZEL_DEFAULT_CHANNELS;
+    p.FilterType = QUENZEL_DEFAULT_TYPE;
+    p.WindowType = QUENZEL_DEFAULT_WINDOW;
+    p.Fs = QUENZEL_DEFAULT_FS;
+    p.Fc1 = QUENZEL_DEFAULT_FC1;
+    p.Fc2 = QUENZEL_DEFAULT_FC2;
+    p.Gain = QUENZEL_DEFAULT_GAIN;
+    p.dF = QUENZEL_DEFAULT_DF;
     return p;
 }
+static_assert(DefaultParameters().FilterType == Lowpass &&
+                  DefaultParameters().WindowType == Rectangular,
+              "the header's default codes name what its comment says");
 
 }  // namespace quenzel

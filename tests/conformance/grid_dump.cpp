@@ -9,6 +9,8 @@
 // platform and surface.
 //
 //   quenzel_grid_dump GRID > DUMP
+//   quenzel_grid_dump --names    the library's window and type names, as
+//                                make_grid.py's arguments
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -81,11 +83,34 @@ void DumpHost(std::size_t index, const FilterParameters& p, std::size_t frames) 
     WriteTaps(h.data(), h.size());
 }
 
+// Every code from 0 to `count` − 1, by the library's names, comma-separated.
+void WriteNames(const char* option, int32_t count, const char* (*name)(int32_t)) {
+    std::printf("%s ", option);
+    for (int32_t code = 0; code < count; ++code) std::printf(code > 0 ? ",%s" : "%s", name(code));
+    std::printf("\n");
+}
+
+// A grid that leaves out a window or a type would compare nothing about it.
+bool CoversEveryCode(const char* grid, const char* what, const std::vector<bool>& seen) {
+    for (std::size_t code = 0; code < seen.size(); ++code) {
+        if (!seen[code]) {
+            std::fprintf(stderr, "%s: no set designs %s %zu\n", grid, what, code);
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--names") == 0) {
+        WriteNames("--windows", QUENZEL_WINDOW_COUNT, quenzel_window_name);
+        WriteNames("--types", QUENZEL_TYPE_COUNT, quenzel_type_name);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s GRID\n", argv[0]);
+        std::fprintf(stderr, "usage: %s GRID | --names\n", argv[0]);
         return 2;
     }
     std::FILE* in = std::fopen(argv[1], "r");
@@ -96,12 +121,16 @@ int main(int argc, char** argv) {
     }
     std::printf("sets %zu\n", count);
     std::vector<float> taps;
+    std::vector<bool> windows(QUENZEL_WINDOW_COUNT), types(QUENZEL_TYPE_COUNT);
     for (std::size_t i = 0; i < count; ++i) {
         QuenzelDesignRequest r{};
         if (!ReadRequest(in, r)) {
             std::fprintf(stderr, "%s: set %zu is not a request\n", argv[1], i);
             return 2;
         }
+        const FilterParameters& p = r.parameters;
+        if (p.WindowType >= 0 && p.WindowType < QUENZEL_WINDOW_COUNT) windows[p.WindowType] = true;
+        if (p.FilterType >= 0 && p.FilterType < QUENZEL_TYPE_COUNT) types[p.FilterType] = true;
         QuenzelDesign d{};
         QuenzelStatus status = quenzel_resolve(&r, &d, nullptr);
         std::size_t n = 0;
@@ -115,5 +144,7 @@ int main(int argc, char** argv) {
         if (r.given == 0 && r.phase == QUENZEL_LINEAR_PHASE) DumpHost(i, r.parameters, n);
     }
     std::fclose(in);
-    return 0;
+    const bool covered =
+        CoversEveryCode(argv[1], "window", windows) && CoversEveryCode(argv[1], "type", types);
+    return covered ? 0 : 1;
 }

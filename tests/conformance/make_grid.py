@@ -10,16 +10,20 @@ the floats as the hex bits of their float32 (atten of its double), `given`
 the request's QUENZEL_GIVEN_* bits. Every type and window at rates from
 8 kHz to 192 kHz, and the edges: Fc1 = Fs/2, dF = 20, bands one float step
 wide, explicit Kaiser designs with beta 0 to 80, attenuations, minimum
-phase, channel counts at the history's bound."""
+phase, channel counts at the history's bound.
 
+    make_grid.py --windows NAME,... --types NAME,...
+
+The names are the library's, in code order (`quenzel_grid_dump --names`),
+so a window or type the library gains is in the grid without an edit here;
+quenzel_grid_dump fails on a grid that leaves one out."""
+
+import argparse
 import random
 import struct
 import sys
 
 RATES = [8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0]
-TYPES = range(4)
-WINDOWS = range(5)
-KAISER = 4
 GIVEN_WINDOW, GIVEN_TAPS, GIVEN_BETA, GIVEN_ATTEN = 1, 2, 4, 8
 # Kernels up to about this many taps keep the dumps and wine's run short.
 LONGEST = 8000
@@ -44,6 +48,15 @@ def line(channels, type, window, fs, fc1, fc2, gain, df, given=0, taps=0, beta=0
 
 
 def main():
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("--windows", required=True, type=lambda names: names.split(","))
+    arguments.add_argument("--types", required=True, type=lambda names: names.split(","))
+    names = arguments.parse_args()
+    TYPES = range(len(names.types))
+    WINDOWS = range(len(names.windows))
+    KAISER = names.windows.index("kaiser")
+    FIXED_WINDOWS = [w for w in WINDOWS if w != KAISER]
+    BAND_TYPES = [t for t, name in enumerate(names.types) if name in ("bandpass", "bandstop")]
     rng = random.Random(20261230)
     sets = []
     log_uniform = lambda lo, hi: lo * (hi / lo) ** rng.random()
@@ -65,7 +78,7 @@ def main():
                 sets.append(line(rng.choice([1, 2, 3]), type, rng.choice(WINDOWS), fs, fs / 8, fs / 4, 1.0, 20.0))
         # Bands one float step wide.
         for window in WINDOWS:
-            for type in (2, 3):
+            for type in BAND_TYPES:
                 for _ in range(5):
                     fc1 = f32(log_uniform(20.0, half * 0.9))
                     sets.append(line(rng.randint(1, 2), type, window, fs, fc1, next_float(fc1), 1.0,
@@ -92,7 +105,7 @@ def main():
             sets.append(line(rng.randint(1, 3), rng.choice(TYPES), 0, fs, fc1, fc2, 1.0, df, given,
                              2 * rng.randint(0, 500) + 1, 0.0, round(rng.uniform(8.0, 120.0), 2)))
         else:
-            sets.append(line(1, rng.choice(TYPES), rng.choice(range(4)), fs, fc1, fc2, 1.0, df,
+            sets.append(line(1, rng.choice(TYPES), rng.choice(FIXED_WINDOWS), fs, fc1, fc2, 1.0, df,
                              GIVEN_TAPS | GIVEN_WINDOW, 2 * rng.randint(0, 1000) + 1))
     # Minimum phase, by the host rule and explicitly.
     for i in range(150):

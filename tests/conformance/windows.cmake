@@ -13,7 +13,7 @@ set_target_properties(quenzel_grid_dump PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PR
 set(QUENZEL_LINUX_GRID_DIR ${PROJECT_SOURCE_DIR}/build/full/conformance
     CACHE PATH "Where the Linux tree's grid dumps are, to compare the Windows build against")
 add_test(NAME windows_grid_dump
-  COMMAND sh -c "mkdir -p '${quenzel_grid_dir}' && '${Python3_EXECUTABLE}' '${CMAKE_CURRENT_LIST_DIR}/make_grid.py' > '${quenzel_grid_dir}/grid-sets.txt' && '${quenzel_wine}' '$<TARGET_FILE:quenzel_grid_dump>' '${quenzel_grid_dir}/grid-sets.txt' | tr -d '\\r' > '${quenzel_grid_dir}/grid-windows.txt'")
+  COMMAND sh -c "mkdir -p '${quenzel_grid_dir}' && '${Python3_EXECUTABLE}' '${CMAKE_CURRENT_LIST_DIR}/make_grid.py' $('${quenzel_wine}' '$<TARGET_FILE:quenzel_grid_dump>' --names | tr -d '\\r') > '${quenzel_grid_dir}/grid-sets.txt' && '${quenzel_wine}' '$<TARGET_FILE:quenzel_grid_dump>' '${quenzel_grid_dir}/grid-sets.txt' | tr -d '\\r' > '${quenzel_grid_dir}/grid-windows.txt'")
 set_tests_properties(windows_grid_dump PROPERTIES
   FIXTURES_REQUIRED wine FIXTURES_SETUP quenzel_grid_windows ENVIRONMENT "${quenzel_wine_env}" TIMEOUT 600)
 add_test(NAME windows_grid_identical_bits
