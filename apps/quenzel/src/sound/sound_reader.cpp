@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // SoundReader: a sound file or pipe opened through libsndfile, its length
 // checked against what its header promised, its frames, tags and metadata.
-#include "sound/sound_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 
 #include "sound/input_spool.h"
 #include "sound/ogg_probe.h"
+#include "sound/sound_file.h"
 #include "sound/stream_header.h"
 #include "support/errors.h"
 #include "support/interrupt.h"

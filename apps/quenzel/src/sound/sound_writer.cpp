@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: 2026 the Quenzel developers
 // SoundWriter: a sound file written through libsndfile into an
 // OutputFile, its container chosen for the size to come, then committed.
-#include "sound/sound_file.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <cstring>
 
 #include "sound/output_format.h"
+#include "sound/sound_file.h"
 #include "sound/stream_header.h"
 #include "sound/wav_float_header.h"
 #include "support/errors.h"
