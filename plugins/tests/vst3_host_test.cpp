@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_reference.h"
 #include "offline_change.h"
 #include "plugin_module.h"
 #include "quenzel_engine.h"
@@ -36,45 +37,11 @@ std::string ModulePath;
 // The parameter ids (the LV2 symbols' order).
 enum Id : v3_param_id { Type, Window, Fc1, Fc2, Df, Gain, Phase, Bypass, Method };
 
-struct Set {
-    int type, window;
-    float fc1, fc2, df, gain;
-};
-
-constexpr double Rate = 48000.0;
-constexpr uint32_t FadeFrames = 960;  // 20 ms at 48 kHz
-
-std::vector<float> Noise(std::size_t n, uint32_t seed) {
-    std::vector<float> v(n);
-    for (float& x : v) {
-        seed = seed * 1664525u + 1013904223u;
-        x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
-    }
-    return v;
-}
-
-// The engine's output for `s` over the whole interleaved stream.
-std::vector<float> Engine(const Set& s, int channels, const std::vector<float>& in,
-                          int32_t* latency = nullptr) {
-    FilterParameters p{};
-    p.FilterType = s.type;
-    p.WindowType = s.window;
-    p.Fs = static_cast<float>(Rate);
-    p.Fc1 = s.fc1;
-    p.Fc2 = s.fc2;
-    p.dF = s.df;
-    p.Gain = s.gain;
-    p.Channels = channels;
-    QuenzelFilter* f = quenzel_filter_create(&p, nullptr);
-    EXPECT_NE(f, nullptr);
-    std::vector<float> out(in.size());
-    if (f == nullptr) return out;
-    quenzel_filter_process(f, in.data(), out.data(),
-                           in.size() / static_cast<std::size_t>(channels));
-    if (latency != nullptr) *latency = quenzel_filter_latency(f);
-    quenzel_filter_free(f);
-    return out;
-}
+using host_reference::Engine;
+using host_reference::FadeFrames;
+using host_reference::Noise;
+using host_reference::Rate;
+using host_reference::Set;
 
 // Host objects: a pointer to a table, the table's functions taking the
 // address of that pointer, as every VST3 interface is. The host owns them;
