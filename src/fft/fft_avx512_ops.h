@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace quenzel::fft {
 namespace {
@@ -14,7 +15,6 @@ namespace {
 struct Avx512Ops {
     typedef float V __attribute__((vector_size(64)));
     typedef float Unaligned __attribute__((vector_size(64), aligned(4), may_alias));
-    typedef int Index __attribute__((vector_size(64)));
     static constexpr std::size_t W = 16;
     static V Load(const float* p) { return *reinterpret_cast<const Unaligned*>(p); }
     static void Store(float* p, V v) { *reinterpret_cast<Unaligned*>(p) = v; }
@@ -28,18 +28,16 @@ struct Avx512Ops {
     static constexpr int MergeLane(int s, int i) {
         return (i / s) % 2 * 16 + i / s / 2 * s + i % s;
     }
-    template <int s, int o>
-    static constexpr Index Merge() {
-        return Index{
-            MergeLane(s, o + 0),  MergeLane(s, o + 1),  MergeLane(s, o + 2),  MergeLane(s, o + 3),
-            MergeLane(s, o + 4),  MergeLane(s, o + 5),  MergeLane(s, o + 6),  MergeLane(s, o + 7),
-            MergeLane(s, o + 8),  MergeLane(s, o + 9),  MergeLane(s, o + 10), MergeLane(s, o + 11),
-            MergeLane(s, o + 12), MergeLane(s, o + 13), MergeLane(s, o + 14), MergeLane(s, o + 15)};
+    // __builtin_shufflevector (GCC 12 and clang alike) takes its lanes as
+    // constant arguments, one each.
+    template <int s, int o, std::size_t... i>
+    static V Merge(V t, V u, std::index_sequence<i...>) {
+        return __builtin_shufflevector(t, u, MergeLane(s, o + static_cast<int>(i))...);
     }
     template <int s>
     static void MergeBlocks(V t, V u, V& lo, V& hi) {
-        lo = __builtin_shuffle(t, u, Merge<s, 0>());
-        hi = __builtin_shuffle(t, u, Merge<s, 16>());
+        lo = Merge<s, 0>(t, u, std::make_index_sequence<W>());
+        hi = Merge<s, 16>(t, u, std::make_index_sequence<W>());
     }
     static void Interleave(std::size_t s, V t, V u, V& lo, V& hi) {
         switch (s) {
