@@ -30,8 +30,17 @@ stop_all() {
   for fd in "${consoles[@]}"; do exec {fd}>&-; done
   consoles=()
   sleep 0.3
+  local pid alive
   for pid in "${pids[@]:1}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]:1}"; do wait "$pid" 2>/dev/null || true; done
+  # A client stuck in its JACK shutdown (a loaded machine's server may stall
+  # it) is killed outright after three seconds, so the run cannot hang here.
+  for _ in $(seq 30); do
+    alive=0
+    for pid in "${pids[@]:1}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+    [ "$alive" = 0 ] && break
+    sleep 0.1
+  done
+  for pid in "${pids[@]:1}"; do kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   pids=("${pids[0]}")
 }
 cleanup() {
@@ -64,7 +73,7 @@ out_port() { case $1 in zc*) echo "$1:out_$2" ;; *) echo "$1:out_$([ "$2" = 1 ] 
 
 wait_ports() {  # CLIENT
   for _ in $(seq 100); do
-    jack_lsp 2>/dev/null | grep -qx "$(out_port "$1" 2)" && return 0
+    timeout 5 jack_lsp 2>/dev/null | grep -qx "$(out_port "$1" 2)" && return 0
     sleep 0.1
   done
   echo "$1 did not register its ports" >&2
@@ -132,12 +141,12 @@ TTL
 chain() {  # CLIENTS...: system capture through each in turn to system playback
   local from=(system:capture_1 system:capture_2)
   for client in "$@"; do
-    jack_connect "${from[0]}" "$(in_port "$client" 1)"
-    jack_connect "${from[1]}" "$(in_port "$client" 2)"
+    timeout 10 jack_connect "${from[0]}" "$(in_port "$client" 1)"
+    timeout 10 jack_connect "${from[1]}" "$(in_port "$client" 2)"
     from=("$(out_port "$client" 1)" "$(out_port "$client" 2)")
   done
-  jack_connect "${from[0]}" system:playback_1
-  jack_connect "${from[1]}" system:playback_2
+  timeout 10 jack_connect "${from[0]}" system:playback_1
+  timeout 10 jack_connect "${from[1]}" system:playback_2
 }
 
 cpu_ticks() {  # PIDS...: user and system time of the processes, in clock ticks (none if one quit)
@@ -154,7 +163,7 @@ measure() {  # LABEL: the clients started last, for $seconds
   sleep "$settle"  # designs done, partitions set up
   local before after
   before=$(cpu_ticks "${clients[@]}")
-  "$probe" "$seconds" >probe.txt
+  timeout $((seconds + 20)) "$probe" "$seconds" >probe.txt
   after=$(cpu_ticks "${clients[@]}")
   if [ -z "$before" ] || [ -z "$after" ]; then
     # A client that JACK dropped or that crashed. A peer's quitting (JACK
@@ -206,7 +215,7 @@ for method in 0 1; do
   start_jalv qchange $method type=0 window=4 fc1=1000 df=2000
   chain qchange
   sleep 1
-  "$probe" 4 >probe.txt &
+  timeout 30 "$probe" 4 >probe.txt &
   probe_pid=$!
   sleep 1
   echo "df = 20" >&"${consoles[0]}"
